@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+// Model strings are narrow text in the system's "ANSI" code page, which on
+// Linux is the charset of the locale. These convert between that narrow text
+// and the UTF-16 text of the user interface. A character the code page lacks
+// becomes "?", as does a byte sequence it cannot decode; a UTF-8 locale loses
+// nothing.
+
+namespace CodePage {
+
+// The locale's charset, e.g. "UTF-8". The plain C locale counts as UTF-8, as it
+// does for Qt itself.
+const std::string& System();
+
+std::string FromUnicode(const QString& text, const std::string& codePage);
+QString ToUnicode(std::string_view bytes, const std::string& codePage);
+
+} // namespace CodePage
+
+// The same conversions in the system code page.
+std::string ToAnsi(const QString& text);
+QString FromAnsi(std::string_view bytes);

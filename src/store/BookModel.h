@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The book: root folders, each holding sub-folders and URL items to any depth.
+// Strings hold text in the system's ANSI code page (see platform/CodePage.h).
+// Lists own the records they point to, in the order the entries were added or
+// read; views sort what they show and never reorder a list. A record's
+// destructor releases only its own strings and list cells: folders and items
+// are freed by FreeFolderContents/FreeFolders or by the command deleting them.
+
+struct URLITEM_T;
+struct URLFOLDER_T;
+
+using URLFOLDER_LIST = std::vector<URLFOLDER_T*>;
+using URLITEM_LIST = std::vector<URLITEM_T*>;
+
+struct URLITEM_T
+{
+    std::string strTitle;
+    std::string strAddress;
+    std::string strRemark;
+};
+
+struct URLFOLDER_T
+{
+    std::string strName;
+    URLFOLDER_LIST lstFolders;
+    URLITEM_LIST lstItems;
+};
+
+struct URLBOOK_T
+{
+    std::string strPwdHash;
+    URLFOLDER_LIST lstFolders;
+};
+
+// Adds the number of folders below `folder` (at every depth, the folder itself
+// not counted) to nFolders and the number of URL items in its whole subtree to
+// nItems. The counters are never reset.
+void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems);
+
+// Appends the folder's own URL items, in list order; sub-folders are not visited.
+void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder);
+
+// Frees everything below `folder` but not the folder itself; its two lists are
+// left holding the freed pointers until the caller deletes or clears them.
+void FreeFolderContents(URLFOLDER_T* folder);
+
+// Frees every root folder of the book with all its contents; the root list
+// keeps its (now dangling) entries until the caller clears it.
+void FreeFolders(URLBOOK_T& book);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// A plain ini text file: "[SECTION]" lines and "key=value" lines. Every write
+// reaches the file at once; lines the object does not touch are kept as they
+// are. Values are stored as written: no quoting or escaping, so commas,
+// semicolons and quotes survive. Section and key names match ignoring case.
+class TIniFile
+{
+public:
+    explicit TIniFile(const QString& path);
+
+    QString ReadString(const QString& section, const QString& key, const QString& defaultValue) const;
+    int ReadInteger(const QString& section, const QString& key, int defaultValue) const;
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue) const;
+    QDate ReadDate(const QString& section, const QString& key, const QDate& defaultValue) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+
+    // Each throws std::runtime_error when the file cannot be written.
+    void WriteString(const QString& section, const QString& key, const QString& value);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteDate(const QString& section, const QString& key, const QDate& value);
+
+    const QString& FileName() const { return m_path; }
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "store/BookModel.h"
+
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+// Raised by ReadDataFile and WriteDataFile; what() is the reader's or the
+// writer's error text ("invalid signature", "unsupported version",
+// "unsupported class version", "stream error").
+class DataFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Owns a book read from a file until it is handed over: frees every folder
+// when it goes out of scope with folders still in it.
+struct BookDeleter
+{
+    void operator()(URLBOOK_T* book) const;
+};
+using BookPtr = std::unique_ptr<URLBOOK_T, BookDeleter>;
+
+// Reads the book held in the data file at `path`. Throws DataFileError when the
+// file cannot be opened or is not a complete, sound data file; no part of a
+// damaged book is ever returned.
+BookPtr ReadDataFile(const QString& path);
+
+// Writes `book` to the data file at `path`. The old file stays whole until the
+// new one is complete; throws DataFileError when anything cannot be written.
+void WriteDataFile(const QString& path, const URLBOOK_T& book);

@@ -8,7 +8,7 @@ URLFOLDER_T* folderWith(int items, std::initializer_list<URLFOLDER_T*> children 
 {
     auto* folder = new URLFOLDER_T;
     for (int i = 0; i < items; ++i)
-        folder->lstItems.push_back(new URLITEM_T{"t" + std::to_string(i), "a", ""});
+        folder->lstItems.push_back(new URLITEM_T {"t" + std::to_string(i), "a", ""});
     folder->lstFolders.assign(children.begin(), children.end());
     return folder;
 }
@@ -65,7 +65,7 @@ private slots:
     void collectTakesOwnItemsOnly()
     {
         URLFOLDER_T* folder = folderWith(2, {folderWith(3)});
-        URLITEM_LIST list{nullptr};
+        URLITEM_LIST list {nullptr};
         CollectURLItems(list, folder);
         QCOMPARE(list.size(), size_t(3));
         QCOMPARE(list[1], folder->lstItems[0]);

@@ -148,13 +148,13 @@ namespace Prompts {
 
 void StartScript()
 {
-    script() = Script{};
+    script() = Script {};
     script().active = true;
 }
 
 void StopScript()
 {
-    script() = Script{};
+    script() = Script {};
 }
 
 bool IsScripted()

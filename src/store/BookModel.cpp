@@ -5,7 +5,7 @@
 
 void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems)
 {
-    std::vector<const URLFOLDER_T*> pending{folder};
+    std::vector<const URLFOLDER_T*> pending {folder};
     while (!pending.empty()) {
         const URLFOLDER_T* current = pending.back();
         pending.pop_back();

@@ -346,12 +346,12 @@ private slots:
         }
     }
 
-    void refusesMissingOrUnreadableFiles()
+    void refusesMissingFoldersAndDevices()
     {
         QVERIFY(QDir(m_dir.path()).mkpath("folder"));
-        for (const QString& name : {QStringLiteral("missing.QVL"), QStringLiteral("folder")}) {
+        for (const QString& name : {path("missing.QVL"), path("folder"), QStringLiteral("/dev/zero")}) {
             try {
-                ReadDataFile(path(name));
+                ReadDataFile(name);
                 QFAIL("a book was read");
             } catch (const DataFileError& error) {
                 QCOMPARE(QByteArray(error.what()), QByteArray("stream error"));

@@ -439,8 +439,9 @@ BookPtr readBook(RawInput& input)
 
 BookPtr ReadDataFile(const QString& path)
 {
+    // A data file is a regular file: a device or pipe could stream forever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.isSequential())
         fail(kStreamError);
     FileInput input(file);
     return readBook(input);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/BookModel.h"
+
+#include <QTreeWidgetItem>
+#include <QVariant>
+
+// What the folder tree's nodes and the URL list's rows carry. A node holds its
+// folder; a row holds the folder or the URL item it shows, and its item type
+// tells which. Neither owns the record it points to.
+
+enum ViewItemType
+{
+    FolderNodeType = QTreeWidgetItem::UserType + 1,
+    FolderRowType,
+    URLRowType
+};
+
+// Column 0's user role holds the record pointer of nodes and rows alike.
+inline constexpr int RecordRole = Qt::UserRole;
+
+inline void* ViewRecord(const QTreeWidgetItem* item)
+{
+    return item ? item->data(0, RecordRole).value<void*>() : nullptr;
+}
+
+inline URLFOLDER_T* NodeFolder(const QTreeWidgetItem* node)
+{
+    return static_cast<URLFOLDER_T*>(ViewRecord(node));
+}
+
+inline void SetNodeFolder(QTreeWidgetItem* node, URLFOLDER_T* folder)
+{
+    node->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(folder)));
+}
+
+inline bool IsFolderRow(const QTreeWidgetItem* row)
+{
+    return row && row->type() == FolderRowType;
+}
+
+inline URLFOLDER_T* RowFolder(const QTreeWidgetItem* row)
+{
+    return IsFolderRow(row) ? static_cast<URLFOLDER_T*>(ViewRecord(row)) : nullptr;
+}
+
+inline URLITEM_T* RowItem(const QTreeWidgetItem* row)
+{
+    return row && row->type() == URLRowType ? static_cast<URLITEM_T*>(ViewRecord(row)) : nullptr;
+}
+
+// The order of captions in both views: locale-aware and case-sensitive.
+int CompareCaptions(const QString& a, const QString& b);
+
+// A folder-tree node: text the folder's name, data the folder. Siblings sort by
+// text with CompareCaptions, so node sorting of the tree follows that order.
+class FolderNode : public QTreeWidgetItem
+{
+public:
+    explicit FolderNode(URLFOLDER_T* folder);
+    bool operator<(const QTreeWidgetItem& other) const override;
+};
+
+// A URL-list row for a sub-folder (caption only) or for a URL item (caption,
+// address, remark), without its picture; TfrmMain adds rows with their pictures.
+QTreeWidgetItem* NewFolderRow(URLFOLDER_T* folder);
+QTreeWidgetItem* NewURLRow(URLITEM_T* item);

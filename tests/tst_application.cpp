@@ -5,9 +5,10 @@
 #include "platform/Prompts.h"
 
 #include <QEventLoop>
-#include <QPushButton>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <stdexcept>
 
@@ -29,6 +30,20 @@ enum class Thrown
     throw std::runtime_error(text);
 }
 
+// A window whose key handler fails on every key after noting it.
+class FailingWindow : public QWidget
+{
+public:
+    QList<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        keys << event->key();
+        throw std::runtime_error("Create work path failed !");
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Thrown)
@@ -43,7 +58,7 @@ private slots:
 
     void thrownInHandlerIsShownAndLoopGoesOn_data();
     void thrownInHandlerIsShownAndLoopGoesOn();
-    void buttonStaysUsableAfterItsHandlerThrew();
+    void windowKeepsGettingEventsAfterItsHandlerThrew();
 };
 
 void TestApplication::init()
@@ -97,21 +112,16 @@ void TestApplication::thrownInHandlerIsShownAndLoopGoesOn()
     QCOMPARE(box.text, shown);
 }
 
-void TestApplication::buttonStaysUsableAfterItsHandlerThrew()
+void TestApplication::windowKeepsGettingEventsAfterItsHandlerThrew()
 {
-    QPushButton button(QStringLiteral("Go"));
-    int clicks = 0;
-    connect(&button, &QPushButton::clicked, &button, [&clicks] {
-        ++clicks;
-        throw std::runtime_error("Create work path failed !");
-    });
-    button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    FailingWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::keyClick(&window, Qt::Key_F6);
+    QTest::keyClick(&window, Qt::Key_F7);
 
-    QCOMPARE(clicks, 2);
+    QCOMPARE(window.keys, QList<int>({Qt::Key_F6, Qt::Key_F7}));
     QCOMPARE(Prompts::RecordedTexts(),
              QStringList(
                  {QStringLiteral("Create work path failed !"), QStringLiteral("Create work path failed !")}));

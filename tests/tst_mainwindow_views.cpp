@@ -182,6 +182,10 @@ void TestMainWindowViews::listShowsFoldersFirstInCaptionOrder()
     QCOMPARE(RowFolder(urlRow), nullptr);
     QCOMPARE(urlRow->text(1), QStringLiteral("http://beta/"));
     QCOMPARE(urlRow->text(2), QStringLiteral("note"));
+
+    // A caption set on a row shows at once and moves nothing.
+    urlRow->setText(0, QStringLiteral("zz"));
+    QCOMPARE(rowTexts(frm.m_lvURL), (QStringList {"alpha", "Same", "zeta", "Alpha", "zz", "Same"}));
 }
 
 void TestMainWindowViews::emptyFolderListsNothing()

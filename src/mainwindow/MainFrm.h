@@ -255,8 +255,6 @@ private:
     QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
     QIcon m_icoRootNode;
     QIcon m_icoFolderNode;
-    QIcon m_icoURLRow;
-    QIcon m_icoFolderRow;
 };
 
 extern TfrmMain* frmMain;

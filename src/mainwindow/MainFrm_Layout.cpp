@@ -85,8 +85,6 @@ void TfrmMain::BuildControls()
 
     m_icoRootNode = nodeIcon(ImageLists::TreeImage(0), ImageLists::TreeImage(0));
     m_icoFolderNode = nodeIcon(ImageLists::TreeImage(1), ImageLists::TreeImage(2));
-    m_icoURLRow = ImageLists::ListImage(0);
-    m_icoFolderRow = ImageLists::ListImage(1);
 
     m_plTop = named(new QWidget(this), "m_plTop");
     auto* topLayout = new QVBoxLayout(m_plTop);

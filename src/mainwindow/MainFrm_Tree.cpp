@@ -1,3 +1,4 @@
+#include "mainwindow/ImageLists.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/CodePage.h"
 
@@ -9,6 +10,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -21,24 +23,65 @@ const QCollator& captionCollator()
     return collator;
 }
 
-// Sorts items by their column-0 text; items with equal text keep their order.
-void sortByCaption(QList<QTreeWidgetItem*>& items)
+// Puts items in the order of their captions (captions[i] belongs to items[i]);
+// items with equal captions keep their order.
+void sortByCaption(QList<QTreeWidgetItem*>& items, const std::vector<QString>& captions)
 {
     if (items.size() < 2)
         return;
-    struct Keyed
-    {
-        QCollatorSortKey key;
-        QTreeWidgetItem* item;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(static_cast<size_t>(items.size()));
-    for (QTreeWidgetItem* item : items)
-        keyed.push_back({captionCollator().sortKey(item->text(0)), item});
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-    for (qsizetype i = 0; i < items.size(); ++i)
-        items[i] = keyed[static_cast<size_t>(i)].item;
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(captions.size());
+    for (const QString& caption : captions)
+        keys.push_back(captionCollator().sortKey(caption));
+    std::vector<qsizetype> order(captions.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
+        const int result = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
+        return result < 0 || (result == 0 && a < b);
+    });
+    QList<QTreeWidgetItem*> sorted;
+    sorted.reserve(items.size());
+    for (const qsizetype index : order)
+        sorted.append(items[index]);
+    items = std::move(sorted);
+}
+
+void sortByCaption(QList<QTreeWidgetItem*>& items)
+{
+    std::vector<QString> captions;
+    captions.reserve(static_cast<size_t>(items.size()));
+    for (const QTreeWidgetItem* item : items)
+        captions.push_back(item->text(0));
+    sortByCaption(items, captions);
+}
+
+QIcon rowPicture(int rowType)
+{
+    static const QIcon urlPicture = ImageLists::ListImage(0);
+    static const QIcon folderPicture = ImageLists::ListImage(1);
+    return rowType == FolderRowType ? folderPicture : urlPicture;
+}
+
+// A folder row has its caption only; a URL row has the address and the remark
+// as its sub-items.
+QVariant rowText(int rowType, const void* record, int column)
+{
+    if (rowType == FolderRowType) {
+        if (column != 0)
+            return {};
+        return FromAnsi(static_cast<const URLFOLDER_T*>(record)->strName);
+    }
+    const auto* item = static_cast<const URLITEM_T*>(record);
+    switch (column) {
+    case 0:
+        return FromAnsi(item->strTitle);
+    case 1:
+        return FromAnsi(item->strAddress);
+    case 2:
+        return FromAnsi(item->strRemark);
+    default:
+        return {};
+    }
 }
 
 int nodeLevel(const QTreeWidgetItem* node)
@@ -74,22 +117,32 @@ bool FolderNode::operator<(const QTreeWidgetItem& other) const
     return CompareCaptions(text(0), other.text(0)) < 0;
 }
 
-QTreeWidgetItem* NewFolderRow(URLFOLDER_T* folder)
-{
-    auto* row = new QTreeWidgetItem(FolderRowType);
-    row->setText(0, FromAnsi(folder->strName));
-    row->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(folder)));
-    return row;
-}
+ListRow::ListRow(URLFOLDER_T* folder)
+    : QTreeWidgetItem(FolderRowType)
+    , m_record(folder)
+{ }
 
-QTreeWidgetItem* NewURLRow(URLITEM_T* item)
+ListRow::ListRow(URLITEM_T* item)
+    : QTreeWidgetItem(URLRowType)
+    , m_record(item)
+{ }
+
+QVariant ListRow::data(int column, int role) const
 {
-    auto* row = new QTreeWidgetItem(URLRowType);
-    row->setText(0, FromAnsi(item->strTitle));
-    row->setText(1, FromAnsi(item->strAddress));
-    row->setText(2, FromAnsi(item->strRemark));
-    row->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(item)));
-    return row;
+    QVariant stored = QTreeWidgetItem::data(column, role);
+    if (stored.isValid())
+        return stored;
+    switch (role) {
+    case RecordRole:
+        return column == 0 ? QVariant::fromValue(m_record) : QVariant();
+    case Qt::DecorationRole:
+        return column == 0 ? QVariant(rowPicture(type())) : QVariant();
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return rowText(type(), m_record, column);
+    default:
+        return {};
+    }
 }
 
 void TViewTree::mousePressEvent(QMouseEvent* event)
@@ -252,22 +305,23 @@ void TfrmMain::m_tvFolderChange(QTreeWidgetItem* node)
     m_lvURL->clear();
     qsizetype count = 0;
     if (folder) {
+        // Captions straight from the records: the rows would convert them again.
         QList<QTreeWidgetItem*> folderRows;
-        folderRows.reserve(static_cast<qsizetype>(folder->lstFolders.size()));
+        std::vector<QString> captions;
+        captions.reserve(folder->lstFolders.size());
         for (URLFOLDER_T* subFolder : folder->lstFolders) {
-            QTreeWidgetItem* row = NewFolderRow(subFolder);
-            row->setIcon(0, m_icoFolderRow);
-            folderRows.append(row);
+            folderRows.append(NewFolderRow(subFolder));
+            captions.push_back(FromAnsi(subFolder->strName));
         }
+        sortByCaption(folderRows, captions);
         QList<QTreeWidgetItem*> urlRows;
-        urlRows.reserve(static_cast<qsizetype>(folder->lstItems.size()));
+        captions.clear();
+        captions.reserve(folder->lstItems.size());
         for (URLITEM_T* item : folder->lstItems) {
-            QTreeWidgetItem* row = NewURLRow(item);
-            row->setIcon(0, m_icoURLRow);
-            urlRows.append(row);
+            urlRows.append(NewURLRow(item));
+            captions.push_back(FromAnsi(item->strTitle));
         }
-        sortByCaption(folderRows);
-        sortByCaption(urlRows);
+        sortByCaption(urlRows, captions);
         count = folderRows.size() + urlRows.size();
         m_lvURL->addTopLevelItems(folderRows + urlRows);
     }
@@ -298,16 +352,12 @@ QTreeWidgetItem* TfrmMain::InsertSortedRow(QTreeWidgetItem* row)
 
 QTreeWidgetItem* TfrmMain::AddURLRow(URLITEM_T* item)
 {
-    QTreeWidgetItem* row = NewURLRow(item);
-    row->setIcon(0, m_icoURLRow);
-    return InsertSortedRow(row);
+    return InsertSortedRow(NewURLRow(item));
 }
 
 QTreeWidgetItem* TfrmMain::AddFolderRow(URLFOLDER_T* folder)
 {
-    QTreeWidgetItem* row = NewFolderRow(folder);
-    row->setIcon(0, m_icoFolderRow);
-    return InsertSortedRow(row);
+    return InsertSortedRow(NewFolderRow(folder));
 }
 
 QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const

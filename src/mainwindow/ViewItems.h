@@ -62,6 +62,26 @@ public:
 };
 
 // A URL-list row for a sub-folder (caption only) or for a URL item (caption,
-// address, remark), without its picture; TfrmMain adds rows with their pictures.
-QTreeWidgetItem* NewFolderRow(URLFOLDER_T* folder);
-QTreeWidgetItem* NewURLRow(URLITEM_T* item);
+// address, remark). Its texts and picture are read from its record when the
+// list asks for them, so a long list fills without a copy of every text; a
+// text set on the row replaces the record's.
+class ListRow : public QTreeWidgetItem
+{
+public:
+    explicit ListRow(URLFOLDER_T* folder);
+    explicit ListRow(URLITEM_T* item);
+    QVariant data(int column, int role) const override;
+
+private:
+    void* m_record;
+};
+
+inline QTreeWidgetItem* NewFolderRow(URLFOLDER_T* folder)
+{
+    return new ListRow(folder);
+}
+
+inline QTreeWidgetItem* NewURLRow(URLITEM_T* item)
+{
+    return new ListRow(item);
+}

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 using namespace support;
@@ -31,6 +32,10 @@ private slots:
     void exitSettingsRoundTrip();
     void maximizedExitStartsMaximized();
     void hiddenFolderPanelKeepsItsWidth();
+    void startStateFollowsSettings_data();
+    void startStateFollowsSettings();
+    void trayOnlyStartComesBack_data();
+    void trayOnlyStartComesBack();
 
     void unreadableDataFileAtStartIsNeverWritten();
     void refusedPasswordAtStartEndsWithoutWriting();
@@ -237,6 +242,70 @@ void TestMainWindow::hiddenFolderPanelKeepsItsWidth()
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QVERIFY(again.m_plFolder->isVisible());
     QCOMPARE(again.m_plFolder->width(), 250);
+}
+
+void TestMainWindow::startStateFollowsSettings_data()
+{
+    QTest::addColumn<bool>("isHide");
+    QTest::addColumn<bool>("isTop");
+    QTest::addColumn<bool>("hideStatus");
+    QTest::addColumn<bool>("maximized");
+    QTest::newRow("plain") << false << false << false << false;
+    QTest::newRow("topmost") << false << true << false << false;
+    QTest::newRow("minimized") << false << false << true << false;
+    QTest::newRow("minimized over maximized") << false << false << true << true;
+    QTest::newRow("tray only") << true << false << true << false;
+    QTest::newRow("tray icon, shown") << true << false << false << false;
+}
+
+void TestMainWindow::startStateFollowsSettings()
+{
+    QFETCH(bool, isHide);
+    QFETCH(bool, isTop);
+    QFETCH(bool, hideStatus);
+    QFETCH(bool, maximized);
+    WorkFolder work;
+    work.writeSetting("SETTINGS", "ISHIDE", isHide ? "1" : "0");
+    work.writeSetting("SETTINGS", "ISTOP", isTop ? "7" : "0"); // any non-zero number is true
+    work.writeSetting("SETTINGS", "HIDESTATUS", hideStatus ? "1" : "0");
+    work.writeSetting("FORM", "MAXIMIZED", maximized ? "1" : "0");
+    auto frm = std::make_unique<TfrmMain>();
+    QCOMPARE(frm->m_muiHide->isChecked(), isHide);
+    QCOMPARE(frm->m_trayicon->isVisible(), isHide);
+    QCOMPARE(frm->m_muiTop->isChecked(), isTop);
+    QCOMPARE(frm->windowFlags().testFlag(Qt::WindowStaysOnTopHint), isTop);
+
+    frm->ShowAsCreated();
+    QCOMPARE(frm->isVisible(), !(isHide && hideStatus));
+    QCOMPARE(frm->isMinimized(), hideStatus);
+    QCOMPARE(frm->isMaximized(), maximized && !hideStatus);
+    frm.reset();
+    QCOMPARE(work.setting("SETTINGS", "HIDESTATUS"), QLatin1String(isHide && hideStatus ? "1" : "0"));
+    QCOMPARE(work.setting("FORM", "MAXIMIZED"), QLatin1String(maximized && !hideStatus ? "1" : "0"));
+}
+
+void TestMainWindow::trayOnlyStartComesBack_data()
+{
+    QTest::addColumn<bool>("fromTrayMenu"); // else a second start asks for the window
+    QTest::newRow("tray Open") << true;
+    QTest::newRow("second start") << false;
+}
+
+void TestMainWindow::trayOnlyStartComesBack()
+{
+    QFETCH(bool, fromTrayMenu);
+    WorkFolder work;
+    work.writeSetting("SETTINGS", "ISHIDE", "1");
+    work.writeSetting("SETTINGS", "HIDESTATUS", "1");
+    TfrmMain frm;
+    frm.ShowAsCreated();
+    QVERIFY(!frm.isVisible());
+    if (fromTrayMenu)
+        frm.m_muiTrayOpen->trigger();
+    else
+        frm.ActivateMainWindow();
+    QVERIFY(frm.isVisible());
+    QVERIFY(!frm.isMinimized());
 }
 
 void TestMainWindow::unreadableDataFileAtStartIsNeverWritten()

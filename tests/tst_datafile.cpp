@@ -198,13 +198,15 @@ private slots:
         QFETCH(QByteArray, bytes);
         const BookPtr expected(makeBook());
         writeAll(path(), bytes);
-        const BookPtr read = ReadDataFile(path());
+        BookPtr read;
+        QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFile(path()));
         QCOMPARE(FirstDifference(*expected, *read), std::string());
 
         // Wherever the pieces of the input end, even between CR and LF, the
         // book read is the same.
         for (std::size_t piece : {1, 2, 3, 5, 8}) {
-            const BookPtr pieced = ReadDataFileBytes(view(bytes), piece);
+            BookPtr pieced;
+            QVERIFY_THROWS_NO_EXCEPTION(pieced = ReadDataFileBytes(view(bytes), piece));
             QCOMPARE(FirstDifference(*expected, *pieced), std::string());
         }
     }
@@ -246,7 +248,8 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         const BookPtr expected(linksBook());
-        const BookPtr read = ReadDataFileBytes(view(bytes));
+        BookPtr read;
+        QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFileBytes(view(bytes)));
         QCOMPARE(FirstDifference(*expected, *read), std::string());
     }
 
@@ -343,12 +346,12 @@ private slots:
         }
     }
 
-    void refusesMissingOrUnreadableFiles()
+    void refusesMissingFoldersAndDevices()
     {
         QVERIFY(QDir(m_dir.path()).mkpath("folder"));
-        for (const QString& name : {QStringLiteral("missing.QVL"), QStringLiteral("folder")}) {
+        for (const QString& name : {path("missing.QVL"), path("folder"), QStringLiteral("/dev/zero")}) {
             try {
-                ReadDataFile(path(name));
+                ReadDataFile(name);
                 QFAIL("a book was read");
             } catch (const DataFileError& error) {
                 QCOMPARE(QByteArray(error.what()), QByteArray("stream error"));
@@ -393,7 +396,8 @@ private slots:
         QFETCH(unsigned, seed);
         const BookPtr source(GenerateBook(items, seed));
         WriteDataFile(path(), *source);
-        const BookPtr read = ReadDataFile(path());
+        BookPtr read;
+        QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFile(path()));
         QCOMPARE(FirstDifference(*source, *read), std::string());
         WriteDataFile(path("again.QVL"), *read);
         QCOMPARE(readAll(path("again.QVL")), readAll(path()));
@@ -411,7 +415,8 @@ private slots:
         deepest->lstItems.push_back(item("bottom", "deep.htm", "at the end"));
 
         WriteDataFile(path(), *source);
-        const BookPtr read = ReadDataFile(path());
+        BookPtr read;
+        QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFile(path()));
         QCOMPARE(FirstDifference(*source, *read), std::string());
     }
 

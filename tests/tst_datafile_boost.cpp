@@ -76,7 +76,8 @@ private slots:
 
         // Boost reads our file, line ends undone, into the same book. Its
         // stream state after the archive is gone says nothing: check content.
-        const BookPtr readByBoost = boostRead(archiveText(ours));
+        BookPtr readByBoost;
+        QVERIFY_THROWS_NO_EXCEPTION(readByBoost = boostRead(archiveText(ours)));
         QCOMPARE(FirstDifference(*source, *readByBoost), std::string());
 
         // Boost writes the same text, but for its library version and a final LF.
@@ -90,8 +91,9 @@ private slots:
 
         // And we read Boost's text stored with CR LF line ends.
         const QByteArray stored = QByteArray::fromStdString(theirs).replace("\n", "\r\n");
-        const BookPtr readByUs
-            = ReadDataFileBytes({stored.constData(), static_cast<std::size_t>(stored.size())});
+        BookPtr readByUs;
+        QVERIFY_THROWS_NO_EXCEPTION(
+            readByUs = ReadDataFileBytes({stored.constData(), static_cast<std::size_t>(stored.size())}));
         QCOMPARE(FirstDifference(*source, *readByUs), std::string());
     }
 };

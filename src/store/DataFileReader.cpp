@@ -115,6 +115,11 @@ public:
 
     void skip() { ++m_pos; }
 
+    // The decoded bytes at hand, for scanning without a check per byte.
+    const char* cursor() const { return m_buffer.get() + m_pos; }
+    const char* limit() const { return m_buffer.get() + m_end; }
+    void advanceTo(const char* position) { m_pos = static_cast<std::size_t>(position - m_buffer.get()); }
+
     bool atEnd() { return m_pos == m_end && !refill(); }
 
     // Sets `out` to the next `size` bytes; false when the text ends first.
@@ -186,30 +191,24 @@ public:
     // or a value beyond 64 bits, is a stream error.
     std::int64_t number()
     {
-        int c = m_text.peek();
-        while (isSpace(c)) {
-            m_text.skip();
-            c = m_text.peek();
-        }
-        const bool negative = c == '-';
-        if (negative) {
-            m_text.skip();
-            c = m_text.peek();
-        }
-        if (!isDigit(c))
-            fail(kStreamError);
-        constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
+        // Most numbers end well inside the buffer: scan them in place.
+        const char* next = m_text.cursor();
+        const char* const limit = m_text.limit();
+        while (next < limit && isSpace(*next))
+            ++next;
+        m_text.advanceTo(next);
+        const bool negative = next < limit && *next == '-';
+        const char* const digits = next + (negative ? 1 : 0);
+        const char* end = digits;
         std::uint64_t value = 0;
-        do {
-            const unsigned digit = static_cast<unsigned>(c - '0');
-            if (value > (kMax - digit) / 10)
-                fail(kStreamError);
-            value = value * 10 + digit;
-            m_text.skip();
-            c = m_text.peek();
-        } while (isDigit(c));
-        const auto signedValue = static_cast<std::int64_t>(value);
-        return negative ? -signedValue : signedValue;
+        while (end < limit && isDigit(*end) && value <= kMostBeforeDigit) {
+            value = value * 10 + static_cast<unsigned>(*end - '0');
+            ++end;
+        }
+        if (end == digits || end == limit || isDigit(*end))
+            return numberByteByByte();
+        m_text.advanceTo(end);
+        return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
     }
 
     // A number that must not be negative.
@@ -236,6 +235,38 @@ public:
     bool atEnd() { return m_text.atEnd(); }
 
 private:
+    static constexpr std::uint64_t kMostMagnitude = std::numeric_limits<std::int64_t>::max();
+    // Any value up to this can take one more digit without leaving 64 bits.
+    static constexpr std::uint64_t kMostBeforeDigit = (kMostMagnitude - 9) / 10;
+
+    // The same as number(), for a number that runs up to the end of the
+    // buffer or beyond, or is no number at all.
+    std::int64_t numberByteByByte()
+    {
+        int c = m_text.peek();
+        while (isSpace(c)) {
+            m_text.skip();
+            c = m_text.peek();
+        }
+        const bool negative = c == '-';
+        if (negative) {
+            m_text.skip();
+            c = m_text.peek();
+        }
+        if (!isDigit(c))
+            fail(kStreamError);
+        std::uint64_t value = 0;
+        do {
+            const unsigned digit = static_cast<unsigned>(c - '0');
+            if (value > (kMostMagnitude - digit) / 10)
+                fail(kStreamError);
+            value = value * 10 + digit;
+            m_text.skip();
+            c = m_text.peek();
+        } while (isDigit(c));
+        return negative ? -static_cast<std::int64_t>(value) : static_cast<std::int64_t>(value);
+    }
+
     static bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
@@ -408,8 +439,9 @@ BookPtr readBook(RawInput& input)
 
 BookPtr ReadDataFile(const QString& path)
 {
+    // A data file is a regular file: a device or pipe could stream forever.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.isSequential())
         fail(kStreamError);
     FileInput input(file);
     return readBook(input);

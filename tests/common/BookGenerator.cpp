@@ -97,6 +97,22 @@ private:
     std::mt19937 m_random;
 };
 
+// Every folder after all folders below it, siblings in list order: the
+// reverse of a walk that takes each folder before its sub-folders, last first.
+std::vector<URLFOLDER_T*> foldersInWritingOrderOfItems(const URLBOOK_T& book)
+{
+    std::vector<URLFOLDER_T*> order;
+    std::vector<URLFOLDER_T*> pending(book.lstFolders.begin(), book.lstFolders.end());
+    while (!pending.empty()) {
+        URLFOLDER_T* folder = pending.back();
+        pending.pop_back();
+        order.push_back(folder);
+        pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
+    }
+    std::reverse(order.begin(), order.end());
+    return order;
+}
+
 } // namespace
 
 URLBOOK_T* GenerateBook(int items, unsigned seed)
@@ -128,9 +144,14 @@ URLBOOK_T* GenerateBook(int items, unsigned seed)
             folders.push_back({folder, 1});
         }
     }
-    for (int i = 0; i < items; ++i) {
-        URLFOLDER_T* folder = folders[make.below(folders.size())].folder;
-        folder->lstItems.push_back(new URLITEM_T {make.title(), make.address(), make.remark()});
-    }
+    // Items are made in the order a data file holds them, as in a book just
+    // loaded: a folder's items after those of its sub-folders.
+    const std::vector<URLFOLDER_T*> order = foldersInWritingOrderOfItems(*book);
+    std::vector<int> counts(order.size());
+    for (int i = 0; i < items; ++i)
+        ++counts[make.below(order.size())];
+    for (std::size_t i = 0; i < order.size(); ++i)
+        for (int n = 0; n < counts[i]; ++n)
+            order[i]->lstItems.push_back(new URLITEM_T {make.title(), make.address(), make.remark()});
     return book;
 }

@@ -1,0 +1,28 @@
+#include "common/BookCompare.h"
+#include "store/DataFile.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+// Reads arbitrary bytes as a data file twice: whole, and handed over in small
+// pieces. Both reads must agree: the same book, or the same error.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto read = [&](std::size_t pieceSize, std::string& error) -> BookPtr {
+        try {
+            return ReadDataFileBytes(bytes, pieceSize);
+        } catch (const DataFileError& caught) {
+            error = caught.what();
+            return nullptr;
+        }
+    };
+    std::string wholeError;
+    std::string piecedError;
+    const BookPtr whole = read(std::size_t(-1), wholeError);
+    const BookPtr pieced = read(1 + size % 7, piecedError);
+    if (wholeError != piecedError || (whole && FirstDifference(*whole, *pieced) != ""))
+        std::abort();
+    return 0;
+}

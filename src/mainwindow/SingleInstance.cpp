@@ -77,6 +77,12 @@ QString askProgramPath(QLocalSocket& socket, const QDeadlineTimer& deadline)
     return QString::fromUtf8(socket.read(length));
 }
 
+void DropPeer(QLocalSocket* peer)
+{
+    peer->abort();
+    peer->deleteLater();
+}
+
 QByteArray pathReply()
 {
     const QByteArray path
@@ -163,7 +169,7 @@ void SingleInstance::AcceptConnections()
     while (QLocalSocket* peer = m_server->nextPendingConnection()) {
         connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
         if (findChildren<QLocalSocket*>().size() > MaxPeers) {
-            peer->abort();
+            DropPeer(peer);
             continue;
         }
         auto pathAnswered = std::make_shared<bool>(false);
@@ -187,7 +193,7 @@ void SingleInstance::ReadRequests(QLocalSocket* peer, bool& pathAnswered)
             peer->disconnectFromServer();
             emit bringToFrontRequested();
         } else {
-            peer->abort();
+            DropPeer(peer);
         }
     }
 }

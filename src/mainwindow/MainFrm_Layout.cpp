@@ -62,6 +62,18 @@ QWidget* makeHeader(QWidget* parent, const QString& caption, QToolButton*& close
     return header;
 }
 
+// A tree picture that shows `selected` instead of a tinted `normal` while the
+// node is selected.
+QIcon nodeIcon(const QIcon& normal, const QIcon& selected)
+{
+    QIcon icon;
+    for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
+        icon.addPixmap(normal.pixmap(size), QIcon::Normal);
+        icon.addPixmap(selected.pixmap(size), QIcon::Selected);
+    }
+    return icon;
+}
+
 } // namespace
 
 void TfrmMain::BuildControls()
@@ -71,11 +83,8 @@ void TfrmMain::BuildControls()
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(689, 504);
 
-    m_icoRootNode = ImageLists::TreeImage(0);
-    for (const QSize size : {QSize(16, 16), QSize(32, 32)}) {
-        m_icoFolderNode.addPixmap(ImageLists::TreeImage(1).pixmap(size), QIcon::Normal);
-        m_icoFolderNode.addPixmap(ImageLists::TreeImage(2).pixmap(size), QIcon::Selected);
-    }
+    m_icoRootNode = nodeIcon(ImageLists::TreeImage(0), ImageLists::TreeImage(0));
+    m_icoFolderNode = nodeIcon(ImageLists::TreeImage(1), ImageLists::TreeImage(2));
     m_icoURLRow = ImageLists::ListImage(0);
     m_icoFolderRow = ImageLists::ListImage(1);
 

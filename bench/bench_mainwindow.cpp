@@ -1,0 +1,166 @@
+// The main window with big books: the folder tree built and sorted, the start
+// up to a shown window, and the refill of a long URL list. Boost's own text
+// archive reading the same data file runs in the same program as the peer.
+
+#include "common/BookGenerator.h"
+#include "common/BoostBookSerialization.h"
+#include "mainwindow/MainFrm.h"
+#include "store/DataFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+#include <boost/archive/text_iarchive.hpp>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+constexpr int kBookItems = 1000000;
+constexpr int kListRows = 50000;
+
+// One generated book for the whole run, written once as the work folder's
+// data file.
+struct BigBook
+{
+    QTemporaryDir home;
+    QString dataFile;
+    URLBOOK_T* book = nullptr;
+
+    BigBook()
+    {
+        book = GenerateBook(kBookItems, 7);
+        book->strPwdHash.clear(); // no password prompt at start
+        QDir(home.path()).mkpath(QStringLiteral("Halvory/Quarvel"));
+        dataFile = home.path() + QStringLiteral("/Halvory/Quarvel/Record.QVL");
+        WriteDataFile(dataFile, *book);
+    }
+    ~BigBook()
+    {
+        FreeFolders(*book);
+        delete book;
+    }
+};
+
+BigBook& bigBook()
+{
+    static BigBook instance;
+    return instance;
+}
+
+int countFolders(const URLFOLDER_LIST& folders)
+{
+    int count = static_cast<int>(folders.size());
+    for (const URLFOLDER_T* folder : folders)
+        count += countFolders(folder->lstFolders);
+    return count;
+}
+
+// A main window on an empty work folder, for handing books to by hand.
+std::unique_ptr<TfrmMain> emptyWindow(const QTemporaryDir& home)
+{
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    return std::make_unique<TfrmMain>();
+}
+
+void BM_BoostReadDataFile(benchmark::State& state)
+{
+    const QString path = bigBook().dataFile;
+    for (auto _ : state) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        std::istringstream stream(file.readAll().replace("\r\n", "\n").toStdString());
+        URLBOOK_T book;
+        {
+            boost::archive::text_iarchive archive(stream);
+            archive >> book;
+        }
+        state.PauseTiming();
+        FreeFolders(book);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BoostReadDataFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartToShownWindow(benchmark::State& state)
+{
+    qputenv("XDG_DATA_HOME", bigBook().home.path().toUtf8());
+    for (auto _ : state) {
+        auto frm = std::make_unique<TfrmMain>();
+        frm->ShowAsCreated();
+        while (!frm->windowHandle() || !frm->windowHandle()->isExposed())
+            QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        frm.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_BuildFolderTree(benchmark::State& state)
+{
+    QTemporaryDir home;
+    auto frm = emptyWindow(home);
+    URLBOOK_T* book = bigBook().book;
+    frm->m_book.lstFolders = book->lstFolders;
+    for (auto _ : state) {
+        frm->BuildFolderTree();
+        state.PauseTiming();
+        frm->m_tvFolder->clear();
+        state.ResumeTiming();
+    }
+    frm->m_book.lstFolders.clear();
+    state.counters["folders"] = countFolders(book->lstFolders);
+}
+BENCHMARK(BM_BuildFolderTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_RefillURLList(benchmark::State& state)
+{
+    QTemporaryDir home;
+    auto frm = emptyWindow(home);
+    // One folder listing items borrowed from the big book.
+    URLFOLDER_T listed {"listed", {}, {}};
+    std::vector<const URLFOLDER_T*> pending(bigBook().book->lstFolders.begin(),
+                                            bigBook().book->lstFolders.end());
+    while (!pending.empty() && static_cast<int>(listed.lstItems.size()) < kListRows) {
+        const URLFOLDER_T* folder = pending.back();
+        pending.pop_back();
+        for (URLITEM_T* item : folder->lstItems) {
+            if (static_cast<int>(listed.lstItems.size()) < kListRows)
+                listed.lstItems.push_back(item);
+        }
+        pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
+    }
+    frm->m_book.lstFolders = {&listed};
+    frm->BuildFolderTree();
+    frm->ShowAsCreated();
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* node = frm->m_tvFolder->topLevelItem(0);
+    for (auto _ : state) {
+        frm->m_tvFolderChange(node);
+        QCoreApplication::processEvents(); // the one repaint
+    }
+    state.counters["rows"] = frm->m_lvURL->topLevelItemCount();
+    frm->m_lvURL->clear();
+    frm->m_tvFolder->clear();
+    frm->m_book.lstFolders.clear();
+}
+BENCHMARK(BM_RefillURLList)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

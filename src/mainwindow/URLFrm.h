@@ -1,0 +1,70 @@
+#pragma once
+
+#include "mainwindow/PageTitle.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidgetItem;
+
+// The URL item dialog: creates a URL item in the folder selected in the main
+// window's tree, or shows and edits the item (or items) selected in its URL
+// list. It changes the book and the list together; nothing reaches the data
+// file until the book is saved.
+class TfrmURL : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kTitleLimit = 255;
+    static constexpr int kAddressLimit = 511;
+    static constexpr int kRemarkLimit = 1023;
+
+    explicit TfrmURL(QWidget* owner);
+    ~TfrmURL() override;
+
+    // Creates the dialog owned by `owner` into frmURL in `editMode` (0 a new
+    // item, 1 the properties of the selected rows), puts `address` into the
+    // address box when one is given, shows it modally and deletes it.
+    static void ShowURLDialog(QWidget* owner, unsigned char editMode, const QString& address = {});
+
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* m_edtTitle = nullptr;
+    QLineEdit* m_edtAddress = nullptr;
+    QPlainTextEdit* m_mmRemark = nullptr;
+    QPushButton* m_btnOK = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+    QPushButton* m_btnGetTitle = nullptr;
+
+    // 0 = new item, 1 = properties of the selected URL row or rows; set before
+    // the dialog is shown.
+    unsigned char m_bEditMode = 0;
+
+    void m_btnOKClick();
+    void FormShow();
+    void m_btnGetTitleClick();
+    void AddURLItem();
+    void UpdateURLItem();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildControls();
+    void ShowSeveralItems();
+    void ShowItem(const QTreeWidgetItem* row);
+    void TakeClipboardAddress();
+    bool ChecksApply() const;
+    bool InputAccepted();
+    QString TitleText() const;
+    QString AddressText() const;
+    QString RemarkText() const;
+
+    HttpClient NetHTTPClient1;
+};
+
+extern TfrmURL* frmURL;

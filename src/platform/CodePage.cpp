@@ -51,8 +51,14 @@ namespace CodePage {
 
 const std::string& System()
 {
+    // Read from the environment rather than the process locale, which is
+    // still "C" until QCoreApplication sets it.
     static const std::string codePage = [] {
-        std::string name = nl_langinfo(CODESET);
+        std::string name;
+        if (locale_t user = newlocale(LC_CTYPE_MASK, "", nullptr)) {
+            name = nl_langinfo_l(CODESET, user);
+            freelocale(user);
+        }
         if (name.empty() || name == "ANSI_X3.4-1968" || name == "ASCII")
             name = "UTF-8";
         return name;
@@ -76,9 +82,9 @@ std::string FromUnicode(const QString& text, const std::string& codePage)
             continue;
         // A character the code page lacks: one "?" for the whole character,
         // which is two UTF-16 units for a surrogate pair.
-        const QChar first = *reinterpret_cast<const QChar*>(in);
+        const auto* unit = reinterpret_cast<const QChar*>(in);
         size_t skip = sizeof(QChar);
-        if (first.isHighSurrogate() && inLeft >= 2 * sizeof(QChar))
+        if (unit[0].isHighSurrogate() && inLeft >= 2 * sizeof(QChar) && unit[1].isLowSurrogate())
             skip *= 2;
         in += skip;
         inLeft -= skip;
@@ -91,8 +97,13 @@ std::string FromUnicode(const QString& text, const std::string& codePage)
 
 QString ToUnicode(std::string_view bytes, const std::string& codePage)
 {
-    if (isUtf8(codePage))
-        return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    // Qt marks undecodable UTF-8 with U+FFFD; only then is the slower
+    // conversion below needed to turn them into "?".
+    if (isUtf8(codePage)) {
+        QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (!text.contains(QChar::ReplacementCharacter))
+            return text;
+    }
 
     Converter converter(unicodeName(), codePage.c_str());
     QString result(static_cast<qsizetype>(bytes.size()) * 2 + 2, QChar());

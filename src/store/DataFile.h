@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 // Raised by ReadDataFile and WriteDataFile; what() is the reader's or the
 // writer's error text ("invalid signature", "unsupported version",
@@ -28,6 +30,11 @@ using BookPtr = std::unique_ptr<URLBOOK_T, BookDeleter>;
 // file cannot be opened or is not a complete, sound data file; no part of a
 // damaged book is ever returned.
 BookPtr ReadDataFile(const QString& path);
+
+// Reads a book from the bytes of a data file held in memory, the way
+// ReadDataFile reads a file. The bytes reach the reader in pieces of at most
+// `pieceSize` bytes, so tests and fuzzing can make piece ends fall anywhere.
+BookPtr ReadDataFileBytes(std::string_view bytes, std::size_t pieceSize = std::size_t(-1));
 
 // Writes `book` to the data file at `path`. The old file stays whole until the
 // new one is complete; throws DataFileError when anything cannot be written.

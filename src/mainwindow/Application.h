@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QApplication>
+
+#include <exception>
+
+// The application object. An exception that an event handler lets escape is
+// shown in an error box and the event loop goes on, so a failed command ends
+// where it stands instead of ending the program.
+class TApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows an exception's text in an error box; null stands for something
+    // thrown that is not an exception object, shown with an empty text.
+    static void ShowException(const std::exception* error);
+};

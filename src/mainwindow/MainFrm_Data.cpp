@@ -1,0 +1,172 @@
+#include "mainwindow/MainFrm.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/Prompts.h"
+#include "store/Backup.h"
+#include "store/DataFile.h"
+#include "store/EntryFrm.h"
+#include "store/OpenFrm.h"
+#include "store/SetPwdFrm.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QString readErrorText(const QString& path, const char* error)
+{
+    return QStringLiteral("Cannot read the data file \"%1\":\n%2").arg(path, QString::fromLocal8Bit(error));
+}
+
+QString writeErrorText(const QString& path, const char* error)
+{
+    return QStringLiteral("Cannot write the data file \"%1\":\n%2").arg(path, QString::fromLocal8Bit(error));
+}
+
+// The book of the data file at `path`; an empty book when no file is there.
+BookPtr readBook(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return BookPtr(new URLBOOK_T);
+    try {
+        return ReadDataFile(path);
+    } catch (const DataFileError& e) {
+        throw DataFileError(readErrorText(path, e.what()).toStdString());
+    }
+}
+
+// True when the book has no password or the user typed it.
+bool passwordAccepted(const URLBOOK_T& book)
+{
+    if (book.strPwdHash.empty())
+        return true;
+    TfrmEntry entry;
+    frmEntry = &entry;
+    entry.m_strPwdHash = FromAnsi(book.strPwdHash);
+    const bool accepted = entry.exec() == QDialog::Accepted;
+    frmEntry = nullptr;
+    return accepted;
+}
+
+} // namespace
+
+void TfrmMain::CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems) const
+{
+    ::CountFolderContents(folder, nFolders, nItems);
+}
+
+void TfrmMain::CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) const
+{
+    ::CollectURLItems(list, folder);
+}
+
+void TfrmMain::FreeFolderContents(URLFOLDER_T* folder)
+{
+    ::FreeFolderContents(folder);
+}
+
+void TfrmMain::FreeFolders()
+{
+    ::FreeFolders(m_book);
+}
+
+bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
+{
+    BookPtr book = readBook(path);
+    if (!passwordAccepted(*book))
+        return false;
+    if (bSwitch) {
+        CloseDataFile(m_strDataFile);
+        m_strDataFile = path;
+    }
+
+    m_book.strPwdHash = std::move(book->strPwdHash);
+    m_book.lstFolders = std::move(book->lstFolders);
+    book->lstFolders.clear();
+    m_bBookOpen = true;
+    BuildFolderTree();
+
+    const TIniFile ini(m_strIniFile);
+    if (ini.ReadBool(QStringLiteral("SETTINGS"), QStringLiteral("ISHIDE"), false)) {
+        m_muiHide->setChecked(true);
+        m_trayicon->setVisible(true);
+    }
+    if (ini.ReadBool(QStringLiteral("SETTINGS"), QStringLiteral("ISTOP"), false)) {
+        m_muiTop->setChecked(true);
+        SetWindowTopmost(true);
+    }
+
+    const int nodeIndex = ini.ReadInteger(QStringLiteral("FORM"), QStringLiteral("NODE"), -1);
+    if (m_tvFolder->topLevelItemCount() == 0) {
+        SetFolderCommandsEnabled(false);
+    } else {
+        QTreeWidgetItem* node = NodeByAbsoluteIndex(nodeIndex);
+        if (!node)
+            node = m_tvFolder->topLevelItem(0);
+        m_tvFolder->setCurrentItem(node);
+        m_tvFolder->scrollToItem(node);
+    }
+
+    m_tbnFolder->setChecked(true);
+    m_tbnSearch->setChecked(false);
+    return true;
+}
+
+void TfrmMain::CloseDataFile(const QString& path)
+{
+    try {
+        WriteDataFile(path, m_book);
+    } catch (const DataFileError& e) {
+        throw DataFileError(writeErrorText(path, e.what()).toStdString());
+    }
+    m_bBookOpen = false;
+    m_tvFolder->clear();
+    m_lvURL->clear();
+    m_lvFind->clear();
+    FreeFolders();
+    m_book.strPwdHash.clear();
+    m_book.lstFolders.clear();
+}
+
+bool TfrmMain::FormClose()
+{
+    if (!m_bBookOpen)
+        return true;
+    try {
+        WriteDataFile(m_strDataFile, m_book);
+    } catch (const DataFileError& e) {
+        MessageDlg(writeErrorText(m_strDataFile, e.what()), MsgKind::Error, MsgButtons::Ok, this);
+        return false;
+    }
+    // The tree stays as it is for the selection saved at exit; rows pointing
+    // into the book go with it.
+    m_bBookOpen = false;
+    m_lvURL->clear();
+    m_lvFind->clear();
+    FreeFolders();
+    m_book.lstFolders.clear();
+    return true;
+}
+
+void TfrmMain::m_muiOpenClick()
+{
+    TfrmOpen dialog(this);
+    frmOpen = &dialog;
+    dialog.exec();
+    frmOpen = nullptr;
+}
+
+bool TfrmMain::BackupDataFile()
+{
+    ::BackupDataFile(m_strIniFile, m_strDataFile, m_bLoaded);
+    return true;
+}
+
+void TfrmMain::m_muiChangPwdClick()
+{
+    TfrmSetPwd dialog(this, GetBook());
+    frmSetPwd = &dialog;
+    dialog.exec();
+    frmSetPwd = nullptr;
+}

@@ -1,0 +1,375 @@
+#include "mainwindow/MainFrm.h"
+#include "platform/CodePage.h"
+
+#include <QCollator>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const QCollator& captionCollator()
+{
+    // Case-sensitive and locale-aware, as QString::localeAwareCompare is; its
+    // sort keys let long lists sort without a collation per comparison.
+    static const QCollator collator;
+    return collator;
+}
+
+// Sorts items by their column-0 text; items with equal text keep their order.
+void sortByCaption(QList<QTreeWidgetItem*>& items)
+{
+    if (items.size() < 2)
+        return;
+    struct Keyed
+    {
+        QCollatorSortKey key;
+        QTreeWidgetItem* item;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(static_cast<size_t>(items.size()));
+    for (QTreeWidgetItem* item : items)
+        keyed.push_back({captionCollator().sortKey(item->text(0)), item});
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i] = keyed[static_cast<size_t>(i)].item;
+}
+
+int nodeLevel(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (const QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+        ++level;
+    return level;
+}
+
+QString itemsText(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" item(s)");
+}
+
+} // namespace
+
+int CompareCaptions(const QString& a, const QString& b)
+{
+    return captionCollator().compare(a, b);
+}
+
+FolderNode::FolderNode(URLFOLDER_T* folder)
+    : QTreeWidgetItem(FolderNodeType)
+{
+    setText(0, FromAnsi(folder->strName));
+    SetNodeFolder(this, folder);
+    setFlags(flags() | Qt::ItemIsEditable);
+}
+
+bool FolderNode::operator<(const QTreeWidgetItem& other) const
+{
+    return CompareCaptions(text(0), other.text(0)) < 0;
+}
+
+QTreeWidgetItem* NewFolderRow(URLFOLDER_T* folder)
+{
+    auto* row = new QTreeWidgetItem(FolderRowType);
+    row->setText(0, FromAnsi(folder->strName));
+    row->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(folder)));
+    return row;
+}
+
+QTreeWidgetItem* NewURLRow(URLITEM_T* item)
+{
+    auto* row = new QTreeWidgetItem(URLRowType);
+    row->setText(0, FromAnsi(item->strTitle));
+    row->setText(1, FromAnsi(item->strAddress));
+    row->setText(2, FromAnsi(item->strRemark));
+    row->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(item)));
+    return row;
+}
+
+void TViewTree::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    emit mousePressed(event->button(), event->position().toPoint());
+}
+
+// ---- folder tree ----
+
+QList<QTreeWidgetItem*> TfrmMain::MakeFolderNodes(const URLFOLDER_LIST& folders, int level) const
+{
+    QList<QTreeWidgetItem*> nodes;
+    nodes.reserve(static_cast<qsizetype>(folders.size()));
+    for (URLFOLDER_T* folder : folders) {
+        auto* node = new FolderNode(folder);
+        SetNodePictures(node, level);
+        node->addChildren(MakeFolderNodes(folder->lstFolders, level + 1));
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+void TfrmMain::SortNodeLevel(QList<QTreeWidgetItem*>& nodes) const
+{
+    sortByCaption(nodes);
+    for (QTreeWidgetItem* node : nodes) {
+        if (node->childCount() < 1)
+            continue;
+        QList<QTreeWidgetItem*> children = node->takeChildren();
+        SortNodeLevel(children);
+        node->addChildren(children);
+    }
+}
+
+void TfrmMain::BuildFolderTree()
+{
+    // A load shows the tree sorted at every level. The nodes are built and
+    // sorted while detached, then added at once: one insertion for the view.
+    QList<QTreeWidgetItem*> roots = MakeFolderNodes(m_book.lstFolders, 0);
+    SortNodeLevel(roots);
+    m_tvFolder->addTopLevelItems(roots);
+}
+
+void TfrmMain::AddSubFolderNodes(QTreeWidgetItem* node, URLFOLDER_T* folder)
+{
+    node->addChildren(MakeFolderNodes(folder->lstFolders, nodeLevel(node) + 1));
+}
+
+void TfrmMain::SortFolderTree()
+{
+    m_tvFolder->sortItems(0, Qt::AscendingOrder);
+}
+
+void TfrmMain::SetNodePictures(QTreeWidgetItem* node, int level) const
+{
+    node->setIcon(0, level == 0 ? m_icoRootNode : m_icoFolderNode);
+}
+
+void TfrmMain::m_tvFolderAddition(QTreeWidgetItem* node)
+{
+    SetNodePictures(node, nodeLevel(node));
+    SetFolderCommandsEnabled(true);
+}
+
+void TfrmMain::OnFolderNodesInserted(const QModelIndex& parent, int first, int last)
+{
+    QTreeWidgetItem* parentNode
+        = parent.isValid() ? m_tvFolder->itemFromIndex(parent) : m_tvFolder->invisibleRootItem();
+    for (int i = first; i <= last; ++i)
+        m_tvFolderAddition(parentNode->child(i));
+}
+
+void TfrmMain::m_tvFolderCustomDraw()
+{
+    if (m_tvFolder->topLevelItemCount() == 0)
+        SetFolderCommandsEnabled(false);
+}
+
+void TfrmMain::OnFolderDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                   const QList<int>& roles)
+{
+    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
+        return;
+    // A renamed node takes its place among its siblings.
+    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+        QTreeWidgetItem* node = m_tvFolder->itemFromIndex(topLeft.siblingAtRow(row));
+        if (!node)
+            continue;
+        QTreeWidgetItem* parent = node->parent() ? node->parent() : m_tvFolder->invisibleRootItem();
+        parent->sortChildren(0, Qt::AscendingOrder);
+    }
+}
+
+void TfrmMain::SetFolderCommandsEnabled(bool enabled)
+{
+    for (QAction* action : {m_muiNewURL, m_muiNewFolder, m_tbnNewURL, m_tbnNewFolder})
+        action->setEnabled(enabled);
+}
+
+QTreeWidgetItem* TfrmMain::SelectedNode() const
+{
+    return m_tvFolder->currentItem();
+}
+
+int TfrmMain::AbsoluteIndex(QTreeWidgetItem* node) const
+{
+    if (!node)
+        return -1;
+    int index = 0;
+    for (QTreeWidgetItemIterator it(m_tvFolder); *it; ++it, ++index) {
+        if (*it == node)
+            return index;
+    }
+    return -1;
+}
+
+QTreeWidgetItem* TfrmMain::NodeByAbsoluteIndex(int index) const
+{
+    if (index < 0)
+        return nullptr;
+    QTreeWidgetItemIterator it(m_tvFolder);
+    for (int i = 0; *it && i < index; ++i)
+        ++it;
+    return *it;
+}
+
+void TfrmMain::m_tvFolderMouseDown(Qt::MouseButton button, const QPoint& pos)
+{
+    if (button != Qt::RightButton)
+        return;
+    if (QTreeWidgetItem* node = m_tvFolder->itemAt(pos))
+        m_tvFolder->setCurrentItem(node);
+}
+
+void TfrmMain::m_pmuFolderPopup()
+{
+    const bool onNode = m_tvFolder->hasFocus() && SelectedNode();
+    m_pmuiCNewFolder->setEnabled(onNode);
+    m_pmuiCProp->setEnabled(onNode);
+    m_pmuiCDelete->setEnabled(onNode);
+    m_pmuiCNewRoot->setEnabled(true);
+}
+
+// ---- URL list ----
+
+int TfrmMain::CompareURLRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const
+{
+    const bool aFolder = IsFolderRow(a);
+    const bool bFolder = IsFolderRow(b);
+    if (aFolder != bFolder)
+        return aFolder ? -1 : 1;
+    return CompareCaptions(a->text(0), b->text(0));
+}
+
+void TfrmMain::m_tvFolderChange(QTreeWidgetItem* node)
+{
+    const URLFOLDER_T* folder = m_bBookOpen ? NodeFolder(node) : nullptr;
+    m_lvURL->setUpdatesEnabled(false);
+    m_lvURL->clear();
+    qsizetype count = 0;
+    if (folder) {
+        QList<QTreeWidgetItem*> folderRows;
+        folderRows.reserve(static_cast<qsizetype>(folder->lstFolders.size()));
+        for (URLFOLDER_T* subFolder : folder->lstFolders) {
+            QTreeWidgetItem* row = NewFolderRow(subFolder);
+            row->setIcon(0, m_icoFolderRow);
+            folderRows.append(row);
+        }
+        QList<QTreeWidgetItem*> urlRows;
+        urlRows.reserve(static_cast<qsizetype>(folder->lstItems.size()));
+        for (URLITEM_T* item : folder->lstItems) {
+            QTreeWidgetItem* row = NewURLRow(item);
+            row->setIcon(0, m_icoURLRow);
+            urlRows.append(row);
+        }
+        sortByCaption(folderRows);
+        sortByCaption(urlRows);
+        count = folderRows.size() + urlRows.size();
+        m_lvURL->addTopLevelItems(folderRows + urlRows);
+    }
+    m_lvURL->setUpdatesEnabled(true);
+    SetStatusText(itemsText(count));
+}
+
+void TfrmMain::FillURLList()
+{
+    m_tvFolderChange(SelectedNode());
+}
+
+QTreeWidgetItem* TfrmMain::InsertSortedRow(QTreeWidgetItem* row)
+{
+    // After the last row that does not sort after the new one.
+    int low = 0;
+    int high = m_lvURL->topLevelItemCount();
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (CompareURLRows(row, m_lvURL->topLevelItem(middle)) < 0)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    m_lvURL->insertTopLevelItem(low, row);
+    return row;
+}
+
+QTreeWidgetItem* TfrmMain::AddURLRow(URLITEM_T* item)
+{
+    QTreeWidgetItem* row = NewURLRow(item);
+    row->setIcon(0, m_icoURLRow);
+    return InsertSortedRow(row);
+}
+
+QTreeWidgetItem* TfrmMain::AddFolderRow(URLFOLDER_T* folder)
+{
+    QTreeWidgetItem* row = NewFolderRow(folder);
+    row->setIcon(0, m_icoFolderRow);
+    return InsertSortedRow(row);
+}
+
+QList<QTreeWidgetItem*> TfrmMain::SelectedRows() const
+{
+    QModelIndexList indexes = m_lvURL->selectionModel()->selectedRows();
+    std::sort(indexes.begin(), indexes.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(indexes.size());
+    for (const QModelIndex& index : indexes)
+        rows.append(m_lvURL->itemFromIndex(index));
+    return rows;
+}
+
+QTreeWidgetItem* TfrmMain::SelectedRow() const
+{
+    const QModelIndexList indexes = m_lvURL->selectionModel()->selectedRows();
+    if (indexes.isEmpty())
+        return nullptr;
+    const auto first
+        = std::min_element(indexes.begin(), indexes.end(),
+                           [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return m_lvURL->itemFromIndex(*first);
+}
+
+void TfrmMain::SetStatusText(const QString& text)
+{
+    m_lblStatus->setText(text);
+}
+
+QString TfrmMain::StatusText() const
+{
+    return m_lblStatus->text();
+}
+
+void TfrmMain::m_lvURLMouseDown(Qt::MouseButton, const QPoint& pos)
+{
+    const qsizetype selected = m_lvURL->selectionModel()->selectedRows().size();
+    if (selected >= 2) {
+        SetStatusText(QString::number(selected) + QStringLiteral(" item(s) selected"));
+        return;
+    }
+    const QTreeWidgetItem* row = m_lvURL->itemAt(pos);
+    if (!row)
+        SetStatusText(itemsText(m_lvURL->topLevelItemCount()));
+    else if (const URLITEM_T* item = RowItem(row))
+        SetStatusText(FromAnsi(item->strAddress));
+    else
+        SetStatusText(QStringLiteral("1 item(s) selected"));
+}
+
+void TfrmMain::m_pmuURLPopup()
+{
+    const QList<QTreeWidgetItem*> rows = SelectedRows();
+    const bool onRows = m_lvURL->hasFocus() && !rows.isEmpty();
+    const bool anyFolder
+        = std::any_of(rows.begin(), rows.end(), [](const QTreeWidgetItem* row) { return IsFolderRow(row); });
+    m_pmuiProp->setEnabled(onRows);
+    m_pmuiDelete->setEnabled(onRows);
+    m_pmuiOpen->setEnabled(onRows && !anyFolder);
+    m_pmuiCpAddr->setEnabled(onRows && rows.size() == 1 && RowItem(rows.first()));
+    const bool hasNode = SelectedNode() != nullptr;
+    m_pmuiNewURL->setEnabled(hasNode);
+    m_pmuiNewFolder->setEnabled(hasNode);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// Asks for the password of a book. exec() returns Accepted only after a
+// password whose digest text equals m_strPwdHash; every other way of closing
+// is a refusal.
+class TfrmEntry : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmEntry(QWidget* owner = nullptr);
+
+    void m_btnOkClick();
+
+    QString m_strPwdHash; // the expected digest text, set by the caller
+    QString m_strInputHash; // the digest text of the password last tried
+
+private:
+    QLabel* Label1;
+    QLineEdit* m_edtPwd;
+    QPushButton* m_btnOk;
+    QPushButton* m_btnCancel;
+};
+
+extern TfrmEntry* frmEntry;

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "store/BookModel.h"
+
+#include <string>
+
+// Where two books first differ in content (digest, names, order, items), or
+// an empty text when they are equal.
+std::string FirstDifference(const URLBOOK_T& expected, const URLBOOK_T& actual);

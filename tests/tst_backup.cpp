@@ -1,0 +1,210 @@
+#include "platform/Clock.h"
+#include "platform/IniFile.h"
+#include "store/Backup.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString Imprint = QStringLiteral("IMPRINT");
+const QString LastDate = QStringLiteral("LASTDATE");
+const QDate Today(2024, 3, 1);
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+enum class Stored
+{
+    Missing,
+    DaysAgo,
+    Text
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Stored)
+
+class TestBackup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_ini;
+    QString m_data;
+    QString m_backup;
+
+    // Runs the end-of-run backup with the clock on `day`; true when the
+    // backup file then holds the data file's bytes.
+    bool exitOn(const QDate& day, bool loaded = true)
+    {
+        QFile::remove(m_backup);
+        Clock::SetToday(day);
+        BackupDataFile(m_ini, m_data, loaded);
+        return QFile::exists(m_backup) && readAll(m_backup) == readAll(m_data);
+    }
+
+    QDate storedDate() const { return TIniFile(m_ini).ReadDate(Imprint, LastDate, QDate()); }
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_ini = m_dir.filePath(QStringLiteral("Quarvel.ini"));
+        m_data = m_dir.filePath(QStringLiteral("Record.QVL"));
+        m_backup = m_dir.filePath(QStringLiteral("Record_bak.QVL"));
+        for (const QString& path : {m_ini, m_data, m_backup})
+            QFile::remove(path);
+        QVERIFY(writeAll(m_data, "current book"));
+    }
+
+    void cleanup() { Clock::SetToday(QDate()); }
+
+    void copiesAtMostOnceInTenDays_data()
+    {
+        QTest::addColumn<Stored>("stored");
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("copied");
+        QTest::addColumn<bool>("lastDateIsToday"); // else unchanged
+
+        QTest::newRow("first run sets the date, no copy")
+            << Stored::Missing << 0 << "" << true << false << true;
+        QTest::newRow("first run after a refused password")
+            << Stored::Missing << 0 << "" << false << false << true;
+        QTest::newRow("same day") << Stored::DaysAgo << 0 << "" << true << false << false;
+        QTest::newRow("nine days") << Stored::DaysAgo << 9 << "" << true << false << false;
+        QTest::newRow("ten days") << Stored::DaysAgo << 10 << "" << true << true << true;
+        QTest::newRow("years") << Stored::DaysAgo << 800 << "" << true << true << true;
+        QTest::newRow("ten days after a refused password")
+            << Stored::DaysAgo << 10 << "" << false << false << false;
+        QTest::newRow("clock set back") << Stored::DaysAgo << -5 << "" << true << false << false;
+        QTest::newRow("unreadable date") << Stored::Text << 0 << "someday" << true << false << false;
+        QTest::newRow("empty date") << Stored::Text << 0 << "" << true << false << false;
+    }
+
+    void copiesAtMostOnceInTenDays()
+    {
+        QFETCH(Stored, stored);
+        QFETCH(int, daysAgo);
+        QFETCH(QString, text);
+        QFETCH(bool, loaded);
+        QFETCH(bool, copied);
+        QFETCH(bool, lastDateIsToday);
+
+        TIniFile ini(m_ini);
+        if (stored == Stored::DaysAgo)
+            ini.WriteDate(Imprint, LastDate, Today.addDays(-daysAgo));
+        if (stored == Stored::Text)
+            ini.WriteString(Imprint, LastDate, text);
+        const QString before = ini.ReadString(Imprint, LastDate, QString());
+        QVERIFY(writeAll(m_backup, "old backup"));
+
+        Clock::SetToday(Today);
+        BackupDataFile(m_ini, m_data, loaded);
+
+        QCOMPARE(readAll(m_backup), copied ? QByteArray("current book") : QByteArray("old backup"));
+        if (lastDateIsToday)
+            QCOMPARE(ini.ReadDate(Imprint, LastDate, QDate()), Today);
+        else
+            QCOMPARE(ini.ReadString(Imprint, LastDate, QString()), before);
+    }
+
+    void tenDayRhythmOverManyExits()
+    {
+        const QDate day0 = Today;
+        QVERIFY(!exitOn(day0)); // first run
+        QVERIFY(!exitOn(day0.addDays(9)));
+        QVERIFY(exitOn(day0.addDays(10)));
+        QVERIFY(!exitOn(day0.addDays(19)));
+        QVERIFY(exitOn(day0.addDays(21)));
+        // The clock goes back: nothing until ten days after the stored date.
+        QVERIFY(!exitOn(day0.addDays(15)));
+        QCOMPARE(storedDate(), day0.addDays(21));
+        QVERIFY(!exitOn(day0.addDays(30)));
+        QVERIFY(exitOn(day0.addDays(31)));
+        QCOMPARE(storedDate(), day0.addDays(31));
+    }
+
+    void failedCopyStillMovesTheDate()
+    {
+        TIniFile(m_ini).WriteDate(Imprint, LastDate, Today.addDays(-10));
+        QVERIFY(QFile::remove(m_data));
+
+        Clock::SetToday(Today);
+        BackupDataFile(m_ini, m_data, true);
+
+        QVERIFY(!QFile::exists(m_backup));
+        QCOMPARE(storedDate(), Today);
+    }
+
+    void onlyTheDateLineChanges()
+    {
+        QLocale::setDefault(QLocale::c());
+        QVERIFY(writeAll(
+            m_ini,
+            "; settings\n[SETTINGS]\nDATAFILE=/a/b,c.QVL\n[IMPRINT]\nLASTDATE=20 Feb 2024\nOTHER=1\n"));
+        Clock::SetToday(Today);
+        BackupDataFile(m_ini, m_data, true);
+        QCOMPARE(
+            readAll(m_ini),
+            QByteArray(
+                "; settings\n[SETTINGS]\nDATAFILE=/a/b,c.QVL\n[IMPRINT]\nLASTDATE=1 Mar 2024\nOTHER=1\n"));
+        QCOMPARE(readAll(m_backup), QByteArray("current book"));
+    }
+
+    void backupFileName_data()
+    {
+        QTest::addColumn<QString>("dataFile");
+        QTest::addColumn<QString>("backup");
+        QTest::newRow("default data file") << "/home/u/.local/share/Halvory/Quarvel/Record.QVL"
+                                           << "/home/u/.local/share/Halvory/Quarvel/Record_bak.QVL";
+        QTest::newRow("other name") << "/d/Work.QVL"
+                                    << "/d/Work_bak.QVL";
+        QTest::newRow("five-character extension") << "/d/book.data"
+                                                  << "/d/book._bak.QVL";
+        QTest::newRow("lower-case extension") << "/d/x.qvl"
+                                              << "/d/x_bak.QVL";
+        QTest::newRow("no extension") << "/d/notes"
+                                      << "/d/n_bak.QVL";
+        QTest::newRow("shorter than four characters") << "ab"
+                                                      << "_bak.QVL";
+    }
+
+    void backupFileName()
+    {
+        QFETCH(QString, dataFile);
+        QFETCH(QString, backup);
+        QCOMPARE(BackupFileName(dataFile), backup);
+    }
+
+    void copiesBesideADataFileWithAnotherName()
+    {
+        const QString data = m_dir.filePath(QStringLiteral("book.data"));
+        QVERIFY(writeAll(data, "another book"));
+        TIniFile(m_ini).WriteDate(Imprint, LastDate, Today.addDays(-10));
+
+        Clock::SetToday(Today);
+        BackupDataFile(m_ini, data, true);
+
+        QCOMPARE(readAll(m_dir.filePath(QStringLiteral("book._bak.QVL"))), QByteArray("another book"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

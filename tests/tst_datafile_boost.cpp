@@ -1,0 +1,100 @@
+#include "common/BookCompare.h"
+#include "common/BookGenerator.h"
+#include "common/BoostBookSerialization.h"
+#include "store/DataFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <boost/archive/text_iarchive.hpp>
+#include <boost/archive/text_oarchive.hpp>
+#include <sstream>
+
+// Boost's own text archives as an independent peer of our reader and writer:
+// Boost must read what we write, and write the same text apart from its
+// library version and a final line break.
+
+namespace {
+
+// The archive text of a data file: every CR LF pair turned into LF.
+std::string archiveText(const QByteArray& fileBytes)
+{
+    return QByteArray(fileBytes).replace("\r\n", "\n").toStdString();
+}
+
+BookPtr boostRead(const std::string& text)
+{
+    BookPtr book(new URLBOOK_T);
+    std::istringstream stream(text);
+    boost::archive::text_iarchive archive(stream);
+    archive >> *book;
+    return book;
+}
+
+std::string boostWrite(const URLBOOK_T& book)
+{
+    std::ostringstream stream;
+    {
+        boost::archive::text_oarchive archive(stream);
+        archive << book;
+    }
+    return stream.str();
+}
+
+} // namespace
+
+class TestDataFileBoost : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void agreesWithBoost_data()
+    {
+        QTest::addColumn<int>("items");
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("empty book with a digest") << 0 << 1u;
+        QTest::newRow("3000 items with a digest") << 3000 << 3u;
+        QTest::newRow("5000 items without a digest") << 5000 << 4u;
+    }
+
+    void agreesWithBoost()
+    {
+        QFETCH(int, items);
+        QFETCH(unsigned, seed);
+        const BookPtr source(GenerateBook(items, seed));
+        const QString path = m_dir.filePath("Record.QVL");
+        WriteDataFile(path, *source);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray ours = file.readAll();
+
+        // Boost reads our file, line ends undone, into the same book. Its
+        // stream state after the archive is gone says nothing: check content.
+        const BookPtr readByBoost = boostRead(archiveText(ours));
+        QCOMPARE(FirstDifference(*source, *readByBoost), std::string());
+
+        // Boost writes the same text, but for its library version and a final LF.
+        std::string theirs = boostWrite(*source);
+        const std::string boostHeader = "22 serialization::archive 18 ";
+        QVERIFY(theirs.starts_with(boostHeader));
+        QVERIFY(theirs.ends_with('\n'));
+        theirs = "22 serialization::archive 5 " + theirs.substr(boostHeader.size());
+        theirs.pop_back();
+        QCOMPARE(archiveText(ours), theirs);
+
+        // And we read Boost's text stored with CR LF line ends.
+        const QByteArray stored = QByteArray::fromStdString(theirs).replace("\n", "\r\n");
+        const BookPtr readByUs
+            = ReadDataFileBytes({stored.constData(), static_cast<std::size_t>(stored.size())});
+        QCOMPARE(FirstDifference(*source, *readByUs), std::string());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataFileBoost)
+#include "tst_datafile_boost.moc"

@@ -1,0 +1,367 @@
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray withLineEnds(QByteArray text, const QByteArray& end)
+{
+    return end == "\n" ? text : text.replace("\n", end);
+}
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+
+private slots:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("Quarvel.ini"));
+        QFile::remove(m_path);
+    }
+
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void readsValuesAsWritten_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("value");
+
+        QTest::newRow("commas, semicolons, equals signs and quotes")
+            << QByteArray(
+                   "[BROWSER]\nBrowser1=Firefox,\"/usr/bin/firefox --x=1\",Default; q=48.8584,2.2945\n")
+            << "BROWSER"
+            << "Browser1" << true << "Firefox,\"/usr/bin/firefox --x=1\",Default; q=48.8584,2.2945";
+        QTest::newRow("section and key ignore case") << QByteArray("[settings]\ndataFile=/x\n") << "SETTINGS"
+                                                     << "DATAFILE" << true << "/x";
+        QTest::newRow("key trimmed, value kept with its blanks") << QByteArray("[S]\n  K\t= v \n") << "S"
+                                                                 << "K" << true << " v ";
+        QTest::newRow("CR LF line ends") << QByteArray("[S]\r\nK=v\r\nL=w\r\n") << "S"
+                                         << "K" << true << "v";
+        QTest::newRow("empty value exists") << QByteArray("[S]\nK=\n") << "S"
+                                            << "K" << true << "";
+        QTest::newRow("UTF-8 value") << QByteArray("[S]\nK=Gr\xc3\xbc\xc3\x9f"
+                                                   "e\n")
+                                     << "S"
+                                     << "K" << true << QString::fromUtf8("Gr\u00fc\u00dfe");
+        QTest::newRow("byte order mark before the first section")
+            << QByteArray("\xEF\xBB\xBF[S]\nK=v\n") << "S"
+            << "K" << true << "v";
+        QTest::newRow("first of two equal keys") << QByteArray("[S]\nK=1\nk=2\n") << "S"
+                                                 << "K" << true << "1";
+        QTest::newRow("section given twice") << QByteArray("[S]\nA=1\n[T]\nK=0\n[S]\nK=2\n") << "S"
+                                             << "K" << true << "2";
+        QTest::newRow("line without equals sign is no key") << QByteArray("[S]\nK\nK=3\n") << "S"
+                                                            << "K" << true << "3";
+        QTest::newRow("key in another section") << QByteArray("[A]\nK=1\n[S]\nX=2\n") << "S"
+                                                << "K" << false << "";
+        QTest::newRow("commented-out key") << QByteArray("[S]\n;K=1\n") << "S"
+                                           << "K" << false << "";
+        QTest::newRow("key before any section") << QByteArray("K=1\n[S]\n") << "S"
+                                                << "K" << false << "";
+        QTest::newRow("key name is not a prefix") << QByteArray("[S]\nKEY2=1\n") << "S"
+                                                  << "KEY" << false << "";
+    }
+
+    void readsValuesAsWritten()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(bool, exists);
+        QFETCH(QString, value);
+        writeAll(m_path, content);
+
+        const TIniFile ini(m_path);
+        QCOMPARE(ini.ValueExists(section, key), exists);
+        QCOMPARE(ini.ReadString(section, key, QStringLiteral("default")),
+                 exists ? value : QStringLiteral("default"));
+    }
+
+    void writeKeepsEveryOtherLine_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("find");
+        QTest::addColumn<QByteArray>("replace");
+
+        QTest::newRow("value replaced")
+            << "SETTINGS"
+            << "DATAFILE"
+            << "/tmp/Other.QVL" << QByteArray("DATAFILE=/home/u/My Books/Record.QVL\n")
+            << QByteArray("DATAFILE=/tmp/Other.QVL\n");
+        QTest::newRow("key written with blanks replaced")
+            << "SETTINGS"
+            << "istop"
+            << "0" << QByteArray("  ISTOP = 1\n") << QByteArray("istop=0\n");
+        QTest::newRow("value with quotes and commas replaced")
+            << "BROWSER"
+            << "Browser2"
+            << "Links,\"/usr/bin/links\"," << QByteArray("Browser2=Lynx,\"/usr/bin/lynx -dump=1\",\n")
+            << QByteArray("Browser2=Links,\"/usr/bin/links\",\n");
+        QTest::newRow("new key after the section's last key")
+            << "SETTINGS"
+            << "ISHIDE"
+            << "1" << QByteArray("Unknown=kept, as is; really\n")
+            << QByteArray("Unknown=kept, as is; really\nISHIDE=1\n");
+        QTest::newRow("new key in a section spelled in other case, file without final line end")
+            << "FORM"
+            << "TOP"
+            << "5" << QByteArray("LEFT=-1") << QByteArray("LEFT=-1\nTOP=5\n");
+        QTest::newRow("new section at the end")
+            << "IMPRINT"
+            << "LASTDATE"
+            << "x" << QByteArray("LEFT=-1") << QByteArray("LEFT=-1\n[IMPRINT]\nLASTDATE=x\n");
+    }
+
+    void writeKeepsEveryOtherLine()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, find);
+        QFETCH(QByteArray, replace);
+        const QByteArray fixture = readAll(QStringLiteral(QUARVEL_FIXTURES "/ini/hand_edited.ini"));
+        QVERIFY(fixture.contains(find));
+
+        for (const QByteArray& end : {QByteArray("\n"), QByteArray("\r\n")}) {
+            const QByteArray before = withLineEnds(fixture, end);
+            writeAll(m_path, before);
+
+            TIniFile ini(m_path);
+            ini.WriteString(section, key, value);
+
+            QByteArray expected = before;
+            expected.replace(withLineEnds(find, end), withLineEnds(replace, end));
+            QCOMPARE(readAll(m_path), expected);
+            QCOMPARE(ini.ReadString(section, key, QString()), value);
+        }
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("commas and semicolons") << "https://maps.example/?q=48.8584,2.2945&z=17;a";
+        QTest::newRow("equals signs") << "x=y=z";
+        QTest::newRow("quotes") << "\"quoted\" and 'single'";
+        QTest::newRow("surrounding blanks") << "  padded  ";
+        QTest::newRow("empty") << "";
+        QTest::newRow("starts like a comment or section") << ";[not a section]";
+        QTest::newRow("non-ASCII") << QString::fromUtf8("Gr\u00fc\u00dfe \u6f22\u5b57 \U0001F600");
+    }
+
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, value);
+        TIniFile ini(m_path);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("A"), QStringLiteral("before"));
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), value);
+        ini.WriteString(QStringLiteral("S"), QStringLiteral("Z"), QStringLiteral("after"));
+
+        QCOMPARE(readAll(m_path), "[S]\nA=before\nK=" + value.toUtf8() + "\nZ=after\n");
+        QCOMPARE(
+            TIniFile(m_path).ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("default")),
+            value);
+    }
+
+    void numbersAndBooleans_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("integer"); // read with default 7
+        QTest::addColumn<bool>("boolWhenDefaultFalse");
+        QTest::addColumn<bool>("boolWhenDefaultTrue");
+        QTest::newRow("0") << QByteArray("0") << 0 << false << false;
+        QTest::newRow("1") << QByteArray("1") << 1 << true << true;
+        QTest::newRow("2 is true") << QByteArray("2") << 2 << true << true;
+        QTest::newRow("negative") << QByteArray("-1") << -1 << true << true;
+        QTest::newRow("plus sign") << QByteArray("+5") << 5 << true << true;
+        QTest::newRow("blanks around") << QByteArray(" 42 ") << 42 << true << true;
+        QTest::newRow("not a number") << QByteArray("abc") << 7 << false << true;
+        QTest::newRow("trailing junk") << QByteArray("12abc") << 7 << false << true;
+        QTest::newRow("decimal point") << QByteArray("1.5") << 7 << false << true;
+        QTest::newRow("beyond int") << QByteArray("99999999999") << 7 << false << true;
+        QTest::newRow("empty") << QByteArray("") << 7 << false << true;
+        QTest::newRow("true as a word") << QByteArray("true") << 7 << false << true;
+    }
+
+    void numbersAndBooleans()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, integer);
+        QFETCH(bool, boolWhenDefaultFalse);
+        QFETCH(bool, boolWhenDefaultTrue);
+        writeAll(m_path, "[S]\nN=" + stored + "\n");
+
+        const TIniFile ini(m_path);
+        QCOMPARE(ini.ReadInteger(QStringLiteral("S"), QStringLiteral("N"), 7), integer);
+        QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("N"), false), boolWhenDefaultFalse);
+        QCOMPARE(ini.ReadBool(QStringLiteral("S"), QStringLiteral("N"), true), boolWhenDefaultTrue);
+    }
+
+    void writesNumbersAndBooleansAsDecimalText()
+    {
+        TIniFile ini(m_path);
+        ini.WriteInteger(QStringLiteral("S"), QStringLiteral("N"), -123);
+        ini.WriteBool(QStringLiteral("S"), QStringLiteral("T"), true);
+        ini.WriteBool(QStringLiteral("S"), QStringLiteral("F"), false);
+        QCOMPARE(readAll(m_path), QByteArray("[S]\nN=-123\nT=1\nF=0\n"));
+    }
+
+    void datesRoundTripWithFourDigitYears_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("stored"); // empty: not checked
+        QTest::newRow("en_US 2030") << "en_US" << QDate(2030, 1, 5) << "1/5/2030";
+        QTest::newRow("en_US 1930") << "en_US" << QDate(1930, 12, 31) << "12/31/1930";
+        QTest::newRow("de_DE 2030") << "de_DE" << QDate(2030, 1, 5) << "05.01.2030";
+        QTest::newRow("ko_KR 1930") << "ko_KR" << QDate(1930, 1, 5) << "1930. 1. 5.";
+        QTest::newRow("ja_JP four-digit year already") << "ja_JP" << QDate(2030, 1, 5) << "2030/01/05";
+        QTest::newRow("C 2030") << "C" << QDate(2030, 1, 5) << "";
+        QTest::newRow("ar_EG 1930") << "ar_EG" << QDate(1930, 2, 28) << "";
+    }
+
+    void datesRoundTripWithFourDigitYears()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QDate, date);
+        QFETCH(QString, stored);
+        QLocale::setDefault(QLocale(locale));
+
+        TIniFile ini(m_path);
+        ini.WriteDate(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE"), date);
+        if (!stored.isEmpty())
+            QCOMPARE(ini.ReadString(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE"), QString()),
+                     stored);
+        QCOMPARE(ini.ReadDate(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE"), QDate(2000, 1, 1)),
+                 date);
+    }
+
+    void unreadableDateReadsAsDefault_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("word") << QByteArray("someday");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("no such day") << QByteArray("2/30/2030");
+        QTest::newRow("other form") << QByteArray("2030-01-05");
+    }
+
+    void unreadableDateReadsAsDefault()
+    {
+        QFETCH(QByteArray, stored);
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        writeAll(m_path, "[IMPRINT]\nLASTDATE=" + stored + "\n");
+        const QDate fallback(2024, 3, 1);
+        QCOMPARE(TIniFile(m_path).ReadDate(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE"), fallback),
+                 fallback);
+    }
+
+    void missingFileReadsDefaultsAndFirstWriteCreatesIt()
+    {
+        const TIniFile reader(m_path);
+        QCOMPARE(reader.ReadString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("d")),
+                 QStringLiteral("d"));
+        QCOMPARE(reader.ReadInteger(QStringLiteral("S"), QStringLiteral("K"), -1), -1);
+        QCOMPARE(reader.ReadBool(QStringLiteral("S"), QStringLiteral("K"), true), true);
+        QCOMPARE(reader.ReadDate(QStringLiteral("S"), QStringLiteral("K"), QDate(2024, 3, 1)),
+                 QDate(2024, 3, 1));
+        QVERIFY(!reader.ValueExists(QStringLiteral("S"), QStringLiteral("K")));
+        QVERIFY(!QFile::exists(m_path));
+
+        TIniFile(m_path).WriteString(QStringLiteral("SETTINGS"), QStringLiteral("DATAFILE"),
+                                     QStringLiteral("/a b"));
+        QCOMPARE(readAll(m_path), QByteArray("[SETTINGS]\nDATAFILE=/a b\n"));
+    }
+
+    void refusedWritesLeaveTheFileAlone_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("line feed in value") << "S"
+                                            << "K"
+                                            << "a\nK2=injected";
+        QTest::newRow("carriage return in value") << "S"
+                                                  << "K"
+                                                  << "a\r";
+        QTest::newRow("equals sign in key") << "S"
+                                            << "K=1"
+                                            << "v";
+        QTest::newRow("empty key") << "S"
+                                   << " "
+                                   << "v";
+        QTest::newRow("key that reads as a comment") << "S"
+                                                     << ";K"
+                                                     << "v";
+        QTest::newRow("bracket in section") << "S]x"
+                                            << "K"
+                                            << "v";
+        QTest::newRow("line break in section") << "S\n[T"
+                                               << "K"
+                                               << "v";
+    }
+
+    void refusedWritesLeaveTheFileAlone()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QByteArray before("[S]\nK=old\n");
+        writeAll(m_path, before);
+
+        TIniFile ini(m_path);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.WriteString(section, key, value));
+        QCOMPARE(readAll(m_path), before);
+    }
+
+    void writeThatCannotReachTheFileThrows_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("folder missing") << "missing/Quarvel.ini";
+        QTest::newRow("path is a folder") << ".";
+    }
+
+    void writeThatCannotReachTheFileThrows()
+    {
+        QFETCH(QString, path);
+        TIniFile ini(m_dir.filePath(path));
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            ini.WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v")));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("missing"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"

@@ -1,0 +1,107 @@
+#pragma once
+
+// Shared by the main-window tests: a temporary user data folder per test and
+// small books written as data files into the work folder.
+
+#include "mainwindow/MainFrm.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/Prompts.h"
+#include "store/DataFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace support {
+
+struct FolderSpec
+{
+    QString name;
+    QList<FolderSpec> folders;
+    QStringList items; // each "title|address|remark"
+};
+
+inline URLFOLDER_T* makeFolder(const FolderSpec& spec)
+{
+    auto* folder = new URLFOLDER_T;
+    folder->strName = ToAnsi(spec.name);
+    for (const FolderSpec& sub : spec.folders)
+        folder->lstFolders.push_back(makeFolder(sub));
+    for (const QString& item : spec.items) {
+        const QStringList parts = item.split(QLatin1Char('|'));
+        folder->lstItems.push_back(
+            new URLITEM_T {ToAnsi(parts.value(0)), ToAnsi(parts.value(1)), ToAnsi(parts.value(2))});
+    }
+    return folder;
+}
+
+inline void writeBook(const QString& path, const QList<FolderSpec>& roots, const QString& pwdHash = {})
+{
+    BookPtr book(new URLBOOK_T);
+    book->strPwdHash = ToAnsi(pwdHash);
+    for (const FolderSpec& root : roots)
+        book->lstFolders.push_back(makeFolder(root));
+    WriteDataFile(path, *book);
+}
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Texts of the top-level items of a tree widget, in view order.
+inline QStringList topTexts(const QTreeWidget* view)
+{
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        texts << view->topLevelItem(i)->text(0);
+    return texts;
+}
+
+inline QStringList childTexts(const QTreeWidgetItem* node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+// A fresh user data folder: the work folder lives inside it.
+class WorkFolder
+{
+public:
+    WorkFolder()
+    {
+        qputenv("XDG_DATA_HOME", m_dir.path().toUtf8());
+        qputenv("XDG_RUNTIME_DIR", m_dir.path().toUtf8());
+        QDir(m_dir.path()).mkpath(QStringLiteral("Halvory/Quarvel"));
+        Prompts::ClearRecorded();
+    }
+
+    QString base() const { return m_dir.path(); }
+    QString path(const QString& name) const
+    {
+        return m_dir.path() + QStringLiteral("/Halvory/Quarvel/") + name;
+    }
+    QString dataFile() const { return path(QStringLiteral("Record.QVL")); }
+    QString iniFile() const { return path(QStringLiteral("Quarvel.ini")); }
+
+    void writeSetting(const QString& section, const QString& key, const QString& value) const
+    {
+        TIniFile(iniFile()).WriteString(section, key, value);
+    }
+    QString setting(const QString& section, const QString& key) const
+    {
+        return TIniFile(iniFile()).ReadString(section, key, QStringLiteral("<missing>"));
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+} // namespace support

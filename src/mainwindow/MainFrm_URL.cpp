@@ -1,5 +1,14 @@
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/URLFrm.h"
+#include "platform/CodePage.h"
 
-void TfrmMain::m_muiNewURLClick() { }
+// Whether a folder is selected is the dialog's own check, made on OK.
+void TfrmMain::m_muiNewURLClick()
+{
+    TfrmURL::ShowURLDialog(this, 0);
+}
 
-void TfrmMain::NewURLWithAddress(const char*) { }
+void TfrmMain::NewURLWithAddress(const char* text)
+{
+    TfrmURL::ShowURLDialog(this, 0, FromAnsi(text));
+}

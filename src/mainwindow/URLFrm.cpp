@@ -115,7 +115,6 @@ TfrmURL::TfrmURL(QWidget* owner)
     : QDialog(owner)
 {
     BuildControls();
-    m_bEditMode = 0;
 }
 
 TfrmURL::~TfrmURL() = default;

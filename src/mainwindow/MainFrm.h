@@ -209,7 +209,19 @@ public:
     void DeleteChildNode(QTreeWidgetItem* parent, const QString& name);
     bool ChildNameExists(QTreeWidgetItem* parent, const QString& name) const;
     bool SiblingNameExists(QTreeWidgetItem* node, const QString& name) const;
+    // The child of `parent` (a top-level node when null) that carries `folder`.
+    QTreeWidgetItem* ChildNodeOf(QTreeWidgetItem* parent, const URLFOLDER_T* folder) const;
+    // Whether `widget` is this window's focus widget, also while a dialog or a
+    // popup menu is active.
+    bool HasKeyboardFocus(const QWidget* widget) const;
     void m_muiPropClick();
+
+    // ---- search results rows ----
+    // Appends a results row: the item's title and address, the folder path
+    // ("\A\B") of the folder holding it, the item as data.
+    QTreeWidgetItem* AddResultRow(URLITEM_T* item, const QString& folderPath);
+    // Deletes the selected results rows' items from the book, after asking.
+    void DeleteResultRows();
 
     // ---- URL items ----
     void m_muiNewURLClick();
@@ -237,6 +249,7 @@ private:
     void BuildPopups();
     void BuildViews();
     void ConnectCommands();
+    void ConnectFolderCommands(); // the tree's in-place rename, the results list's Delete
     void ApplySettings();
     void WriteExitSettings();
     void ShowHiddenWindows();

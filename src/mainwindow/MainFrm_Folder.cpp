@@ -1,33 +1,416 @@
+// Folder creation, rename and delete; the folder look-ups of the tree; the
+// results rows of the search and their delete; the property command.
+
+#include "mainwindow/FolderFrm.h"
+#include "mainwindow/FolderName.h"
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/MixFrm.h"
+#include "mainwindow/URLFrm.h"
+#include "platform/CodePage.h"
+#include "platform/Prompts.h"
 
-void TfrmMain::m_muiNewFolderClick() { }
+#include <QAction>
+#include <QEvent>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSet>
+#include <QStyledItemDelegate>
 
-void TfrmMain::m_muiNewRootClick() { }
+#include <algorithm>
+#include <memory>
 
-void TfrmMain::m_tvFolderEdited(QTreeWidgetItem*, QString&) { }
+namespace {
 
-void TfrmMain::m_muiDeleteClick() { }
-
-QTreeWidgetItem* TfrmMain::FindChildNode(QTreeWidgetItem*, const QString&) const
+// The tree's in-place editor hands the typed text to the rename handler, which
+// may put the old name back; Escape closes the editor without reaching it.
+class FolderNameDelegate : public QStyledItemDelegate
 {
+public:
+    explicit FolderNameDelegate(TfrmMain* main)
+        : QStyledItemDelegate(main->m_tvFolder)
+        , m_main(main)
+    { }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const auto* lineEdit = qobject_cast<QLineEdit*>(editor);
+        QTreeWidgetItem* node = m_main->m_tvFolder->itemFromIndex(index);
+        if (!lineEdit || !node) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        QString text = lineEdit->text();
+        m_main->m_tvFolderEdited(node, text);
+        node->setText(0, text);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // A window on its way out (closed, so its book is freed, or being
+        // destroyed) takes the editor's focus as well: the edit ends there
+        // without reaching the book.
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::FocusOut
+            && editor->window()->testAttribute(Qt::WA_WState_Hidden)) {
+            emit closeEditor(editor, NoHint);
+            return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    TfrmMain* m_main;
+};
+
+constexpr int MaxDefaultFolderNumber = 2048;
+
+const QString DeleteItemsQuestion = QStringLiteral("Are you sure to delete the selected item(s) ?");
+
+bool Confirmed(const QString& question)
+{
+    return MessageDlg(question, MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+QList<QTreeWidgetItem*> ChildNodes(const TfrmMain& main, QTreeWidgetItem* parent)
+{
+    QList<QTreeWidgetItem*> nodes;
+    const int count = parent ? parent->childCount() : main.m_tvFolder->topLevelItemCount();
+    nodes.reserve(count);
+    for (int i = 0; i < count; ++i)
+        nodes << (parent ? parent->child(i) : main.m_tvFolder->topLevelItem(i));
+    return nodes;
+}
+
+// "NewFolder1" ... "NewFolder2048": the first that no child of `parent` carries,
+// or an empty text when all are taken.
+QString FreeDefaultFolderName(const TfrmMain& main, QTreeWidgetItem* parent)
+{
+    QSet<QString> taken;
+    for (const QTreeWidgetItem* node : ChildNodes(main, parent))
+        taken.insert(node->text(0));
+    for (int i = 1; i <= MaxDefaultFolderNumber; ++i) {
+        const QString candidate = QStringLiteral("NewFolder") + QString::number(i);
+        if (!taken.contains(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// Appends an empty folder with a default name under `parent` (the top level
+// when null), selects its node and opens the node's name for editing.
+void AddNewFolder(TfrmMain& main, QTreeWidgetItem* parent, URLFOLDER_LIST& folders)
+{
+    const QString name = FreeDefaultFolderName(main, parent);
+    if (name.isEmpty())
+        return;
+
+    auto* folder = new URLFOLDER_T;
+    folder->strName = ToAnsi(name);
+    folders.push_back(folder);
+
+    auto* node = new FolderNode(folder);
+    if (parent)
+        parent->addChild(node);
+    else
+        main.m_tvFolder->addTopLevelItem(node);
+    main.m_tvFolder->setCurrentItem(node);
+    main.m_tvFolder->editItem(node);
+}
+
+// Takes the entries of `wanted` out of the list and answers those it held.
+template <typename T>
+QSet<T*> TakeOut(std::vector<T*>& list, const QSet<T*>& wanted)
+{
+    QSet<T*> taken;
+    std::erase_if(list, [&](T* entry) {
+        if (!wanted.contains(entry))
+            return false;
+        taken.insert(entry);
+        return true;
+    });
+    return taken;
+}
+
+template <typename T>
+bool EraseOne(std::vector<T*>& list, const T* entry)
+{
+    const auto it = std::find(list.begin(), list.end(), entry);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+// Every URL item in the folder's subtree, the folder's own included.
+void CollectSubtreeItems(const URLFOLDER_T* folder, QSet<const URLITEM_T*>& items)
+{
+    std::vector<const URLFOLDER_T*> pending {folder};
+    while (!pending.empty()) {
+        const URLFOLDER_T* current = pending.back();
+        pending.pop_back();
+        for (const URLITEM_T* item : current->lstItems)
+            items.insert(item);
+        pending.insert(pending.end(), current->lstFolders.begin(), current->lstFolders.end());
+    }
+}
+
+// Results rows refer to items by address. Before items are freed, the rows
+// that refer to them go, so no row can reach freed memory, nor later a new
+// item that happens to reuse the address.
+void ForgetResultRows(TfrmMain& main, const QSet<const URLITEM_T*>& freed)
+{
+    if (freed.isEmpty())
+        return;
+    for (int i = main.m_lvFind->topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* row = main.m_lvFind->topLevelItem(i);
+        if (freed.contains(RowItem(row)))
+            delete row;
+    }
+}
+
+// Frees a folder that no list holds any more, with everything below it.
+void FreeFolder(TfrmMain& main, URLFOLDER_T* folder)
+{
+    if (main.m_lvFind->topLevelItemCount() > 0) {
+        QSet<const URLITEM_T*> freed;
+        CollectSubtreeItems(folder, freed);
+        ForgetResultRows(main, freed);
+    }
+    main.FreeFolderContents(folder);
+    delete folder;
+}
+
+void FreeItems(TfrmMain& main, const QSet<URLITEM_T*>& items)
+{
+    ForgetResultRows(main, QSet<const URLITEM_T*>(items.cbegin(), items.cend()));
+    qDeleteAll(items);
+}
+
+void DeleteSelectedFolder(TfrmMain& main)
+{
+    if (!Confirmed(QStringLiteral("Are you sure to delete the selected category and all its contents ?")))
+        return;
+
+    QTreeWidgetItem* node = main.SelectedNode();
+    URLFOLDER_T* folder = NodeFolder(node);
+    URLFOLDER_LIST& owner = node->parent() ? NodeFolder(node->parent())->lstFolders : main.m_book.lstFolders;
+    EraseOne(owner, folder);
+
+    // The node goes before the folder is freed: the selection moves on at once
+    // and the list is refilled from a folder that stays.
+    delete node;
+    if (main.m_tvFolder->topLevelItemCount() == 0) {
+        main.m_lvURL->clear();
+    } else {
+        QTreeWidgetItem* next = main.m_tvFolder->currentItem();
+        if (!next)
+            next = main.m_tvFolder->topLevelItem(0);
+        main.m_tvFolder->setCurrentItem(next);
+        main.m_tvFolderChange(next);
+    }
+    FreeFolder(main, folder);
+}
+
+void DeleteSelectedRows(TfrmMain& main)
+{
+    if (!Confirmed(DeleteItemsQuestion))
+        return;
+    QTreeWidgetItem* node = main.SelectedNode();
+    if (!node)
+        return;
+    URLFOLDER_T* shown = NodeFolder(node);
+
+    const QList<QTreeWidgetItem*> rows = main.SelectedRows();
+    QSet<URLFOLDER_T*> selectedFolders;
+    QSet<URLITEM_T*> selectedItems;
+    for (const QTreeWidgetItem* row : rows) {
+        if (URLFOLDER_T* folder = RowFolder(row))
+            selectedFolders.insert(folder);
+        else if (URLITEM_T* item = RowItem(row))
+            selectedItems.insert(item);
+    }
+    // Only what the shown folder really holds is freed.
+    const QSet<URLFOLDER_T*> folders = TakeOut(shown->lstFolders, selectedFolders);
+    const QSet<URLITEM_T*> items = TakeOut(shown->lstItems, selectedItems);
+
+    qDeleteAll(rows);
+    // A folder's node is found by the folder it carries: a row's caption may be
+    // older than the node's text.
+    for (URLFOLDER_T* folder : folders)
+        delete main.ChildNodeOf(node, folder);
+    for (URLFOLDER_T* folder : folders)
+        FreeFolder(main, folder);
+    FreeItems(main, items);
+}
+
+// Creates the dialog into its global, shows it modally and deletes it.
+template <typename Dialog>
+void ShowPropertyDialog(Dialog*& global, TfrmMain* owner)
+{
+    global = new Dialog(owner);
+    const std::unique_ptr<Dialog> dialog(global);
+    const auto forget = qScopeGuard([&global] { global = nullptr; });
+    dialog->exec();
+}
+
+} // namespace
+
+void TfrmMain::ConnectFolderCommands()
+{
+    m_tvFolder->setItemDelegate(new FolderNameDelegate(this));
+    connect(m_pmuiFDelete, &QAction::triggered, this, &TfrmMain::DeleteResultRows);
+}
+
+bool TfrmMain::HasKeyboardFocus(const QWidget* widget) const
+{
+    // The window's focus widget stays while a dialog or a popup menu is active.
+    return widget && focusWidget() == widget;
+}
+
+QTreeWidgetItem* TfrmMain::ChildNodeOf(QTreeWidgetItem* parent, const URLFOLDER_T* folder) const
+{
+    for (QTreeWidgetItem* node : ChildNodes(*this, parent)) {
+        if (NodeFolder(node) == folder)
+            return node;
+    }
     return nullptr;
 }
 
-QTreeWidgetItem* TfrmMain::FindNodeByPath(const QString&) const
+void TfrmMain::m_muiNewFolderClick()
 {
+    QTreeWidgetItem* parent = SelectedNode();
+    if (!parent)
+        return;
+    AddNewFolder(*this, parent, NodeFolder(parent)->lstFolders);
+}
+
+void TfrmMain::m_muiNewRootClick()
+{
+    AddNewFolder(*this, nullptr, m_book.lstFolders);
+}
+
+void TfrmMain::m_tvFolderEdited(QTreeWidgetItem* node, QString& s)
+{
+    switch (CheckFolderName(s, SiblingNameExists(node, s))) {
+    case FolderNameError::None:
+        NodeFolder(node)->strName = ToAnsi(s);
+        return;
+    case FolderNameError::Empty:
+        break;
+    case FolderNameError::TooLong:
+        MessageDlg(QStringLiteral("The name is too long!"), MsgKind::Error);
+        break;
+    case FolderNameError::ForbiddenCharacter:
+        MessageDlg(ForbiddenCharactersMessage(), MsgKind::Error);
+        break;
+    case FolderNameError::NameExists:
+        MessageDlg(NameExistsMessage(), MsgKind::Error);
+        break;
+    }
+    s = node->text(0);
+}
+
+void TfrmMain::m_muiDeleteClick()
+{
+    if (HasKeyboardFocus(m_tvFolder) && SelectedNode())
+        DeleteSelectedFolder(*this);
+    else if (HasKeyboardFocus(m_lvURL) && SelectedRow())
+        DeleteSelectedRows(*this);
+    else if (HasKeyboardFocus(m_lvFind) && !m_lvFind->selectedItems().isEmpty())
+        DeleteResultRows();
+}
+
+QTreeWidgetItem* TfrmMain::AddResultRow(URLITEM_T* item, const QString& folderPath)
+{
+    auto* row = new QTreeWidgetItem(URLRowType);
+    row->setText(0, FromAnsi(item->strTitle));
+    row->setText(1, FromAnsi(item->strAddress));
+    row->setText(2, folderPath);
+    row->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(item)));
+    m_lvFind->addTopLevelItem(row);
+    return row;
+}
+
+void TfrmMain::DeleteResultRows()
+{
+    if (!Confirmed(DeleteItemsQuestion))
+        return;
+
+    // A row's item is freed only when the folder its path names still holds
+    // it; a row whose item moved, or whose path no longer leads to the item's
+    // folder, is only removed. Rows of freed items never stay behind (see
+    // ForgetResultRows), so every item reached here is alive.
+    QSet<URLITEM_T*> freed;
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < m_lvFind->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_lvFind->topLevelItem(i);
+        if (!row->isSelected())
+            continue;
+        rows << row;
+        URLITEM_T* item = RowItem(row);
+        URLFOLDER_T* folder = NodeFolder(FindNodeByPath(row->text(2)));
+        if (item && folder && EraseOne(folder->lstItems, item))
+            freed.insert(item);
+    }
+    qDeleteAll(rows);
+    FreeItems(*this, freed);
+    if (QTreeWidgetItem* node = SelectedNode())
+        m_tvFolderChange(node);
+}
+
+QTreeWidgetItem* TfrmMain::FindChildNode(QTreeWidgetItem* parent, const QString& name) const
+{
+    for (QTreeWidgetItem* node : ChildNodes(*this, parent)) {
+        if (node->text(0) == name)
+            return node;
+    }
     return nullptr;
 }
 
-void TfrmMain::DeleteChildNode(QTreeWidgetItem*, const QString&) { }
-
-bool TfrmMain::ChildNameExists(QTreeWidgetItem*, const QString&) const
+QTreeWidgetItem* TfrmMain::FindNodeByPath(const QString& path) const
 {
+    const QStringList pieces = path.split(QLatin1Char('\\'));
+    QTreeWidgetItem* node = nullptr;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        node = FindChildNode(node, pieces[i]);
+        if (!node)
+            return nullptr;
+    }
+    return node;
+}
+
+void TfrmMain::DeleteChildNode(QTreeWidgetItem* parent, const QString& name)
+{
+    delete FindChildNode(parent, name);
+}
+
+bool TfrmMain::ChildNameExists(QTreeWidgetItem* parent, const QString& name) const
+{
+    return FindChildNode(parent, name) != nullptr;
+}
+
+bool TfrmMain::SiblingNameExists(QTreeWidgetItem* node, const QString& name) const
+{
+    for (const QTreeWidgetItem* sibling : ChildNodes(*this, node->parent())) {
+        if (sibling != node && sibling->text(0) == name)
+            return true;
+    }
     return false;
 }
 
-bool TfrmMain::SiblingNameExists(QTreeWidgetItem*, const QString&) const
+void TfrmMain::m_muiPropClick()
 {
-    return false;
+    if (HasKeyboardFocus(m_lvURL) && SelectedRow()) {
+        const QList<QTreeWidgetItem*> rows = SelectedRows();
+        const auto folderRows = std::count_if(rows.begin(), rows.end(), IsFolderRow);
+        if (folderRows == 0)
+            TfrmURL::ShowURLDialog(this, 1);
+        else if (folderRows == rows.size() && rows.size() < 2)
+            ShowPropertyDialog(frmFolder, this);
+        else
+            ShowPropertyDialog(frmMix, this);
+    } else if (HasKeyboardFocus(m_tvFolder) && SelectedNode()) {
+        ShowPropertyDialog(frmFolder, this);
+    }
 }
-
-void TfrmMain::m_muiPropClick() { }

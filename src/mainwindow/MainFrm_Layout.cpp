@@ -346,4 +346,5 @@ void TfrmMain::ConnectCommands()
             [this](const QPoint& pos) { m_pmuFolder->popup(m_tvFolder->viewport()->mapToGlobal(pos)); });
     connect(m_lvURL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmuURL->popup(m_lvURL->viewport()->mapToGlobal(pos)); });
+    ConnectFolderCommands();
 }

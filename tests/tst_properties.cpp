@@ -421,8 +421,9 @@ private slots:
 
     void listModeRenamesTheRowsOwnFolder()
     {
-        // The node of C was renamed in the tree while B stayed listed: its row
-        // still reads "C", and a sibling took the name "C" since.
+        // The node of C was renamed in the tree while B stayed listed, and a
+        // sibling took the name "C" since: the row shows its folder's current
+        // name, and the dialog renames that folder, not the one now called "C".
         Select(QStringLiteral("\\A\\B"));
         QTreeWidgetItem* b = NodeAt(tree(), QStringLiteral("\\A\\B"));
         URLFOLDER_T* c = NodeFolder(NodeAt(tree(), QStringLiteral("\\A\\B\\C")));
@@ -433,7 +434,7 @@ private slots:
         RenameInPlace(dNode, QStringLiteral("C"));
         QVERIFY(NodeAt(tree(), QStringLiteral("\\A\\B\\C")) == dNode);
 
-        SelectRows({"C"});
+        SelectRows({"Q"});
         QCOMPARE(RowFolder(m_main->SelectedRow()), c);
         FocusOn(list());
         const Shown shown = RunProperty([](QDialog* dialog) {

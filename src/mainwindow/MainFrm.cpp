@@ -57,7 +57,7 @@ TfrmMain::~TfrmMain()
         try {
             WriteExitSettings();
         } catch (const std::exception& e) {
-            MessageDlg(QString::fromLocal8Bit(e.what()), MsgKind::Error);
+            MessageDlg(QString::fromUtf8(e.what()), MsgKind::Error);
         }
     }
     if (m_bBookOpen) {
@@ -116,7 +116,7 @@ void TfrmMain::FormCreate()
     } catch (const std::exception& e) {
         // An unreadable data file or settings file: nothing of it is written
         // back, and no backup copy is made of it.
-        MessageDlg(QString::fromLocal8Bit(e.what()), MsgKind::Error);
+        MessageDlg(QString::fromUtf8(e.what()), MsgKind::Error);
         m_bShowMainForm = false;
         m_bLoaded = false;
     }

@@ -16,12 +16,12 @@ namespace {
 
 QString readErrorText(const QString& path, const char* error)
 {
-    return QStringLiteral("Cannot read the data file \"%1\":\n%2").arg(path, QString::fromLocal8Bit(error));
+    return QStringLiteral("Cannot read the data file \"%1\":\n%2").arg(path, QString::fromUtf8(error));
 }
 
 QString writeErrorText(const QString& path, const char* error)
 {
-    return QStringLiteral("Cannot write the data file \"%1\":\n%2").arg(path, QString::fromLocal8Bit(error));
+    return QStringLiteral("Cannot write the data file \"%1\":\n%2").arg(path, QString::fromUtf8(error));
 }
 
 // The book of the data file at `path`; an empty book when no file is there.

@@ -102,7 +102,7 @@ void TfrmOpen::m_btnOKClick()
             frmMain->LoadDataFile(path, true);
         } catch (const DataFileError& e) {
             // Nothing was changed: the dialog stays for another choice.
-            MessageDlg(QString::fromLocal8Bit(e.what()), MsgKind::Error, MsgButtons::Ok, this);
+            MessageDlg(QString::fromUtf8(e.what()), MsgKind::Error, MsgButtons::Ok, this);
             return;
         }
     }

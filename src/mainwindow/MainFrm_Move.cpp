@@ -77,12 +77,20 @@ void MoveEntry(std::vector<T*>& from, std::vector<T*>& to, T* entry)
     std::erase(from, entry);
 }
 
-void CollectExpanded(QTreeWidgetItem* node, QList<QTreeWidgetItem*>& expanded)
+// The open nodes of a subtree: taking it out of the view forgets them. A
+// stack of its own, so any depth of folders is walked.
+QList<QTreeWidgetItem*> ExpandedNodes(QTreeWidgetItem* subtree)
 {
-    if (node->isExpanded())
-        expanded << node;
-    for (int i = 0; i < node->childCount(); ++i)
-        CollectExpanded(node->child(i), expanded);
+    QList<QTreeWidgetItem*> expanded;
+    QList<QTreeWidgetItem*> pending {subtree};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* node = pending.takeLast();
+        if (node->isExpanded())
+            expanded << node;
+        for (int i = 0; i < node->childCount(); ++i)
+            pending << node->child(i);
+    }
+    return expanded;
 }
 
 // Makes `node` with its subtree the last child of `parent` (the last root for
@@ -93,8 +101,7 @@ void MoveNode(TfrmMain& main, QTreeWidgetItem* node, QTreeWidgetItem* parent)
     QTreeWidget* tree = main.m_tvFolder;
     const QSignalBlocker blocker(tree);
     QTreeWidgetItem* current = tree->currentItem();
-    QList<QTreeWidgetItem*> expanded;
-    CollectExpanded(node, expanded);
+    const QList<QTreeWidgetItem*> expanded = ExpandedNodes(node);
 
     if (QTreeWidgetItem* oldParent = node->parent())
         oldParent->removeChild(node);
@@ -138,6 +145,20 @@ QTreeWidgetItem* SubFolderNode(const TfrmMain& main, const URLFOLDER_T* folder)
     return listed ? main.ChildNodeOf(listed, folder) : nullptr;
 }
 
+// Why the folder of `node` cannot move under `target`, or an empty text.
+QString FolderMoveRefusal(const TfrmMain& main, QTreeWidgetItem* target, const QTreeWidgetItem* node)
+{
+    const QString name = node->text(0);
+    if (IsBelow(target, node))
+        return QStringLiteral("Can not move to this folder!");
+    if (target == node)
+        return QStringLiteral("Can not move '") + name + QStringLiteral("', ")
+            + QStringLiteral("same folder!");
+    if (main.ChildNameExists(target, name))
+        return NameExistsText(name);
+    return {};
+}
+
 // A folder dragged from the tree onto another node.
 void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
 {
@@ -149,7 +170,6 @@ void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
     }
     MoveEntry(FolderList(main, node->parent()), NodeFolder(target)->lstFolders, NodeFolder(node));
     MoveNode(main, node, target);
-    main.m_tvFolder->viewport()->update();
     main.FillURLList();
 }
 
@@ -257,20 +277,6 @@ QWidget* MoveDragSource(const TfrmMain& main, const QDropEvent* event)
     if (event->source() && event->source() != view)
         return nullptr;
     return view;
-}
-
-// Why the folder of `node` cannot move under `target`, or an empty text.
-QString FolderMoveRefusal(const TfrmMain& main, QTreeWidgetItem* target, const QTreeWidgetItem* node)
-{
-    const QString name = node->text(0);
-    if (IsBelow(target, node))
-        return QStringLiteral("Can not move to this folder!");
-    if (target == node)
-        return QStringLiteral("Can not move '") + name + QStringLiteral("', ")
-            + QStringLiteral("same folder!");
-    if (main.ChildNameExists(target, name))
-        return NameExistsText(name);
-    return {};
 }
 
 // Routes the drag events of one drop place to the window's handlers. Drags

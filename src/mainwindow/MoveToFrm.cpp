@@ -115,20 +115,23 @@ void TfrmMoveTo::FormShow()
     m_tvFolder->clear();
     // The last node added at each level is the parent of the next deeper one;
     // the record grows with the tree, so any depth copies under its parent.
+    // The copy is built apart and handed to the view at once.
     std::vector<QTreeWidgetItem*> lastAtLevel;
+    QList<QTreeWidgetItem*> roots;
     for (QTreeWidgetItemIterator it(frmMain->m_tvFolder); *it; ++it) {
         QTreeWidgetItem* mainNode = *it;
         const auto level = static_cast<size_t>(Level(mainNode));
         auto* node = new QTreeWidgetItem({mainNode->text(0)});
         node->setData(0, MainNodeRole, QVariant::fromValue(static_cast<void*>(mainNode)));
         if (level == 0)
-            m_tvFolder->addTopLevelItem(node);
+            roots << node;
         else
             lastAtLevel[level - 1]->addChild(node);
         lastAtLevel.resize(level + 1);
         lastAtLevel[level] = node;
         m_tvFolderAddition(node);
     }
+    m_tvFolder->addTopLevelItems(roots);
 
     QTreeWidgetItemIterator it(m_tvFolder);
     const int wanted = frmMain->m_nMoveToIndex;

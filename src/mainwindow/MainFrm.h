@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QPushButton;
 class QSplitter;
 class QStatusBar;
@@ -33,9 +34,12 @@ public:
 
 signals:
     void mousePressed(Qt::MouseButton button, const QPoint& pos);
+    // Raised in place of the view's own drag: the window decides what it carries.
+    void dragStarting();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 };
 
 // The program's one main window: it owns the current book for the whole run
@@ -233,6 +237,29 @@ public:
     void ApplicationEvents1Restore();
     void m_muiExitClick();
     void SetWindowTopmost(bool topmost);
+
+    // ---- moves: drag and drop inside the window, the move-to dialog ----
+    enum class DragState
+    {
+        Enter,
+        Move,
+        Leave
+    };
+    // Drag-over handlers answer whether a drop at `pos` (viewport coordinates)
+    // is accepted; `source` is the view whose selection is dragged.
+    bool m_tvFolderDragOver(QWidget* source, const QPoint& pos, DragState state);
+    void m_tvFolderDragDrop(QWidget* source, const QPoint& pos);
+    void m_lvURLStartDrag();
+    bool m_lvURLDragOver(QWidget* source, const QPoint& pos, DragState state);
+    void m_lvURLDragDrop(QWidget* source, const QPoint& pos);
+    bool m_plFolderHeadDragOver(QWidget* source, DragState state);
+    void m_plFolderHeadDragDrop(QWidget* source);
+    void MoveRowsToFolder(QTreeWidgetItem* target);
+    void m_muiMovetoClick();
+    // What a drag of `source`'s selection carries (the caller owns it); only
+    // this window takes it for a move.
+    QMimeData* MoveDragData(QWidget* source) const;
+    void ConnectMoveCommands();
 
 public slots:
     void ActivateMainWindow();

@@ -151,6 +151,11 @@ void TViewTree::mousePressEvent(QMouseEvent* event)
     emit mousePressed(event->button(), event->position().toPoint());
 }
 
+void TViewTree::startDrag(Qt::DropActions)
+{
+    emit dragStarting();
+}
+
 // ---- folder tree ----
 
 QList<QTreeWidgetItem*> TfrmMain::MakeFolderNodes(const URLFOLDER_LIST& folders, int level) const

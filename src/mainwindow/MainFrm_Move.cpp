@@ -1,0 +1,548 @@
+// Moving folders and URL items inside the book: drags from the folder tree and
+// the URL list dropped on a tree node, a folder row or the "Folders" header,
+// and the "Move to..." command.
+
+#include "mainwindow/ImageLists.h"
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/MoveToFrm.h"
+#include "platform/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <memory>
+#include <variant>
+
+namespace {
+
+const QString MoveMimeType = QStringLiteral("application/x-quarvel-move");
+const QByteArray TreeSourceName = QByteArrayLiteral("tree");
+const QByteArray ListSourceName = QByteArrayLiteral("list");
+
+const QColor SkyBlue(166, 202, 240);
+
+QColor ButtonFace()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+void SetHeadColour(QWidget* head, const QColor& colour)
+{
+    QPalette palette = head->palette();
+    palette.setColor(head->backgroundRole(), colour);
+    head->setPalette(palette);
+}
+
+void ShowError(const QString& text)
+{
+    MessageDlg(text, MsgKind::Error);
+}
+
+QString NameExistsText(const QString& name)
+{
+    return QStringLiteral("The name '") + name + QStringLiteral("' has existed, can not move!");
+}
+
+// Whether `node` lies somewhere in the subtree below `ancestor`.
+bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor)
+{
+    for (const QTreeWidgetItem* parent = node ? node->parent() : nullptr; parent; parent = parent->parent()) {
+        if (parent == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The list that holds the folders under `parent`: the book's roots for none.
+URLFOLDER_LIST& FolderList(TfrmMain& main, QTreeWidgetItem* parent)
+{
+    return parent ? NodeFolder(parent)->lstFolders : main.m_book.lstFolders;
+}
+
+// Ownership travels with the pointer: appended to the target, every copy taken
+// out of the source. A list is never moved into itself, which would lose it.
+template <typename T>
+void MoveEntry(std::vector<T*>& from, std::vector<T*>& to, T* entry)
+{
+    if (&from == &to)
+        return;
+    to.push_back(entry);
+    std::erase(from, entry);
+}
+
+// The open nodes of a subtree: taking it out of the view forgets them. A
+// stack of its own, so any depth of folders is walked.
+QList<QTreeWidgetItem*> ExpandedNodes(QTreeWidgetItem* subtree)
+{
+    QList<QTreeWidgetItem*> expanded;
+    QList<QTreeWidgetItem*> pending {subtree};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* node = pending.takeLast();
+        if (node->isExpanded())
+            expanded << node;
+        for (int i = 0; i < node->childCount(); ++i)
+            pending << node->child(i);
+    }
+    return expanded;
+}
+
+// Makes `node` with its subtree the last child of `parent` (the last root for
+// none). The tree's selection stays where it was and no selection change is
+// reported; the caller refills the list. Pictures follow the new level.
+void MoveNode(TfrmMain& main, QTreeWidgetItem* node, QTreeWidgetItem* parent)
+{
+    QTreeWidget* tree = main.m_tvFolder;
+    const QSignalBlocker blocker(tree);
+    QTreeWidgetItem* current = tree->currentItem();
+    const QList<QTreeWidgetItem*> expanded = ExpandedNodes(node);
+
+    if (QTreeWidgetItem* oldParent = node->parent())
+        oldParent->removeChild(node);
+    else
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
+    if (parent) {
+        parent->addChild(node);
+        parent->setExpanded(true);
+    } else {
+        tree->addTopLevelItem(node);
+    }
+
+    for (QTreeWidgetItem* open : expanded)
+        open->setExpanded(true);
+    if (tree->currentItem() != current)
+        tree->setCurrentItem(current);
+}
+
+// The dragged rows' records, taken before anything moves: the rows themselves
+// go with the refill.
+using RowRecord = std::variant<URLFOLDER_T*, URLITEM_T*>;
+
+QList<RowRecord> SelectedRecords(const TfrmMain& main)
+{
+    QList<RowRecord> records;
+    for (const QTreeWidgetItem* row : main.SelectedRows()) {
+        if (URLFOLDER_T* folder = RowFolder(row))
+            records << folder;
+        else if (URLITEM_T* item = RowItem(row))
+            records << item;
+    }
+    return records;
+}
+
+// A folder row stands for a sub-folder of the listed folder; its node is found
+// by the folder it carries, so a book holding two sub-folders of one name
+// moves the node that belongs to the folder moved.
+QTreeWidgetItem* SubFolderNode(const TfrmMain& main, const URLFOLDER_T* folder)
+{
+    QTreeWidgetItem* listed = main.SelectedNode();
+    return listed ? main.ChildNodeOf(listed, folder) : nullptr;
+}
+
+// Why the folder of `node` cannot move under `target`, or an empty text.
+QString FolderMoveRefusal(const TfrmMain& main, QTreeWidgetItem* target, const QTreeWidgetItem* node)
+{
+    const QString name = node->text(0);
+    if (IsBelow(target, node))
+        return QStringLiteral("Can not move to this folder!");
+    if (target == node)
+        return QStringLiteral("Can not move '") + name + QStringLiteral("', ")
+            + QStringLiteral("same folder!");
+    if (main.ChildNameExists(target, name))
+        return NameExistsText(name);
+    return {};
+}
+
+// A folder dragged from the tree onto another node.
+void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
+{
+    QTreeWidgetItem* node = main.SelectedNode();
+    const QString name = node->text(0);
+    if (main.ChildNameExists(target, name)) {
+        ShowError(NameExistsText(name));
+        return;
+    }
+    MoveEntry(FolderList(main, node->parent()), NodeFolder(target)->lstFolders, NodeFolder(node));
+    MoveNode(main, node, target);
+    main.FillURLList();
+}
+
+// A folder dragged from the tree onto the header becomes a root folder.
+void MoveTreeFolderToTop(TfrmMain& main)
+{
+    QTreeWidgetItem* node = main.SelectedNode();
+    const QString name = node->text(0);
+    if (main.ChildNameExists(nullptr, name)) {
+        ShowError(NameExistsText(name));
+        return;
+    }
+    MoveEntry(FolderList(main, node->parent()), main.m_book.lstFolders, NodeFolder(node));
+    MoveNode(main, node, nullptr);
+    main.SortFolderTree();
+    main.FillURLList();
+}
+
+// Folder rows dragged onto the header become root folders, last among the
+// roots until the tree is next sorted.
+void MoveFolderRowsToTop(TfrmMain& main)
+{
+    URLFOLDER_T* listed = NodeFolder(main.SelectedNode());
+    for (const RowRecord& record : SelectedRecords(main)) {
+        URLFOLDER_T* const* folder = std::get_if<URLFOLDER_T*>(&record);
+        QTreeWidgetItem* node = folder ? SubFolderNode(main, *folder) : nullptr;
+        if (!node)
+            continue;
+        const QString name = node->text(0);
+        if (main.ChildNameExists(nullptr, name)) {
+            ShowError(NameExistsText(name));
+            continue;
+        }
+        MoveEntry(listed->lstFolders, main.m_book.lstFolders, *folder);
+        MoveNode(main, node, nullptr);
+    }
+    main.FillURLList();
+}
+
+// Rows dragged onto a folder row: the first clash of a folder name stops the
+// move there.
+void MoveRowsToFolderRow(TfrmMain& main, QTreeWidgetItem* dropRow)
+{
+    URLFOLDER_T* listed = NodeFolder(main.SelectedNode());
+    URLFOLDER_T* destination = RowFolder(dropRow);
+    QTreeWidgetItem* target = SubFolderNode(main, destination);
+    if (!target)
+        return;
+    for (const RowRecord& record : SelectedRecords(main)) {
+        if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
+            MoveEntry(listed->lstItems, destination->lstItems, *item);
+            continue;
+        }
+        URLFOLDER_T* folder = std::get<URLFOLDER_T*>(record);
+        QTreeWidgetItem* node = SubFolderNode(main, folder);
+        if (!node)
+            continue;
+        if (main.ChildNameExists(target, node->text(0))) {
+            ShowError(QStringLiteral("The name has existed, can not move!"));
+            break;
+        }
+        MoveEntry(listed->lstFolders, destination->lstFolders, folder);
+        MoveNode(main, node, target);
+    }
+    main.FillURLList();
+}
+
+bool HeadAccepts(const TfrmMain& main, const QWidget* source)
+{
+    if (source == main.m_tvFolder) {
+        const QTreeWidgetItem* node = main.SelectedNode();
+        return node && node->parent();
+    }
+    if (source == main.m_lvURL) {
+        const QList<QTreeWidgetItem*> rows = main.SelectedRows();
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), IsFolderRow);
+    }
+    return false;
+}
+
+// The process and the window name a drag's home; the view names what is
+// dragged. Nothing of it is ever dereferenced.
+QByteArray MovePayload(const TfrmMain& main, const QWidget* source)
+{
+    const QByteArray view = source == main.m_tvFolder ? TreeSourceName
+        : source == main.m_lvURL                      ? ListSourceName
+                                                      : QByteArray();
+    return QByteArray::number(QCoreApplication::applicationPid()) + ' '
+        + QByteArray::number(reinterpret_cast<quintptr>(&main)) + ' ' + view;
+}
+
+// The view of this window whose selection `event` carries, or none for a drag
+// from anywhere else (another program, another window, a stray payload).
+QWidget* MoveDragSource(const TfrmMain& main, const QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasFormat(MoveMimeType))
+        return nullptr;
+    const QByteArray payload = data->data(MoveMimeType);
+    QWidget* view = nullptr;
+    for (QWidget* candidate : {static_cast<QWidget*>(main.m_tvFolder), static_cast<QWidget*>(main.m_lvURL)}) {
+        if (payload == MovePayload(main, candidate))
+            view = candidate;
+    }
+    if (event->source() && event->source() != view)
+        return nullptr;
+    return view;
+}
+
+// Routes the drag events of one drop place to the window's handlers. Drags
+// that are not moves of this window pass on to the widget, except on the tree
+// and the header, which take nothing else.
+class MoveDropFilter : public QObject
+{
+public:
+    enum class Place
+    {
+        Tree,
+        List,
+        Head
+    };
+
+    MoveDropFilter(TfrmMain* main, Place place, QObject* parent)
+        : QObject(parent)
+        , m_main(main)
+        , m_place(place)
+    { }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* move = static_cast<QDragMoveEvent*>(event);
+            m_source = MoveDragSource(*m_main, move);
+            if (!m_source)
+                return Refuse(move);
+            const bool enter = event->type() == QEvent::DragEnter;
+            const bool accepted = Over(move->position().toPoint(),
+                                       enter ? TfrmMain::DragState::Enter : TfrmMain::DragState::Move);
+            move->setDropAction(Qt::MoveAction);
+            // Qt sends the moves, the leave and the drop only to a place that
+            // took the enter; a move follows the enter at once and answers
+            // for the position.
+            move->setAccepted(enter || accepted);
+            return true;
+        }
+        case QEvent::DragLeave:
+            if (!m_source)
+                return m_place != Place::List;
+            Over({}, TfrmMain::DragState::Leave);
+            m_source = nullptr;
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            QWidget* source = MoveDragSource(*m_main, drop);
+            m_source = source;
+            if (!source)
+                return Refuse(drop);
+            // As the drag ends it leaves the place; the drop follows only when
+            // that last look still accepts it.
+            const QPoint pos = drop->position().toPoint();
+            const bool accepted = Over(pos, TfrmMain::DragState::Leave);
+            m_source = nullptr;
+            drop->setDropAction(Qt::MoveAction);
+            drop->setAccepted(accepted);
+            if (accepted)
+                Drop(source, pos);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool Refuse(QDropEvent* event) const
+    {
+        if (m_place == Place::List)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+    bool Over(const QPoint& pos, TfrmMain::DragState state) const
+    {
+        switch (m_place) {
+        case Place::Tree:
+            return m_main->m_tvFolderDragOver(m_source, pos, state);
+        case Place::List:
+            return m_main->m_lvURLDragOver(m_source, pos, state);
+        case Place::Head:
+            return m_main->m_plFolderHeadDragOver(m_source, state);
+        }
+        return false;
+    }
+
+    void Drop(QWidget* source, const QPoint& pos) const
+    {
+        switch (m_place) {
+        case Place::Tree:
+            m_main->m_tvFolderDragDrop(source, pos);
+            break;
+        case Place::List:
+            m_main->m_lvURLDragDrop(source, pos);
+            break;
+        case Place::Head:
+            m_main->m_plFolderHeadDragDrop(source);
+            break;
+        }
+    }
+
+    TfrmMain* m_main;
+    Place m_place;
+    QWidget* m_source = nullptr; // the view dragged from, while a move is over the place
+};
+
+void InstallDropFilter(TfrmMain* main, QWidget* widget, MoveDropFilter::Place place)
+{
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(new MoveDropFilter(main, place, widget));
+}
+
+// The drag picture: one page, or a pile of pages for several rows.
+QPixmap DragPicture(qsizetype rows)
+{
+    const QPixmap page = ImageLists::ListImage(0).pixmap(16, 16);
+    if (rows < 2)
+        return page;
+    QPixmap pile(22, 22);
+    pile.fill(Qt::transparent);
+    QPainter painter(&pile);
+    painter.drawPixmap(6, 0, page);
+    painter.drawPixmap(3, 3, page);
+    painter.drawPixmap(0, 6, page);
+    return pile;
+}
+
+void StartMoveDrag(const TfrmMain& main, QWidget* view, const QPixmap& picture)
+{
+    // Qt deletes the drag object once the drag is over.
+    auto* drag = new QDrag(view);
+    drag->setMimeData(main.MoveDragData(view));
+    drag->setPixmap(picture);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+} // namespace
+
+void TfrmMain::ConnectMoveCommands()
+{
+    for (QAction* action : {m_muiMoveto, m_tbnMoveto})
+        connect(action, &QAction::triggered, this, &TfrmMain::m_muiMovetoClick);
+
+    // Only the drags of this window are taken; the views' own item drops
+    // (which would add rows without records) never happen.
+    m_tvFolder->setDragDropMode(QAbstractItemView::InternalMove);
+    m_lvURL->setDragDropMode(QAbstractItemView::InternalMove);
+    connect(m_tvFolder, &TViewTree::dragStarting, this, [this] {
+        if (SelectedNode())
+            StartMoveDrag(*this, m_tvFolder, DragPicture(1));
+    });
+    connect(m_lvURL, &TViewTree::dragStarting, this, &TfrmMain::m_lvURLStartDrag);
+
+    InstallDropFilter(this, m_tvFolder->viewport(), MoveDropFilter::Place::Tree);
+    InstallDropFilter(this, m_lvURL->viewport(), MoveDropFilter::Place::List);
+    InstallDropFilter(this, m_plFolderHead, MoveDropFilter::Place::Head);
+    m_plFolderHead->setAutoFillBackground(true);
+    SetHeadColour(m_plFolderHead, ButtonFace());
+}
+
+QMimeData* TfrmMain::MoveDragData(QWidget* source) const
+{
+    auto* dragData = new QMimeData;
+    dragData->setData(MoveMimeType, MovePayload(*this, source));
+    return dragData;
+}
+
+void TfrmMain::m_lvURLStartDrag()
+{
+    const qsizetype rows = SelectedRows().size();
+    if (rows > 0)
+        StartMoveDrag(*this, m_lvURL, DragPicture(rows));
+}
+
+bool TfrmMain::m_tvFolderDragOver(QWidget* source, const QPoint& pos, DragState)
+{
+    const QTreeWidgetItem* node = m_tvFolder->itemAt(pos);
+    const QTreeWidgetItem* selected = SelectedNode();
+    if (!node || !selected || node == selected)
+        return false;
+    if (source == m_lvURL)
+        return true;
+    if (source == m_tvFolder)
+        return node != selected->parent() && !IsBelow(node, selected);
+    return false;
+}
+
+void TfrmMain::m_tvFolderDragDrop(QWidget* source, const QPoint& pos)
+{
+    if (!m_tvFolderDragOver(source, pos, DragState::Move))
+        return;
+    QTreeWidgetItem* target = m_tvFolder->itemAt(pos);
+    if (source == m_lvURL)
+        MoveRowsToFolder(target);
+    else
+        MoveTreeFolderToNode(*this, target);
+}
+
+bool TfrmMain::m_lvURLDragOver(QWidget* source, const QPoint& pos, DragState)
+{
+    const QTreeWidgetItem* row = m_lvURL->itemAt(pos);
+    return source == m_lvURL && IsFolderRow(row) && !row->isSelected();
+}
+
+void TfrmMain::m_lvURLDragDrop(QWidget* source, const QPoint& pos)
+{
+    if (m_lvURLDragOver(source, pos, DragState::Move))
+        MoveRowsToFolderRow(*this, m_lvURL->itemAt(pos));
+}
+
+bool TfrmMain::m_plFolderHeadDragOver(QWidget* source, DragState state)
+{
+    if (source == m_tvFolder || source == m_lvURL)
+        SetHeadColour(m_plFolderHead, state == DragState::Leave ? ButtonFace() : SkyBlue);
+    return HeadAccepts(*this, source);
+}
+
+void TfrmMain::m_plFolderHeadDragDrop(QWidget* source)
+{
+    if (!HeadAccepts(*this, source))
+        return;
+    if (source == m_tvFolder)
+        MoveTreeFolderToTop(*this);
+    else
+        MoveFolderRowsToTop(*this);
+}
+
+void TfrmMain::MoveRowsToFolder(QTreeWidgetItem* target)
+{
+    QTreeWidgetItem* listed = SelectedNode();
+    // Rows moved into the folder they are in would leave the book.
+    if (!target || !listed || target == listed)
+        return;
+    URLFOLDER_T* from = NodeFolder(listed);
+    URLFOLDER_T* destination = NodeFolder(target);
+    for (const RowRecord& record : SelectedRecords(*this)) {
+        if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
+            MoveEntry(from->lstItems, destination->lstItems, *item);
+            continue;
+        }
+        URLFOLDER_T* folder = std::get<URLFOLDER_T*>(record);
+        QTreeWidgetItem* node = SubFolderNode(*this, folder);
+        if (!node)
+            continue;
+        const QString refusal = FolderMoveRefusal(*this, target, node);
+        if (!refusal.isEmpty()) {
+            ShowError(refusal);
+            continue;
+        }
+        MoveEntry(from->lstFolders, destination->lstFolders, folder);
+        MoveNode(*this, node, target);
+    }
+    m_tvFolderChange(SelectedNode());
+}
+
+void TfrmMain::m_muiMovetoClick()
+{
+    if (!HasKeyboardFocus(m_lvURL) || !SelectedRow())
+        return;
+    frmMoveTo = new TfrmMoveTo(this);
+    const std::unique_ptr<TfrmMoveTo> dialog(frmMoveTo);
+    const auto forget = qScopeGuard([] { frmMoveTo = nullptr; });
+    dialog->exec();
+}

@@ -1,0 +1,985 @@
+// Moving folders and URL items inside the main window: drags from the folder
+// tree and the URL list dropped on tree nodes, folder rows and the "Folders"
+// header, and the "Move to..." dialog. After every move the book's lists and
+// the tree must still describe the same folders.
+
+#include "mainwindow/ImageLists.h"
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/MoveToFrm.h"
+#include "platform/CodePage.h"
+#include "platform/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+URLITEM_T* Item(const std::string& title)
+{
+    return new URLITEM_T {title, "http://" + title + ".example/", ""};
+}
+
+URLFOLDER_T* Folder(const std::string& name, URLFOLDER_LIST folders = {}, URLITEM_LIST items = {})
+{
+    return new URLFOLDER_T {name, std::move(folders), std::move(items)};
+}
+
+// The book used by most tests. Display order and absolute indexes:
+// 0 A, 1 A\X, 2 A\X\X1, 3 A\Y, 4 M, 5 M\P, 6 M\X, 7 M\Z, 8 Z.
+URLFOLDER_LIST Sample()
+{
+    return {Folder("A", {Folder("X", {Folder("X1")}), Folder("Y")}, {Item("a1"), Item("a2")}),
+            Folder("M", {Folder("X"), Folder("P"), Folder("Z")}, {Item("a1")}), Folder("Z")};
+}
+
+const QString SampleBook = QStringLiteral("A(X(X1) Y|a1 a2) M(X P Z|a1) Z");
+const QString SampleTree = QStringLiteral("A(X(X1) Y) M(P X Z) Z");
+
+// "Name(sub-folders|items)" for each folder, in the lists' own order.
+QString BookShape(const URLFOLDER_LIST& folders)
+{
+    QStringList parts;
+    for (const URLFOLDER_T* folder : folders) {
+        QStringList titles;
+        for (const URLITEM_T* item : folder->lstItems)
+            titles << FromAnsi(item->strTitle);
+        QString inner = BookShape(folder->lstFolders);
+        if (!titles.isEmpty())
+            inner += QLatin1Char('|') + titles.join(QLatin1Char(' '));
+        const QString name = FromAnsi(folder->strName);
+        parts << (inner.isEmpty() ? name : name + QLatin1Char('(') + inner + QLatin1Char(')'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QList<QTreeWidgetItem*> Children(const QTreeWidget* tree, const QTreeWidgetItem* parent)
+{
+    QList<QTreeWidgetItem*> nodes;
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i)
+        nodes << (parent ? parent->child(i) : tree->topLevelItem(i));
+    return nodes;
+}
+
+// "Text(children)" for each node, in display order.
+QString TreeShape(const QTreeWidget* tree, const QTreeWidgetItem* parent = nullptr)
+{
+    QStringList parts;
+    for (const QTreeWidgetItem* node : Children(tree, parent)) {
+        const QString inner = TreeShape(tree, node);
+        parts << (inner.isEmpty() ? node->text(0)
+                                  : node->text(0) + QLatin1Char('(') + inner + QLatin1Char(')'));
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QStringList RowTexts(const QTreeWidget* list)
+{
+    QStringList texts;
+    for (const QTreeWidgetItem* row : Children(list, nullptr))
+        texts << row->text(0);
+    return texts;
+}
+
+// The node a "\A\B" path names, found by walking texts.
+QTreeWidgetItem* NodeAt(const QTreeWidget* tree, const QString& path)
+{
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        QTreeWidgetItem* next = nullptr;
+        for (QTreeWidgetItem* child : Children(tree, node)) {
+            if (!next && child->text(0) == name)
+                next = child;
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
+}
+
+QTreeWidgetItem* NodeByIndex(QTreeWidget* tree, int index)
+{
+    QTreeWidgetItemIterator it(tree);
+    for (int i = 0; *it && i < index; ++i)
+        ++it;
+    return *it;
+}
+
+int IndexOf(QTreeWidget* tree, const QTreeWidgetItem* node)
+{
+    int index = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index) {
+        if (*it == node)
+            return index;
+    }
+    return -1;
+}
+
+// The texts of the messages shown so far; every one must be an error box with OK.
+QStringList Errors()
+{
+    QStringList texts;
+    for (const Prompts::Record& record : Prompts::Recorded()) {
+        const bool errorBox = record.kind == Prompts::Kind::Message && record.msgKind == MsgKind::Error
+            && record.buttons == MsgButtons::Ok;
+        texts << (errorBox ? record.text : QStringLiteral("not an error box: ") + record.text);
+    }
+    return texts;
+}
+
+const QString CannotMoveHere = QStringLiteral("Can not move to this folder!");
+
+QString SameFolder(const QString& name)
+{
+    return QStringLiteral("Can not move '") + name + QStringLiteral("', same folder!");
+}
+
+QString NameExists(const QString& name)
+{
+    return QStringLiteral("The name '") + name + QStringLiteral("' has existed, can not move!");
+}
+
+QImage Picture(int index)
+{
+    return ImageLists::TreeImage(index).pixmap(16).toImage();
+}
+
+const QString NameExistsStop = QStringLiteral("The name has existed, can not move!");
+
+} // namespace
+
+class TestMoves : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_workDir;
+    std::unique_ptr<TfrmMain> m_main;
+    qint64 m_rootPicture = 0;
+    qint64 m_folderPicture = 0;
+
+    QTreeWidget* tree() const { return m_main->m_tvFolder; }
+    QTreeWidget* list() const { return m_main->m_lvURL; }
+    QWidget* head() const { return m_main->m_plFolderHead; }
+    URLBOOK_T& book() const { return m_main->m_book; }
+
+    void Load(URLFOLDER_LIST roots, const QString& path)
+    {
+        book().lstFolders = std::move(roots);
+        m_main->BuildFolderTree();
+        tree()->expandAll();
+        m_rootPicture = tree()->topLevelItem(0)->icon(0).cacheKey();
+        m_folderPicture = tree()->topLevelItem(0)->child(0)->icon(0).cacheKey();
+        Select(path);
+    }
+
+    void Select(const QString& path)
+    {
+        QTreeWidgetItem* node = NodeAt(tree(), path);
+        QVERIFY2(node, qPrintable(path));
+        tree()->setCurrentItem(node);
+    }
+
+    void SelectRows(const QStringList& captions)
+    {
+        list()->clearSelection();
+        for (QTreeWidgetItem* row : Children(list(), nullptr))
+            row->setSelected(captions.contains(row->text(0)));
+    }
+
+    QTreeWidgetItem* Row(const QString& caption) const
+    {
+        for (QTreeWidgetItem* row : Children(list(), nullptr)) {
+            if (row->text(0) == caption)
+                return row;
+        }
+        return nullptr;
+    }
+
+    void FocusOn(QWidget* widget)
+    {
+        widget->setFocus();
+        QVERIFY(m_main->HasKeyboardFocus(widget));
+    }
+
+    // Where a drag over `place` points at `target`: a node path in the tree,
+    // a row caption in the list, empty for space below the last node or row.
+    QPoint PointAt(QWidget* place, const QString& target) const
+    {
+        if (target.isEmpty())
+            return {5, place->height() - 3};
+        if (place == tree()->viewport())
+            return tree()->visualItemRect(NodeAt(tree(), target)).center();
+        if (place == list()->viewport())
+            return list()->visualItemRect(Row(target)).center();
+        return place->rect().center();
+    }
+
+    // Drags `data` into `place` and over `pos` as the platform would; answers
+    // whether the place accepts a drop there.
+    static bool DragOver(QWidget* place, const QMimeData* data, const QPoint& pos)
+    {
+        QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(place, &enter);
+        QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(place, &move);
+        return move.isAccepted();
+    }
+
+    static bool DropData(QWidget* place, const QMimeData* data, const QPoint& pos)
+    {
+        const bool accepted = DragOver(place, data, pos);
+        QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(place, &drop);
+        return accepted && drop.isAccepted();
+    }
+
+    // A drag of `source`'s selection dropped on `target` of `place`.
+    bool Drop(QWidget* source, QWidget* place, const QString& target)
+    {
+        const std::unique_ptr<QMimeData> data(m_main->MoveDragData(source));
+        return DropData(place, data.get(), PointAt(place, target));
+    }
+
+    // The book's lists and the tree hold the same folders under the same
+    // parents, each node shows its folder's name and the picture of its level.
+    QString TreeMismatch(const QTreeWidgetItem* parent, const URLFOLDER_LIST& folders) const
+    {
+        const QList<QTreeWidgetItem*> nodes = Children(tree(), parent);
+        URLFOLDER_LIST nodeFolders;
+        for (const QTreeWidgetItem* node : nodes)
+            nodeFolders.push_back(NodeFolder(node));
+        URLFOLDER_LIST listed = folders;
+        std::sort(nodeFolders.begin(), nodeFolders.end());
+        std::sort(listed.begin(), listed.end());
+        const QString where = parent ? parent->text(0) : QStringLiteral("the top level");
+        if (nodeFolders != listed)
+            return QStringLiteral("different folders under ") + where;
+        for (const QTreeWidgetItem* node : nodes) {
+            const qint64 picture = parent ? m_folderPicture : m_rootPicture;
+            if (node->text(0) != FromAnsi(NodeFolder(node)->strName) || node->icon(0).cacheKey() != picture)
+                return QStringLiteral("node ") + node->text(0) + QStringLiteral(" under ") + where;
+            const QString below = TreeMismatch(node, NodeFolder(node)->lstFolders);
+            if (!below.isEmpty())
+                return below;
+        }
+        return {};
+    }
+
+    void VerifyTreeMatchesBook() const
+    {
+        const QString mismatch = TreeMismatch(nullptr, book().lstFolders);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+    }
+
+    // Runs `trigger`; `drive` gets the move-to dialog if one opens.
+    bool WithMoveTo(const std::function<void()>& trigger, const std::function<void(TfrmMoveTo*)>& drive)
+    {
+        bool shown = false;
+        bool inGlobal = false;
+        QTimer::singleShot(0, this, [&] {
+            auto* dialog = qobject_cast<TfrmMoveTo*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            inGlobal = frmMoveTo == dialog;
+            drive(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        trigger();
+        QCoreApplication::processEvents();
+        // The dialog lives in its global while it is open, and not after.
+        return shown && inGlobal && !frmMoveTo;
+    }
+
+    static void Choose(TfrmMoveTo* dialog, int index)
+    {
+        QTreeWidgetItem* node = NodeByIndex(dialog->m_tvFolder, index);
+        QVERIFY(node);
+        dialog->m_tvFolder->setCurrentItem(node);
+        QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+    }
+
+    static int Preselected(TfrmMoveTo* dialog)
+    {
+        return IndexOf(dialog->m_tvFolder, dialog->m_tvFolder->currentItem());
+    }
+
+private slots:
+    void init()
+    {
+        m_workDir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_workDir->isValid());
+        qputenv("XDG_DATA_HOME", m_workDir->path().toLocal8Bit());
+        Prompts::StartScript();
+        m_main = std::make_unique<TfrmMain>();
+        QVERIFY(m_main->ShowMainForm());
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        Prompts::ClearRecorded();
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        m_workDir.reset();
+        Prompts::StopScript();
+    }
+
+    // ---- rows of the URL list dropped on a tree node ----
+
+    void rowsOnTreeNode_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("bookAfter");
+        QTest::addColumn<QString>("treeAfter");
+        QTest::addColumn<QStringList>("listAfter");
+
+        QTest::newRow("items whose titles exist there")
+            << "\\A" << QStringList {"a1", "a2"} << "\\M" << QStringList {}
+            << "A(X(X1) Y) M(X P Z|a1 a1 a2) Z" << SampleTree << QStringList {"X", "Y"};
+        QTest::newRow("folder row on its own node")
+            << "\\A" << QStringList {"X"} << "\\A\\X" << QStringList {SameFolder("X")} << SampleBook
+            << SampleTree << QStringList {"X", "Y", "a1", "a2"};
+        QTest::newRow("folder row into its own subtree")
+            << "\\A" << QStringList {"X"} << "\\A\\X\\X1" << QStringList {CannotMoveHere} << SampleBook
+            << SampleTree << QStringList {"X", "Y", "a1", "a2"};
+        QTest::newRow("a clash leaves only that folder")
+            << "\\A" << QStringList {"X", "Y", "a1", "a2"} << "\\M" << QStringList {NameExists("X")}
+            << "A(X(X1)) M(X P Z Y|a1 a1 a2) Z"
+            << "A(X(X1)) M(P X Z Y) Z" << QStringList {"X"};
+        QTest::newRow("the rows after a refusal still move")
+            << "\\A" << QStringList {"X", "Y", "a2"} << "\\A\\X\\X1" << QStringList {CannotMoveHere}
+            << "A(X(X1(Y|a2))|a1) M(X P Z|a1) Z"
+            << "A(X(X1(Y))) M(P X Z) Z" << QStringList {"X", "a1"};
+        QTest::newRow("up to an ancestor")
+            << "\\A\\X" << QStringList {"X1"} << "\\A" << QStringList {} << "A(X Y X1|a1 a2) M(X P Z|a1) Z"
+            << "A(X Y X1) M(P X Z) Z" << QStringList {};
+    }
+
+    void rowsOnTreeNode()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, target);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, bookAfter);
+        QFETCH(QString, treeAfter);
+        QFETCH(QStringList, listAfter);
+
+        Load(Sample(), listed);
+        SelectRows(rows);
+        QVERIFY(Drop(list(), tree()->viewport(), target));
+
+        QCOMPARE(Errors(), errors);
+        QCOMPARE(BookShape(book().lstFolders), bookAfter);
+        QCOMPARE(TreeShape(tree()), treeAfter);
+        QCOMPARE(RowTexts(list()), listAfter);
+        QCOMPARE(tree()->currentItem(), NodeAt(tree(), listed));
+        VerifyTreeMatchesBook();
+    }
+
+    void rowsNeverMoveIntoTheirOwnFolder()
+    {
+        Load(Sample(), QStringLiteral("\\A"));
+        SelectRows({"X", "a1", "a2"});
+        m_main->MoveRowsToFolder(NodeAt(tree(), QStringLiteral("\\A")));
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(BookShape(book().lstFolders), SampleBook);
+        VerifyTreeMatchesBook();
+    }
+
+    // ---- rows of the URL list dropped on one of its folder rows ----
+
+    void rowsOnFolderRow_data()
+    {
+        QTest::addColumn<bool>("clash");
+        QTest::addColumn<QString>("bookAfter");
+        QTest::addColumn<QString>("treeAfter");
+        QTest::addColumn<QStringList>("listAfter");
+
+        // Folder rows come first in the list, so the clash of the second
+        // folder stops the move before any item.
+        QTest::newRow("a clash stops the move")
+            << true << "A(D2 T(D2 D1)|i1 i2 i3)"
+            << "A(D2 T(D2 D1))" << QStringList {"D2", "T", "i1", "i2", "i3"};
+        QTest::newRow("everything moves") << false << "A(T(D1 D2|i1 i2 i3))"
+                                          << "A(T(D1 D2))" << QStringList {"T"};
+    }
+
+    void rowsOnFolderRow()
+    {
+        QFETCH(bool, clash);
+        QFETCH(QString, bookAfter);
+        QFETCH(QString, treeAfter);
+        QFETCH(QStringList, listAfter);
+
+        URLFOLDER_LIST inTarget;
+        if (clash)
+            inTarget.push_back(Folder("D2"));
+        Load({Folder("A", {Folder("D1"), Folder("D2"), Folder("T", inTarget)},
+                     {Item("i1"), Item("i2"), Item("i3")})},
+             QStringLiteral("\\A"));
+        SelectRows({"D1", "D2", "i1", "i2", "i3"});
+        QVERIFY(Drop(list(), list()->viewport(), QStringLiteral("T")));
+
+        QCOMPARE(Errors(), clash ? QStringList {NameExistsStop} : QStringList {});
+        QCOMPARE(BookShape(book().lstFolders), bookAfter);
+        QCOMPARE(TreeShape(tree()), treeAfter);
+        QCOMPARE(RowTexts(list()), listAfter);
+        QCOMPARE(m_main->StatusText(), QString::number(listAfter.size()) + QStringLiteral(" item(s)"));
+        VerifyTreeMatchesBook();
+    }
+
+    // ---- a tree node dropped on another node ----
+
+    void nodeOnNode_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("bookAfter");
+        QTest::addColumn<QString>("treeAfter");
+        QTest::addColumn<QString>("selectedAfter");
+
+        QTest::newRow("into another root") << "\\A\\X"
+                                           << "\\Z" << QStringList {} << "A(Y|a1 a2) M(X P Z|a1) Z(X(X1))"
+                                           << "A(Y) M(P X Z) Z(X(X1))"
+                                           << "\\Z\\X";
+        QTest::newRow("last among its new siblings")
+            << "\\A\\Y"
+            << "\\M" << QStringList {} << "A(X(X1)|a1 a2) M(X P Z Y|a1) Z"
+            << "A(X(X1)) M(P X Z Y) Z"
+            << "\\M\\Y";
+        QTest::newRow("a root becomes a sub-folder")
+            << "\\Z"
+            << "\\A\\X\\X1" << QStringList {} << "A(X(X1(Z)) Y|a1 a2) M(X P Z|a1)"
+            << "A(X(X1(Z)) Y) M(P X Z)"
+            << "\\A\\X\\X1\\Z";
+        QTest::newRow("a clash moves nothing")
+            << "\\A\\X"
+            << "\\M" << QStringList {NameExists("X")} << SampleBook << SampleTree << "\\A\\X";
+    }
+
+    void nodeOnNode()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QString, target);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, bookAfter);
+        QFETCH(QString, treeAfter);
+        QFETCH(QString, selectedAfter);
+
+        Load(Sample(), dragged);
+        const URLFOLDER_T* folder = NodeFolder(tree()->currentItem());
+        QVERIFY(Drop(tree(), tree()->viewport(), target));
+
+        QCOMPARE(Errors(), errors);
+        QCOMPARE(BookShape(book().lstFolders), bookAfter);
+        QCOMPARE(TreeShape(tree()), treeAfter);
+        // The dragged folder stays selected and the list shows it.
+        QTreeWidgetItem* selected = tree()->currentItem();
+        QCOMPARE(selected, NodeAt(tree(), selectedAfter));
+        QVERIFY(selected->isSelected());
+        QCOMPARE(NodeFolder(selected), folder);
+        QCOMPARE(list()->topLevelItemCount(), int(folder->lstFolders.size() + folder->lstItems.size()));
+        // Open branches stay open, and the new parent shows the moved folder.
+        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
+            QVERIFY2((*it)->childCount() == 0 || (*it)->isExpanded(), qPrintable((*it)->text(0)));
+        VerifyTreeMatchesBook();
+    }
+
+    // ---- the "Folders" header ----
+
+    void nodeOnHeader_data()
+    {
+        QTest::addColumn<QString>("dragged");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("bookAfter");
+        QTest::addColumn<QString>("treeAfter");
+
+        QTest::newRow("takes its sorted place among the roots")
+            << "\\A\\Y" << QStringList {} << "A(X(X1)|a1 a2) M(X P Z|a1) Z Y"
+            << "A(X(X1)) M(P X Z) Y Z";
+        QTest::newRow("with its subtree") << "\\A\\X" << QStringList {} << "A(Y|a1 a2) M(X P Z|a1) Z X(X1)"
+                                          << "A(Y) M(P X Z) X(X1) Z";
+        QTest::newRow("a root of that name exists")
+            << "\\M\\Z" << QStringList {NameExists("Z")} << SampleBook << SampleTree;
+    }
+
+    void nodeOnHeader()
+    {
+        QFETCH(QString, dragged);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, bookAfter);
+        QFETCH(QString, treeAfter);
+
+        Load(Sample(), dragged);
+        QTreeWidgetItem* node = tree()->currentItem();
+        QVERIFY(Drop(tree(), head(), {}));
+
+        QCOMPARE(Errors(), errors);
+        QCOMPARE(BookShape(book().lstFolders), bookAfter);
+        QCOMPARE(TreeShape(tree()), treeAfter);
+        QCOMPARE(tree()->currentItem(), node);
+        VerifyTreeMatchesBook();
+    }
+
+    void headerDropSortsEveryLevel()
+    {
+        Load(Sample(), QStringLiteral("\\A"));
+        SelectRows({"Y"});
+        m_main->MoveRowsToFolder(NodeAt(tree(), QStringLiteral("\\M")));
+        QCOMPARE(TreeShape(tree()), QStringLiteral("A(X(X1)) M(P X Z Y) Z"));
+
+        Select(QStringLiteral("\\A\\X\\X1"));
+        QVERIFY(Drop(tree(), head(), {}));
+        QCOMPARE(TreeShape(tree()), QStringLiteral("A(X) M(P X Y Z) X1 Z"));
+        QVERIFY(Errors().isEmpty());
+        VerifyTreeMatchesBook();
+    }
+
+    void folderRowsOnHeader_data()
+    {
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("bookAfter");
+        QTest::addColumn<QString>("treeAfter");
+        QTest::addColumn<QStringList>("listAfter");
+
+        // Made roots from the list, folders stay last until the next sort.
+        QTest::newRow("two folders") << "\\A" << QStringList {"X", "Y"} << QStringList {}
+                                     << "A(|a1 a2) M(X P Z|a1) Z X(X1) Y"
+                                     << "A M(P X Z) Z X(X1) Y" << QStringList {"a1", "a2"};
+        QTest::newRow("a clash skips only that folder")
+            << "\\M" << QStringList {"P", "X", "Z"} << QStringList {NameExists("Z")}
+            << "A(X(X1) Y|a1 a2) M(Z|a1) Z P X"
+            << "A(X(X1) Y) M(Z) Z P X" << QStringList {"Z", "a1"};
+    }
+
+    void folderRowsOnHeader()
+    {
+        QFETCH(QString, listed);
+        QFETCH(QStringList, rows);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, bookAfter);
+        QFETCH(QString, treeAfter);
+        QFETCH(QStringList, listAfter);
+
+        Load(Sample(), listed);
+        SelectRows(rows);
+        QVERIFY(Drop(list(), head(), {}));
+
+        QCOMPARE(Errors(), errors);
+        QCOMPARE(BookShape(book().lstFolders), bookAfter);
+        QCOMPARE(TreeShape(tree()), treeAfter);
+        QCOMPARE(RowTexts(list()), listAfter);
+        VerifyTreeMatchesBook();
+    }
+
+    void headerColourFollowsTheDrag()
+    {
+        Load(Sample(), QStringLiteral("\\A"));
+        const QColor face = head()->palette().color(head()->backgroundRole());
+        const QColor skyBlue(166, 202, 240);
+        QVERIFY(face != skyBlue);
+        const std::unique_ptr<QMimeData> fromTree(m_main->MoveDragData(tree()));
+        const QPoint centre = head()->rect().center();
+
+        // A root cannot go there, yet the header shows where the drag is.
+        QVERIFY(!DragOver(head(), fromTree.get(), centre));
+        QCOMPARE(head()->palette().color(head()->backgroundRole()), skyBlue);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(head(), &leave);
+        QCOMPARE(head()->palette().color(head()->backgroundRole()), face);
+
+        SelectRows({"X"});
+        const std::unique_ptr<QMimeData> fromList(m_main->MoveDragData(list()));
+        QVERIFY(DragOver(head(), fromList.get(), centre));
+        QCOMPARE(head()->palette().color(head()->backgroundRole()), skyBlue);
+        QDropEvent drop(centre, Qt::MoveAction, fromList.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(head(), &drop);
+        QCOMPARE(head()->palette().color(head()->backgroundRole()), face);
+        QCOMPARE(TreeShape(tree()), QStringLiteral("A(Y) M(P X Z) Z X(X1)"));
+
+        QMimeData text;
+        text.setText(QStringLiteral("http://outside.example/"));
+        QVERIFY(!DragOver(head(), &text, centre));
+        QCOMPARE(head()->palette().color(head()->backgroundRole()), face);
+    }
+
+    // ---- what a drag may be dropped on ----
+
+    void acceptance_data()
+    {
+        QTest::addColumn<QString>("source"); // "tree", "list" or "text" from outside
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("place"); // "tree", "list" or "head"
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("accepted");
+
+        const QStringList item {"a1"};
+        QTest::newRow("rows over the listed node") << "list"
+                                                   << "\\A" << item << "tree"
+                                                   << "\\A" << false;
+        QTest::newRow("rows over another node") << "list"
+                                                << "\\A" << item << "tree"
+                                                << "\\M\\P" << true;
+        QTest::newRow("rows over a node inside a dragged folder") << "list"
+                                                                  << "\\A" << QStringList {"X"} << "tree"
+                                                                  << "\\A\\X\\X1" << true;
+        QTest::newRow("rows over empty tree space") << "list"
+                                                    << "\\A" << item << "tree"
+                                                    << "" << false;
+        QTest::newRow("node over itself") << "tree"
+                                          << "\\A\\X" << QStringList {} << "tree"
+                                          << "\\A\\X" << false;
+        QTest::newRow("node over its parent") << "tree"
+                                              << "\\A\\X" << QStringList {} << "tree"
+                                              << "\\A" << false;
+        QTest::newRow("node over its subtree") << "tree"
+                                               << "\\A\\X" << QStringList {} << "tree"
+                                               << "\\A\\X\\X1" << false;
+        QTest::newRow("node over a sibling") << "tree"
+                                             << "\\A\\X" << QStringList {} << "tree"
+                                             << "\\A\\Y" << true;
+        QTest::newRow("root over a root") << "tree"
+                                          << "\\Z" << QStringList {} << "tree"
+                                          << "\\A" << true;
+        QTest::newRow("node over empty tree space") << "tree"
+                                                    << "\\A\\X" << QStringList {} << "tree"
+                                                    << "" << false;
+        QTest::newRow("rows over a folder row") << "list"
+                                                << "\\A" << item << "list"
+                                                << "Y" << true;
+        QTest::newRow("rows over a URL row") << "list"
+                                             << "\\A" << item << "list"
+                                             << "a2" << false;
+        QTest::newRow("rows over a selected folder row") << "list"
+                                                         << "\\A" << QStringList {"X", "a1"} << "list"
+                                                         << "X" << false;
+        QTest::newRow("rows over empty list space") << "list"
+                                                    << "\\A" << item << "list"
+                                                    << "" << false;
+        QTest::newRow("node over the list") << "tree"
+                                            << "\\A\\X" << QStringList {} << "list"
+                                            << "X1" << false;
+        QTest::newRow("root over the header") << "tree"
+                                              << "\\A" << QStringList {} << "head"
+                                              << "" << false;
+        QTest::newRow("sub-folder over the header") << "tree"
+                                                    << "\\A\\X" << QStringList {} << "head"
+                                                    << "" << true;
+        QTest::newRow("folder rows over the header") << "list"
+                                                     << "\\A" << QStringList {"X", "Y"} << "head"
+                                                     << "" << true;
+        QTest::newRow("a URL row among them over the header") << "list"
+                                                              << "\\A" << QStringList {"X", "a1"} << "head"
+                                                              << "" << false;
+        QTest::newRow("outside text over the tree") << "text"
+                                                    << "\\A" << item << "tree"
+                                                    << "\\M" << false;
+        QTest::newRow("outside text over the header") << "text"
+                                                      << "\\A" << item << "head"
+                                                      << "" << false;
+        QTest::newRow("a payload of another window") << "stray"
+                                                     << "\\A" << item << "tree"
+                                                     << "\\M" << false;
+    }
+
+    void acceptance()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, listed);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, place);
+        QFETCH(QString, target);
+        QFETCH(bool, accepted);
+
+        Load(Sample(), listed);
+        SelectRows(rows);
+        QWidget* placeWidget = place == "tree" ? tree()->viewport()
+            : place == "list"                  ? list()->viewport()
+                                               : head();
+        std::unique_ptr<QMimeData> data;
+        if (source == "text") {
+            data = std::make_unique<QMimeData>();
+            data->setText(QStringLiteral("http://outside.example/"));
+        } else if (source == "stray") {
+            // The format of a move, from some other window or program.
+            const std::unique_ptr<QMimeData> real(m_main->MoveDragData(list()));
+            data = std::make_unique<QMimeData>();
+            data->setData(real->formats().value(0), QByteArrayLiteral("1 2 list"));
+        } else {
+            data.reset(m_main->MoveDragData(source == "tree" ? static_cast<QWidget*>(tree()) : list()));
+        }
+        const QPoint pos = PointAt(placeWidget, target);
+        QCOMPARE(DragOver(placeWidget, data.get(), pos), accepted);
+
+        if (accepted) {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(placeWidget, &leave);
+            return;
+        }
+        // A refused drop does nothing at all.
+        QVERIFY(!DropData(placeWidget, data.get(), pos));
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(BookShape(book().lstFolders), SampleBook);
+        QCOMPARE(TreeShape(tree()), SampleTree);
+    }
+
+    // ---- folders of equal names, as a data file can hold them ----
+
+    void equalNamesMoveTheRightFolder_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("row on a node") << "node";
+        QTest::newRow("row on a folder row") << "row";
+        QTest::newRow("row on the header") << "head";
+    }
+
+    void equalNamesMoveTheRightFolder()
+    {
+        QFETCH(QString, how);
+
+        URLFOLDER_T* first = Folder("D", {Folder("first")});
+        URLFOLDER_T* second = Folder("D", {Folder("second")});
+        Load({Folder("A", {first, second, Folder("T")}), Folder("Z")}, QStringLiteral("\\A"));
+        list()->clearSelection();
+        for (QTreeWidgetItem* row : Children(list(), nullptr))
+            row->setSelected(RowFolder(row) == second);
+
+        if (how == "node")
+            QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
+        else if (how == "row")
+            QVERIFY(Drop(list(), list()->viewport(), QStringLiteral("T")));
+        else
+            QVERIFY(Drop(list(), head(), {}));
+
+        QVERIFY(Errors().isEmpty());
+        QCOMPARE(book().lstFolders.front()->lstFolders.front(), first);
+        VerifyTreeMatchesBook();
+        QCOMPARE(TreeShape(tree()).count(QStringLiteral("D(second)")), 1);
+        QCOMPARE(NodeFolder(NodeAt(tree(), QStringLiteral("\\A\\D"))), first);
+    }
+
+    // ---- search results keep their items ----
+
+    void resultRowsKeepMovedItems()
+    {
+        Load(Sample(), QStringLiteral("\\A"));
+        URLITEM_T* moved = book().lstFolders.front()->lstItems.front();
+        QTreeWidgetItem* result = m_main->AddResultRow(moved, QStringLiteral("\\A"));
+        SelectRows({"a1"});
+        QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
+        QCOMPARE(RowItem(result), moved);
+        QCOMPARE(book().lstFolders.back()->lstItems, URLITEM_LIST {moved});
+
+        // Its old path no longer holds it: deleting the result frees nothing.
+        m_main->m_lvFind->clearSelection();
+        result->setSelected(true);
+        Prompts::QueueAnswer(MsgResult::Yes);
+        m_main->DeleteResultRows();
+        QCOMPARE(m_main->m_lvFind->topLevelItemCount(), 0);
+        QCOMPARE(book().lstFolders.back()->lstItems, URLITEM_LIST {moved});
+        QCOMPARE(moved->strTitle, std::string("a1"));
+    }
+
+    // ---- the move-to dialog ----
+
+    void moveToNeedsFocusedRows_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("focus in the tree") << "tree" << QStringList {"a1"};
+        QTest::newRow("focus in the results") << "results" << QStringList {"a1"};
+        QTest::newRow("no row selected") << "list" << QStringList {};
+    }
+
+    void moveToNeedsFocusedRows()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QStringList, rows);
+
+        Load(Sample(), QStringLiteral("\\A"));
+        m_main->m_plFind->show();
+        SelectRows(rows);
+        FocusOn(focus == "tree"       ? static_cast<QWidget*>(tree())
+                    : focus == "list" ? list()
+                                      : m_main->m_lvFind);
+        for (QAction* command : {m_main->m_muiMoveto, m_main->m_tbnMoveto})
+            QVERIFY(!WithMoveTo([command] { command->trigger(); }, [](TfrmMoveTo*) {}));
+        QCOMPARE(BookShape(book().lstFolders), SampleBook);
+    }
+
+    void moveToCopiesTheTree()
+    {
+        // Twelve levels below a root, beside the sample's folders.
+        URLFOLDER_T* deepest = Folder("L12");
+        for (int level = 11; level >= 1; --level)
+            deepest = Folder("L" + std::to_string(level), {deepest});
+        URLFOLDER_LIST roots = Sample();
+        roots.push_back(Folder("Deep", {deepest, Folder("Side")}));
+        Load(std::move(roots), QStringLiteral("\\A"));
+        tree()->collapseAll();
+        SelectRows({"a1"});
+        FocusOn(list());
+
+        QVERIFY(WithMoveTo(
+            [this] { m_main->m_muiMoveto->trigger(); },
+            [this](TfrmMoveTo* dialog) {
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("Folder List"));
+                QCOMPARE(dialog->parentWidget(), m_main.get());
+                QCOMPARE(dialog->m_lblNote->text(), QStringLiteral("Move the selected item(s) to"));
+                QVERIFY(dialog->m_lblNote->font().bold());
+                QCOMPARE(dialog->m_btnOK->text(), QStringLiteral("OK"));
+                QVERIFY(dialog->m_btnOK->isDefault());
+                QCOMPARE(dialog->m_btnCancel->text(), QStringLiteral("Cancel"));
+
+                QCOMPARE(TreeShape(dialog->m_tvFolder), TreeShape(tree()));
+                int index = 0;
+                for (QTreeWidgetItemIterator it(dialog->m_tvFolder); *it; ++it, ++index) {
+                    QTreeWidgetItem* mainNode = NodeByIndex(tree(), index);
+                    QCOMPARE((*it)->data(0, Qt::UserRole).value<void*>(), static_cast<void*>(mainNode));
+                    const QIcon picture = (*it)->icon(0);
+                    if (!(*it)->parent()) {
+                        QCOMPARE(picture.pixmap(16).toImage(), Picture(0));
+                    } else {
+                        QCOMPARE(picture.pixmap(16).toImage(), Picture(1));
+                        QCOMPARE(picture.pixmap(16, QIcon::Selected).toImage(), Picture(2));
+                    }
+                }
+                QCOMPARE(index, 9 + 1 + 12 + 1);
+                // After the start the first folder is offered.
+                QCOMPARE(Preselected(dialog), 0);
+                QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
+            }));
+        QCOMPARE(m_main->m_nMoveToIndex, 0);
+        QCOMPARE(BookShape({book().lstFolders.front()}), QStringLiteral("A(X(X1) Y|a1 a2)"));
+    }
+
+    void moveTo_data()
+    {
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<int>("startIndex");
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QStringList>("errors");
+        QTest::addColumn<QString>("bookAfter");
+        QTest::addColumn<int>("indexAfter");
+
+        QTest::newRow("folders and items")
+            << QStringList {"Y", "a1"} << 0 << 5 << QStringList {} << "A(X(X1)|a2) M(X P(Y|a1) Z|a1) Z" << 5;
+        QTest::newRow("the listed folder")
+            << QStringList {"a1"} << 7 << 0 << QStringList {} << SampleBook << 7;
+        QTest::newRow("inside a selected folder")
+            << QStringList {"X", "Y", "a1"} << 0 << 2 << QStringList {CannotMoveHere}
+            << "A(X(X1(Y|a1))|a2) M(X P Z|a1) Z" << 2;
+        QTest::newRow("a folder on itself")
+            << QStringList {"X"} << 0 << 1 << QStringList {SameFolder("X")} << SampleBook << 1;
+        QTest::newRow("a clash") << QStringList {"X", "a2"} << 0 << 4 << QStringList {NameExists("X")}
+                                 << "A(X(X1) Y|a1) M(X P Z|a1 a2) Z" << 4;
+    }
+
+    void moveTo()
+    {
+        QFETCH(QStringList, rows);
+        QFETCH(int, startIndex);
+        QFETCH(int, chosen);
+        QFETCH(QStringList, errors);
+        QFETCH(QString, bookAfter);
+        QFETCH(int, indexAfter);
+
+        Load(Sample(), QStringLiteral("\\A"));
+        m_main->m_nMoveToIndex = startIndex;
+        SelectRows(rows);
+        FocusOn(list());
+        QVERIFY(WithMoveTo([this] { m_main->m_tbnMoveto->trigger(); },
+                           [&](TfrmMoveTo* dialog) {
+                               QCOMPARE(Preselected(dialog), startIndex);
+                               Choose(dialog, chosen);
+                           }));
+
+        QCOMPARE(Errors(), errors);
+        QCOMPARE(BookShape(book().lstFolders), bookAfter);
+        QCOMPARE(m_main->m_nMoveToIndex, indexAfter);
+        QCOMPARE(tree()->currentItem(), NodeAt(tree(), QStringLiteral("\\A")));
+        const URLFOLDER_T* shown = book().lstFolders.front();
+        QCOMPARE(list()->topLevelItemCount(), int(shown->lstFolders.size() + shown->lstItems.size()));
+        VerifyTreeMatchesBook();
+    }
+
+    void moveToOffersTheLastPosition_data()
+    {
+        QTest::addColumn<int>("remembered");
+        QTest::addColumn<int>("preselected");
+        QTest::newRow("first") << 0 << 0;
+        QTest::newRow("last") << 8 << 8;
+        QTest::newRow("one past the last") << 9 << 0;
+        QTest::newRow("far beyond") << 42 << 0;
+    }
+
+    void moveToOffersTheLastPosition()
+    {
+        QFETCH(int, remembered);
+        QFETCH(int, preselected);
+
+        Load(Sample(), QStringLiteral("\\A"));
+        m_main->m_nMoveToIndex = remembered;
+        SelectRows({"a1"});
+        FocusOn(list());
+        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
+                           [&](TfrmMoveTo* dialog) {
+                               QCOMPARE(Preselected(dialog), preselected);
+                               QVERIFY(dialog->m_tvFolder->currentItem()->isSelected());
+                               QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
+                           }));
+        // Cancel moves nothing and keeps the position.
+        QCOMPARE(m_main->m_nMoveToIndex, remembered);
+        QCOMPARE(BookShape(book().lstFolders), SampleBook);
+    }
+
+    void moveToRemembersThePositionNotTheFolder()
+    {
+        Load(Sample(), QStringLiteral("\\A"));
+        SelectRows({"Y"});
+        FocusOn(list());
+        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
+                           [](TfrmMoveTo* dialog) { Choose(dialog, 5); }));
+        QCOMPARE(m_main->m_nMoveToIndex, 5);
+        QCOMPARE(TreeShape(tree()), QStringLiteral("A(X(X1)) M(P(Y) X Z) Z"));
+
+        // Y left its place above: position 5 is now Y itself, inside P.
+        SelectRows({"a1"});
+        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
+                           [](TfrmMoveTo* dialog) {
+                               QCOMPARE(Preselected(dialog), 5);
+                               QCOMPARE(dialog->m_tvFolder->currentItem()->text(0), QStringLiteral("Y"));
+                               Choose(dialog, 5);
+                           }));
+        QCOMPARE(BookShape(book().lstFolders), QStringLiteral("A(X(X1)|a2) M(X P(Y(|a1)) Z|a1) Z"));
+        VerifyTreeMatchesBook();
+    }
+};
+
+QTEST_MAIN(TestMoves)
+#include "tst_moves.moc"

@@ -3,6 +3,7 @@
 // failures, and shortcut files read back by the favorites import.
 
 #include "exchange/Export.h"
+#include "exchange/HtmlImport.h"
 #include "exchange/IEImport.h"
 #include "tst_exchange_support.h"
 
@@ -88,6 +89,7 @@ private slots:
     void stopsAtAShortcutItCannotWrite_data();
     void stopsAtAShortcutItCannotWrite();
     void readsExportedShortcutsBack();
+    void readsTheExportedBookmarkFileBack();
 };
 
 void TestExport::listsFoldersInTreeOrder()
@@ -381,6 +383,20 @@ void TestExport::readsExportedShortcutsBack()
     QCOMPARE(Contents(imported.get(), true),
              QStringLiteral("Home{Empty address=}, Work{Mail{Empty{}, Inbox=https://mail.example/?a=1,2;3}, "
                             "Caf\u00e9 \u65e5\u672c=http://caf\u00e9/, What_ Now_ yes=about:blank#x}"));
+}
+
+void TestExport::readsTheExportedBookmarkFileBack()
+{
+    Book book(SampleRoots());
+    QTemporaryDir dir;
+    WriteBookmarkHTML(dir.path(), ExportFoldersOf(book.roots()));
+    OwnedFolder imported;
+    ReadBookmarkHTML(dir.filePath(QStringLiteral("Quarvel_Bookmarks.html")), imported.get());
+    // Titles come back cleaned; nothing being escaped, an address is cut at its
+    // first double quote and a folder name keeps what follows its last ">".
+    QCOMPARE(Contents(imported.get()),
+             QStringLiteral("Top{Sub{Deep{Deep item=http://deep/}, a_b=http://x/?a=1&b=}, Empty{}, T=http://t/, "
+                            "Caf\u00e9 \u00fc=http://caf\u00e9/},  & \"q\"{___=h}, Empty root{}"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

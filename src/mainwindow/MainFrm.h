@@ -260,6 +260,9 @@ public:
     // this window takes it for a move.
     QMimeData* MoveDragData(QWidget* source) const;
     void ConnectMoveCommands();
+    // ---- import and export ----
+    void m_muiImportClick();
+    void ConnectExchangeCommands();
 
 public slots:
     void ActivateMainWindow();

@@ -348,4 +348,5 @@ void TfrmMain::ConnectCommands()
             [this](const QPoint& pos) { m_pmuURL->popup(m_lvURL->viewport()->mapToGlobal(pos)); });
     ConnectFolderCommands();
     ConnectMoveCommands();
+    ConnectExchangeCommands();
 }

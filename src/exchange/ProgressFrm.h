@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+
+// The small window that an import or export run shows while it works: a
+// caption line and a bar from 0 to 100 that starts at 20. Each run creates it
+// with no owner, steps it and deletes it at its end.
+class TfrmProgress : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmProgress(QWidget* owner = nullptr);
+    ~TfrmProgress() override;
+
+    // Shows the window in front, centred on the main window, and paints it at
+    // once: a run processes no events while it works.
+    void ShowNow();
+    // Advances the bar by `amount`.
+    void StepBy(int amount);
+
+    QLabel* Label1;
+    QProgressBar* m_pbHandle;
+};
+
+extern TfrmProgress* frmProgress;

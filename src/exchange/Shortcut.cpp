@@ -1,0 +1,83 @@
+#include "exchange/Shortcut.h"
+
+#include "exchange/ExportError.h"
+#include "platform/IniFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSection = QStringLiteral("InternetShortcut");
+const QString kKey = QStringLiteral("URL");
+
+QString cannotWrite(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
+}
+
+// Cut to the longest value read, never between the two halves of a
+// surrogate pair.
+QString capped(QString url)
+{
+    if (url.size() <= kMaxShortcutURL)
+        return url;
+    url.truncate(kMaxShortcutURL);
+    if (url.back().isHighSurrogate())
+        url.chop(1);
+    return url;
+}
+
+QString withoutLineBreaks(QString address)
+{
+    address.remove(QLatin1Char('\r'));
+    address.remove(QLatin1Char('\n'));
+    return address;
+}
+
+// A file that does not exist yet is written whole here, so that it has the
+// CR LF line ends of a shortcut file; a failed write leaves no piece of it.
+void writeNewShortcut(const QString& path, const QString& address)
+{
+    const QByteArray text = "[InternetShortcut]\r\nURL=" + address.toUtf8() + "\r\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw ExportError(cannotWrite(path, file.errorString()).toStdString());
+    if (file.write(text) != text.size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.close();
+        file.remove();
+        throw ExportError(cannotWrite(path, reason).toStdString());
+    }
+}
+
+} // namespace
+
+QString ReadShortcutURL(const QString& path)
+{
+    static const QString blank = QStringLiteral("about:blank");
+    // Only a regular file of sensible size is read: a pipe or device named
+    // like a shortcut could block or stream forever.
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxShortcutFileSize)
+        return blank;
+    return capped(TIniFile(path).ReadString(kSection, kKey, blank));
+}
+
+void WriteShortcutURL(const QString& path, const QString& address)
+{
+    const QString value = withoutLineBreaks(address);
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        writeNewShortcut(path, value);
+        return;
+    }
+    // Only a regular file is updated: not a folder, a pipe or a dangling link.
+    if (!info.isFile())
+        throw ExportError(cannotWrite(path, QStringLiteral("not a regular file")).toStdString());
+    try {
+        TIniFile(path).WriteString(kSection, kKey, value);
+    } catch (const std::runtime_error& error) {
+        throw ExportError(error.what());
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// Internet shortcut files (".url"): an ini text whose section "InternetShortcut"
+// holds the address under the key "URL". The favorites import reads them and
+// the export writes them, both through here.
+
+// The longest address read from a shortcut file; a longer value is cut.
+inline constexpr qsizetype kMaxShortcutURL = 2047;
+
+// A shortcut file larger than this is not a shortcut file: it is not read.
+inline constexpr qint64 kMaxShortcutFileSize = 1024 * 1024;
+
+// The address held by the shortcut file at `path`, at most kMaxShortcutURL
+// characters; "about:blank" when the file has no such key or cannot be read
+// (missing, not a regular file, too large, no permission).
+QString ReadShortcutURL(const QString& path);
+
+// Stores `address` as the shortcut's URL. A new file gets the lines
+// "[InternetShortcut]" and "URL=<address>" with CR LF ends; in an existing
+// file only that value is replaced (or the key or section added) and every
+// other line stays. Line breaks in the address are dropped, as a browser drops
+// them from an address, so the value stays on its line. Throws ExportError
+// naming the file when it cannot be written.
+void WriteShortcutURL(const QString& path, const QString& address);

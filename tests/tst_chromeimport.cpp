@@ -1,0 +1,247 @@
+// Reading Chrome's bookmarks file into a folder: the tree it makes, the texts
+// it takes from JSON, and the files it refuses without changing the folder.
+
+#include "exchange/ChromeImport.h"
+#include "tst_exchange_support.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+using exchange::Contents;
+using exchange::OwnedFolder;
+
+namespace {
+
+const QString kFixture = QStringLiteral(QUARVEL_FIXTURES "/exchange/chrome/Bookmarks");
+
+const QString kFixtureContents = QStringLiteral(
+    "Bookmarks bar{News{Empty{}, Caf\u00e9 \u2013 news=https://news.example/}, "
+    "Quarvel \"home\" C:\\dir=https://maps.example/?ll=48.8584,2.2945;z=17, Last=file:///tmp/x}, "
+    "Other bookmarks{}, Mobile bookmarks{=javascript:void(0)}");
+
+// A whole bookmarks file whose bookmark bar holds `children` (JSON elements).
+QByteArray FileWithBar(const QByteArray& children)
+{
+    return R"({"roots": {"bookmark_bar": {"name": "Bar", "type": "folder", "children": [)" + children
+        + R"(]}, "other": {"name": "O", "children": []}, "synced": {"name": "S", "children": []}}})";
+}
+
+// Folders nested `depth` levels deep in the bookmark bar, the deepest holding
+// one item.
+QByteArray NestedFolders(int depth)
+{
+    QByteArray text;
+    for (int i = 0; i < depth; ++i)
+        text += R"({"type": "folder", "name": "f", "children": [)";
+    text += R"({"type": "url", "name": "deep", "url": "u"})";
+    for (int i = 0; i < depth; ++i)
+        text += "]}";
+    return FileWithBar(text);
+}
+
+} // namespace
+
+class TestChromeImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void readsTheTreeInFileOrder_data();
+    void readsTheTreeInFileOrder();
+    void takesTextsAsJsonGivesThem_data();
+    void takesTextsAsJsonGivesThem();
+    void refusesDamagedFilesAndKeepsTheFolder_data();
+    void refusesDamagedFilesAndKeepsTheFolder();
+    void bearsDeepNestingWithoutCrashing();
+    void refusesFilesItCannotOpen_data();
+    void refusesFilesItCannotOpen();
+};
+
+void TestChromeImport::readsTheTreeInFileOrder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray original = exchange::ReadBytes(kFixture);
+    QByteArray crlf = original;
+    crlf.replace("\n", "\r\n");
+    QTest::newRow("as Chrome writes it") << original;
+    QTest::newRow("CR LF line ends") << crlf;
+    QTest::newRow("byte-order mark") << "\xEF\xBB\xBF" + crlf;
+    QTest::newRow("CR line ends") << QByteArray(original).replace('\n', '\r');
+}
+
+void TestChromeImport::readsTheTreeInFileOrder()
+{
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bookmarks"));
+    QVERIFY(exchange::WriteBytes(path, bytes));
+
+    OwnedFolder root;
+    root->lstFolders.push_back(exchange::NewFolder(QStringLiteral("already here")));
+    ReadChromeBookmarks(path, root.get());
+    QCOMPARE(Contents(root.get()), QStringLiteral("already here{}, ") + kFixtureContents);
+    // Items and sub-folders keep the file's order in their own lists.
+    const URLFOLDER_T* bar = root->lstFolders[1];
+    QCOMPARE(bar->lstItems.size(), size_t(2));
+    QCOMPARE(FromAnsi(bar->lstItems[0]->strTitle), QStringLiteral("Quarvel \"home\" C:\\dir"));
+    QCOMPARE(FromAnsi(bar->lstItems[1]->strTitle), QStringLiteral("Last"));
+}
+
+void TestChromeImport::takesTextsAsJsonGivesThem_data()
+{
+    QTest::addColumn<QByteArray>("children");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("escaped quotes and backslashes")
+        << QByteArray(R"({"type": "url", "name": "a \"b\" c:\\d\\", "url": "u"})")
+        << QStringLiteral("a \"b\" c:\\d\\=u");
+    QTest::newRow("escaped and direct characters alike")
+        << QByteArray(R"({"type": "url", "name": "\u00e9\ud83d\ude00", "url": "é😀"})")
+        << QStringLiteral("\u00e9\U0001F600=\u00e9\U0001F600");
+    QTest::newRow("first of two members of one name")
+        << QByteArray(R"({"type": "url", "name": "first", "url": "u1", "name": "second", "url": "u2"})")
+        << QStringLiteral("first=u1");
+    QTest::newRow("numbers as written, true, null") << QByteArray(
+        R"({"type": "url", "name": 12.50e0, "url": true}, {"type": "url", "name": null, "url": -0})")
+                                                    << QStringLiteral("12.50e0=true, null=-0");
+    QTest::newRow("other types and other letter cases skipped whole") << QByteArray(
+        R"({"type": "URL", "name": 1}, {"type": "Folder", "children": 3}, {"type": "separator"},)"
+        R"({"type": ["url"]}, {"type": {"folder": 1}}, {"type": "url", "name": "kept", "url": ""})")
+                                                                      << QStringLiteral("kept=");
+    QTest::newRow("two folders of one name, names the name rules refuse")
+        << QByteArray(R"({"type": "folder", "name": "a/b:*?", "children": []},)"
+                      R"({"type": "folder", "name": "a/b:*?", "children": []})")
+        << QStringLiteral("a/b:*?{}, a/b:*?{}");
+    QTest::newRow("line breaks inside strings become blanks")
+        << QByteArray("{\"type\": \"url\", \"name\": \"one\r\ntwo\n\nthree\rfour\", \"url\": \"u\"}")
+        << QStringLiteral("one two  three four=u");
+    QTest::newRow("any scheme, empty title")
+        << QByteArray(R"({"type": "url", "name": "", "url": "chrome://settings"})")
+        << QStringLiteral("=chrome://settings");
+}
+
+void TestChromeImport::takesTextsAsJsonGivesThem()
+{
+    QFETCH(QByteArray, children);
+    QFETCH(QString, expected);
+    OwnedFolder root;
+    ReadChromeBookmarksText(FileWithBar(children), root.get());
+    QCOMPARE(root->lstFolders.size(), size_t(3));
+    QCOMPARE(Contents(root->lstFolders[0]), expected);
+}
+
+void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray whole = exchange::ReadBytes(kFixture);
+    QByteArray noSynced = whole;
+    noSynced.replace("\"synced\"", "\"Synced\"");
+
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("not valid JSON");
+    QTest::newRow("cut short") << whole.left(whole.size() / 2) << QStringLiteral("not valid JSON");
+    QTest::newRow("two values") << whole + "{}" << QStringLiteral("not valid JSON");
+    QTest::newRow("NUL byte after the value")
+        << whole + QByteArray(1, '\0') + "junk" << QStringLiteral("not a JSON text");
+    QTest::newRow("bad UTF-8 in a string")
+        << FileWithBar("{\"type\": \"url\", \"name\": \"\xC3\x28\", \"url\": \"u\"}")
+        << QStringLiteral("not valid UTF-8");
+    QTest::newRow("UTF-16 surrogate in UTF-8")
+        << FileWithBar("{\"type\": \"url\", \"name\": \"\xED\xA0\x80\", \"url\": \"u\"}")
+        << QStringLiteral("not valid UTF-8");
+    QTest::newRow("top value an array") << QByteArray("[]") << QStringLiteral("does not hold a JSON object");
+    QTest::newRow("no roots") << QByteArray(R"({"version": 1})") << QStringLiteral("has no \"roots\"");
+    QTest::newRow("a root missing") << noSynced << QStringLiteral("has no \"synced\"");
+    QTest::newRow("children not an array")
+        << QByteArray(
+               R"({"roots": {"bookmark_bar": {"name": "b", "children": {}}, "other": {}, "synced": {}}})")
+        << QStringLiteral("\"children\" of \"bookmark_bar\" is not an array");
+    QTest::newRow("element not an object") << FileWithBar("1") << QStringLiteral("is not an object");
+    QTest::newRow("element without type")
+        << FileWithBar(R"({"name": "n"})") << QStringLiteral("has no \"type\"");
+    QTest::newRow("item without address")
+        << FileWithBar(R"({"type": "url", "name": "n"})") << QStringLiteral("has no \"url\"");
+    QTest::newRow("title an object") << FileWithBar(R"({"type": "url", "name": {}, "url": "u"})")
+                                     << QStringLiteral("is not a text");
+    QTest::newRow("folder without children")
+        << FileWithBar(R"({"type": "folder", "name": "n"})") << QStringLiteral("has no \"children\"");
+    // What was read before the fault is not kept either.
+    QTest::newRow("fault after good items") << FileWithBar(
+        R"({"type": "url", "name": "a", "url": "u"}, {"type": "folder", "name": "f", "children": [)"
+        R"({"type": "url", "name": "b", "url": "u"}, 7]})")
+                                            << QStringLiteral("is not an object");
+    QTest::newRow("folders nested too deep")
+        << NestedFolders(kMaxChromeFolderDepth + 1) << QStringLiteral("nested deeper than 1000 levels");
+}
+
+void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    OwnedFolder root;
+    root->lstItems.push_back(exchange::NewItem(QStringLiteral("mine"), QStringLiteral("http://mine/")));
+    try {
+        ReadChromeBookmarksText(bytes, root.get());
+        QFAIL("the file was read");
+    } catch (const ChromeImportError& error) {
+        QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
+    }
+    QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
+}
+
+void TestChromeImport::bearsDeepNestingWithoutCrashing()
+{
+    // The deepest folders allowed come in whole.
+    OwnedFolder root;
+    ReadChromeBookmarksText(NestedFolders(kMaxChromeFolderDepth), root.get());
+    const URLFOLDER_T* folder = root->lstFolders[0];
+    for (int level = 0; level < kMaxChromeFolderDepth; ++level) {
+        QCOMPARE(folder->lstFolders.size(), size_t(1));
+        folder = folder->lstFolders[0];
+    }
+    QCOMPARE(Contents(folder), QStringLiteral("deep=u"));
+
+    // A million nested arrays in a member that is never read, and in one that is.
+    const QByteArray deep = QByteArray(1000000, '[') + QByteArray(1000000, ']');
+    OwnedFolder skipped;
+    ReadChromeBookmarksText(FileWithBar(R"({"type": )" + deep + "}"), skipped.get());
+    QCOMPARE(Contents(skipped.get()), QStringLiteral("Bar{}, O{}, S{}"));
+    OwnedFolder refused;
+    QVERIFY_THROWS_EXCEPTION(
+        ChromeImportError,
+        ReadChromeBookmarksText(FileWithBar(R"({"type": "url", "url": "u", "name": )" + deep + "}"),
+                                refused.get()));
+    QVERIFY(refused->lstFolders.empty());
+}
+
+void TestChromeImport::refusesFilesItCannotOpen_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("missing") << QStringLiteral("missing");
+    QTest::newRow("a folder") << QStringLiteral("folder");
+    QTest::newRow("a pipe, which would block an open") << QStringLiteral("pipe");
+}
+
+void TestChromeImport::refusesFilesItCannotOpen()
+{
+    QFETCH(QString, name);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    QCOMPARE(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe"))).constData(), 0600), 0);
+    const QString path = dir.filePath(name);
+    OwnedFolder root;
+    try {
+        ReadChromeBookmarks(path, root.get());
+        QFAIL("the file was read");
+    } catch (const ChromeImportError& error) {
+        QVERIFY2(QString::fromStdString(error.what()).contains(QLatin1Char('"') + path + QLatin1Char('"')),
+                 error.what());
+    }
+    QVERIFY(root->lstFolders.empty());
+}
+
+QTEST_GUILESS_MAIN(TestChromeImport)
+#include "tst_chromeimport.moc"

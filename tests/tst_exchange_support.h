@@ -1,0 +1,100 @@
+#pragma once
+
+// Shared by the import and export tests: a compact text form of a folder's
+// contents, an owned scratch folder, and small file helpers.
+
+#include "platform/CodePage.h"
+#include "store/BookModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace exchange {
+
+// "Sub{Deep{}, t=http://a}, title=address": the sub-folders, each with its own
+// contents in braces, then the items as title=address, in list order; with
+// `sorted` each folder's entries are sorted, for walks whose order the file
+// system decides.
+inline QString Contents(const URLFOLDER_T* folder, bool sorted = false)
+{
+    QStringList folders;
+    for (const URLFOLDER_T* sub : folder->lstFolders)
+        folders << FromAnsi(sub->strName) + QLatin1Char('{') + Contents(sub, sorted) + QLatin1Char('}');
+    QStringList items;
+    for (const URLITEM_T* item : folder->lstItems) {
+        QString text = FromAnsi(item->strTitle) + QLatin1Char('=') + FromAnsi(item->strAddress);
+        if (!item->strRemark.empty())
+            text += QStringLiteral(" [") + FromAnsi(item->strRemark) + QLatin1Char(']');
+        items << text;
+    }
+    if (sorted) {
+        std::sort(folders.begin(), folders.end());
+        std::sort(items.begin(), items.end());
+    }
+    return (folders + items).join(QStringLiteral(", "));
+}
+
+// A folder the test owns, freed with everything below it.
+struct OwnedFolder
+{
+    URLFOLDER_T folder;
+    OwnedFolder() = default;
+    OwnedFolder(const OwnedFolder&) = delete;
+    OwnedFolder& operator=(const OwnedFolder&) = delete;
+    ~OwnedFolder() { FreeFolderContents(&folder); }
+    URLFOLDER_T* operator->() { return &folder; }
+    URLFOLDER_T* get() { return &folder; }
+};
+
+inline URLITEM_T* NewItem(const QString& title, const QString& address)
+{
+    return new URLITEM_T {ToAnsi(title), ToAnsi(address), {}};
+}
+
+inline URLFOLDER_T* NewFolder(const QString& name, URLFOLDER_LIST folders = {}, URLITEM_LIST items = {})
+{
+    return new URLFOLDER_T {ToAnsi(name), std::move(folders), std::move(items)};
+}
+
+inline bool WriteBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Every file and folder below `dir`, as sorted relative paths; folders end in "/".
+inline QStringList TreeListing(const QString& dir)
+{
+    QStringList entries;
+    QStringList pending {QString()};
+    while (!pending.isEmpty()) {
+        const QString relative = pending.takeLast();
+        const QDir current(dir + QLatin1Char('/') + relative);
+        const auto infos
+            = current.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& info : infos) {
+            const QString path = relative + info.fileName();
+            if (info.isDir() && !info.isSymLink()) {
+                entries << path + QLatin1Char('/');
+                pending << path + QLatin1Char('/');
+            } else {
+                entries << path;
+            }
+        }
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace exchange

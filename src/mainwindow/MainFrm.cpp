@@ -1,5 +1,6 @@
 #include "mainwindow/MainFrm.h"
 
+#include "mainwindow/DropTarget.h"
 #include "platform/IniFile.h"
 #include "platform/Prompts.h"
 #include "store/DataFile.h"
@@ -121,6 +122,7 @@ void TfrmMain::FormCreate()
         m_bLoaded = false;
     }
     ApplySettings();
+    RegisterDropTarget(m_lvURL, &m_pDropTarget);
 }
 
 void TfrmMain::ApplySettings()

@@ -263,6 +263,32 @@ public:
     // ---- import and export ----
     void m_muiImportClick();
     void ConnectExchangeCommands();
+    // ---- keys, view toggles, options, help and About ----
+    enum class LeftArea
+    {
+        Folders,
+        Search,
+        None
+    };
+    // Runs before the focused control gets the key, which it still does.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void m_muiSearchClick();
+    void m_tbnFolderClick();
+    void m_tbnSearchClick();
+    void m_muiFolderClick();
+    void m_spbClose1Click();
+    void m_spbClose2Click();
+    void m_muiToolbarClick();
+    void m_muiStatusbarClick();
+    void m_muiTopClick();
+    void m_muiHideClick();
+    void m_muiFontClick();
+    void m_muiContentsClick();
+    void m_muiAboutClick();
+    // Shows the folder panel, the search panel or neither, and sets the tool
+    // buttons and View items to match.
+    void ShowLeftArea(LeftArea area);
+    void ConnectKeysCommands();
 
 public slots:
     void ActivateMainWindow();

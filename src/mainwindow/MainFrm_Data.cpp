@@ -1,3 +1,4 @@
+#include "mainwindow/DropTarget.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/CodePage.h"
 #include "platform/IniFile.h"
@@ -146,6 +147,8 @@ bool TfrmMain::FormClose()
     m_lvFind->clear();
     FreeFolders();
     m_book.lstFolders.clear();
+    RevokeDropTarget(m_lvURL, m_pDropTarget);
+    m_pDropTarget = nullptr;
     return true;
 }
 

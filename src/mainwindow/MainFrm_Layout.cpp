@@ -349,4 +349,5 @@ void TfrmMain::ConnectCommands()
     ConnectFolderCommands();
     ConnectMoveCommands();
     ConnectExchangeCommands();
+    ConnectKeysCommands();
 }

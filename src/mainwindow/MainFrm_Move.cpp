@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString MoveMimeType = QStringLiteral("application/x-quarvel-move");
 const QByteArray TreeSourceName = QByteArrayLiteral("tree");
 const QByteArray ListSourceName = QByteArrayLiteral("list");
 

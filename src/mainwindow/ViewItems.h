@@ -85,3 +85,6 @@ inline QTreeWidgetItem* NewURLRow(URLITEM_T* item)
 {
     return new ListRow(item);
 }
+
+// The data type of folders and rows dragged from one place of the window to another.
+inline const QString MoveMimeType = QStringLiteral("application/x-quarvel-move");

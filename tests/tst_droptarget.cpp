@@ -1,0 +1,299 @@
+// Text dragged from other programs onto the URL list, delivered as the
+// platform would: enter, move and drop events at the list's viewport.
+
+#include "mainwindow/DropTarget.h"
+#include "mainwindow/URLFrm.h"
+#include "tst_mainwindow_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+using namespace support;
+
+namespace {
+
+const QList<FolderSpec> kBook {{"web", {}, {"a|http://a.example/|"}}};
+
+// What a drag went through at the list, and the addresses of the URL item
+// dialogs its drop opened.
+struct DragOutcome
+{
+    bool enterAccepted = false;
+    Qt::DropAction enterEffect = Qt::IgnoreAction;
+    bool moveAccepted = false;
+    Qt::DropAction moveEffect = Qt::IgnoreAction;
+    bool dropAccepted = false;
+    Qt::DropAction dropEffect = Qt::IgnoreAction;
+    QStringList dialogAddresses;
+};
+
+// Runs `action`; every URL item dialog it shows has its address read and is closed.
+QStringList AddressesShown(const std::function<void()>& action)
+{
+    QStringList addresses;
+    QTimer closer;
+    closer.setInterval(0);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog)
+            return;
+        addresses << (dialog == frmURL ? frmURL->m_edtAddress->text() : QStringLiteral("<other dialog>"));
+        dialog->close();
+    });
+    closer.start();
+    action();
+    return addresses;
+}
+
+QMimeData* TextData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("text/plain"), text.toUtf8());
+    return data;
+}
+
+} // namespace
+
+class TestDropTarget : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WorkFolder> m_work;
+    std::unique_ptr<TfrmMain> m_frm;
+
+    QWidget* Viewport() const { return m_frm->m_lvURL->viewport(); }
+
+    // Drags `data` over the list and, when the source program would drop it
+    // (a drop is possible) or `dropAnyway`, drops it there.
+    DragOutcome Drag(QMimeData* data, Qt::DropActions allowed, Qt::KeyboardModifiers enterKeys,
+                     Qt::KeyboardModifiers dropKeys, bool dropAnyway = false)
+    {
+        std::unique_ptr<QMimeData> owned(data);
+        const QPoint pos = Viewport()->rect().center();
+        DragOutcome outcome;
+
+        QDragEnterEvent enter(pos, allowed, data, Qt::LeftButton, enterKeys);
+        QApplication::sendEvent(Viewport(), &enter);
+        outcome.enterAccepted = enter.isAccepted();
+        outcome.enterEffect = enter.dropAction();
+        if (!outcome.enterAccepted && !dropAnyway)
+            return outcome;
+
+        QDragMoveEvent move(pos, allowed, data, Qt::LeftButton, dropKeys);
+        QApplication::sendEvent(Viewport(), &move);
+        outcome.moveAccepted = move.isAccepted();
+        outcome.moveEffect = move.dropAction();
+        if (!outcome.moveAccepted && !dropAnyway)
+            return outcome;
+
+        QDropEvent drop(pos, allowed, data, Qt::LeftButton, dropKeys);
+        outcome.dialogAddresses = AddressesShown([&] { QApplication::sendEvent(Viewport(), &drop); });
+        outcome.dropAccepted = drop.isAccepted();
+        outcome.dropEffect = drop.dropAction();
+        return outcome;
+    }
+
+private slots:
+    void initTestCase() { Prompts::StartScript(); }
+
+    void init()
+    {
+        Prompts::ClearRecorded();
+        QApplication::clipboard()->clear();
+        m_work = std::make_unique<WorkFolder>();
+        writeBook(m_work->dataFile(), kBook);
+        m_frm = std::make_unique<TfrmMain>();
+        m_frm->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
+        m_frm->m_tvFolder->setFocus();
+    }
+
+    void cleanup()
+    {
+        m_frm.reset();
+        m_work.reset();
+    }
+
+    void registeredOnTheListAtCreation()
+    {
+        QVERIFY(m_frm->m_pDropTarget);
+        QCOMPARE(m_frm->m_pDropTarget->parent(), Viewport());
+        QVERIFY(Viewport()->acceptDrops());
+    }
+
+    void droppedTextBecomesTheAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("address");
+
+        QTest::newRow("address") << "http://drop.example/page?q=1,2;3"
+                                 << "http://drop.example/page?q=1,2;3";
+        QTest::newRow("plain words") << "some words"
+                                     << "some words";
+        QTest::newRow("non-ASCII") << "http://drop.example/çà€"
+                                   << "http://drop.example/çà€";
+        QTest::newRow("ends at a zero character")
+            << QStringLiteral("http://drop.example/\0tail") << "http://drop.example/";
+        const QString longText = QStringLiteral("http://drop.example/") + QString(600, QLatin1Char('x'));
+        QTest::newRow("longer than typing allows") << longText << longText;
+    }
+
+    void droppedTextBecomesTheAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, address);
+
+        const DragOutcome outcome = Drag(TextData(text), Qt::CopyAction | Qt::MoveAction, {}, {});
+        QVERIFY(outcome.enterAccepted);
+        QCOMPARE(outcome.dialogAddresses, QStringList {address});
+        QVERIFY(outcome.dropAccepted);
+        QCOMPARE(outcome.dropEffect, Qt::MoveAction);
+        // Nothing is added until the dialog's OK.
+        QCOMPARE(m_frm->m_book.lstFolders.front()->lstItems.size(), size_t(1));
+        QVERIFY(!frmURL);
+    }
+
+    void dropWithoutASelectedFolderStillOpensTheDialog()
+    {
+        m_frm->m_tvFolder->setCurrentItem(nullptr);
+        m_frm->m_tvFolder->clearSelection();
+        QVERIFY(!m_frm->SelectedNode());
+        const DragOutcome outcome
+            = Drag(TextData(QStringLiteral("http://drop.example/")), Qt::CopyAction | Qt::MoveAction, {}, {});
+        QCOMPARE(outcome.dialogAddresses, QStringList {QStringLiteral("http://drop.example/")});
+    }
+
+    void effectFollowsTheKeysAndTheSource_data()
+    {
+        QTest::addColumn<int>("allowed");
+        QTest::addColumn<int>("enterKeys");
+        QTest::addColumn<int>("dropKeys");
+        QTest::addColumn<int>("enterEffect");
+        QTest::addColumn<int>("dropEffect");
+
+        const int both = Qt::CopyAction | Qt::MoveAction;
+        const int ctrl = Qt::ControlModifier;
+        const int shift = Qt::ShiftModifier;
+        QTest::newRow("no key") << both << 0 << 0 << int(Qt::MoveAction) << int(Qt::MoveAction);
+        QTest::newRow("Ctrl") << both << ctrl << ctrl << int(Qt::CopyAction) << int(Qt::CopyAction);
+        QTest::newRow("Shift") << both << shift << shift << int(Qt::MoveAction) << int(Qt::MoveAction);
+        QTest::newRow("Ctrl wins over Shift")
+            << both << (ctrl | shift) << (ctrl | shift) << int(Qt::CopyAction) << int(Qt::CopyAction);
+        QTest::newRow("Ctrl pressed during the drag")
+            << both << 0 << ctrl << int(Qt::MoveAction) << int(Qt::CopyAction);
+        QTest::newRow("Ctrl, copy not allowed")
+            << int(Qt::MoveAction) << ctrl << ctrl << int(Qt::MoveAction) << int(Qt::MoveAction);
+        QTest::newRow("Shift, move not allowed")
+            << int(Qt::CopyAction) << shift << shift << int(Qt::CopyAction) << int(Qt::CopyAction);
+        QTest::newRow("copy only") << int(Qt::CopyAction) << 0 << 0 << int(Qt::CopyAction)
+                                   << int(Qt::CopyAction);
+    }
+
+    void effectFollowsTheKeysAndTheSource()
+    {
+        QFETCH(int, allowed);
+        QFETCH(int, enterKeys);
+        QFETCH(int, dropKeys);
+        QFETCH(int, enterEffect);
+        QFETCH(int, dropEffect);
+
+        const DragOutcome outcome
+            = Drag(TextData(QStringLiteral("http://drop.example/")), Qt::DropActions(allowed),
+                   Qt::KeyboardModifiers(enterKeys), Qt::KeyboardModifiers(dropKeys));
+        QVERIFY(outcome.enterAccepted);
+        QCOMPARE(int(outcome.enterEffect), enterEffect);
+        QVERIFY(outcome.moveAccepted);
+        QCOMPARE(int(outcome.moveEffect), dropEffect);
+        QCOMPARE(outcome.dialogAddresses, QStringList {QStringLiteral("http://drop.example/")});
+        QCOMPARE(int(outcome.dropEffect), dropEffect);
+        // Text over the list takes the keyboard focus there.
+        QVERIFY(m_frm->HasKeyboardFocus(m_frm->m_lvURL));
+    }
+
+    void sourceAllowingNeitherCopyNorMoveCannotDrop()
+    {
+        const DragOutcome outcome
+            = Drag(TextData(QStringLiteral("http://drop.example/")), Qt::LinkAction, {}, {});
+        QVERIFY(!outcome.enterAccepted);
+        QCOMPARE(outcome.enterEffect, Qt::IgnoreAction);
+        QVERIFY(outcome.dialogAddresses.isEmpty());
+    }
+
+    void dataWithoutTextIsRefused_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("bytes");
+
+        // A file manager's drag: file addresses, which QMimeData also calls text.
+        QTest::newRow("files") << "text/uri-list" << QByteArray("file:///tmp/a.txt\r\n");
+        QTest::newRow("HTML only") << "text/html" << QByteArray("<a href=\"http://x.example/\">x</a>");
+        QTest::newRow("picture") << "image/png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+    }
+
+    void dataWithoutTextIsRefused()
+    {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, bytes);
+
+        auto* data = new QMimeData;
+        data->setData(format, bytes);
+        // Dropped even so: nothing may happen.
+        const DragOutcome outcome = Drag(data, Qt::CopyAction | Qt::MoveAction, {}, {}, true);
+        QVERIFY(!outcome.enterAccepted);
+        QCOMPARE(outcome.enterEffect, Qt::IgnoreAction);
+        QVERIFY(!outcome.moveAccepted);
+        QVERIFY(!outcome.dropAccepted);
+        QVERIFY(outcome.dialogAddresses.isEmpty());
+        QVERIFY(m_frm->HasKeyboardFocus(m_frm->m_tvFolder));
+    }
+
+    void revokedAtClose()
+    {
+        QPointer<QObject> target = m_frm->m_pDropTarget;
+        QVERIFY(m_frm->close());
+        QVERIFY(!target);
+        QVERIFY(!m_frm->m_pDropTarget);
+
+        // Text dropped on the closed window's list reaches no freed book.
+        auto data = std::unique_ptr<QMimeData>(TextData(QStringLiteral("http://late.example/")));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(Viewport(), &enter);
+        QVERIFY(!enter.isAccepted());
+    }
+
+    // The registration may end while a drop's dialog is still open; the drop
+    // ends safely and the target goes with it.
+    void revokedWhileADropIsOpen()
+    {
+        QPointer<QObject> target = m_frm->m_pDropTarget;
+        auto data = std::unique_ptr<QMimeData>(TextData(QStringLiteral("http://drop.example/")));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(Viewport(), &enter);
+        QDropEvent drop(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
+
+        bool revoked = false;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(frmURL);
+            RevokeDropTarget(m_frm->m_lvURL, m_frm->m_pDropTarget);
+            m_frm->m_pDropTarget = nullptr;
+            revoked = true;
+            QVERIFY(target);
+            frmURL->reject();
+        });
+        QApplication::sendEvent(Viewport(), &drop);
+        QVERIFY(revoked);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(!target);
+    }
+};
+
+QTEST_MAIN(TestDropTarget)
+#include "tst_droptarget.moc"

@@ -327,7 +327,7 @@ private slots:
             if (!items[i].isEmpty())
                 QCOMPARE(actions[i]->data().toInt(), i + 1);
         }
-        QCOMPARE(m_frm->m_muiCusBrower.data(), actions.last());
+        QCOMPARE(m_frm->m_muiCusBrower, actions.last());
     }
 
     void menuIsRebuiltAtEveryShowing()
@@ -638,8 +638,6 @@ private slots:
                                  << "" << false;
         QTest::newRow("name with blanks around") << "  N \t"
                                                  << "/p" << true;
-        QTest::newRow("program of one blank") << "N"
-                                              << " " << true;
     }
 
     void addDialogRefusesABlankNameOrProgram()

@@ -236,8 +236,8 @@ public:
 
     // ---- browsers: the Default Browser submenu, opening and copying items ----
     QPointer<QAction> m_muiCheckIE; // the layout's first items of the submenu,
-    QPointer<QAction> m_muiCheckMF; // replaced by the first BuildBrowserMenu
-    QPointer<QAction> m_muiCusBrower;
+    QPointer<QAction> m_muiCheckMF; // freed by the first BuildBrowserMenu
+    QAction* m_muiCusBrower = nullptr;
     void ConnectBrowserCommands();
     void BuildBrowserMenu();
     void m_muiSelBrowserClick(QAction* item);

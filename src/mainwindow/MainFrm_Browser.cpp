@@ -47,14 +47,11 @@ void TfrmMain::ConnectBrowserCommands()
 
 void TfrmMain::BuildBrowserMenu()
 {
-    // The items are freed later: this runs from the "Customize..." item's own
-    // command, which must outlive it.
-    for (QAction* action : m_muiDefBrowser->actions()) {
-        m_muiDefBrowser->removeAction(action);
-        action->deleteLater();
-    }
-    for (QActionGroup* group : m_muiDefBrowser->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
-        group->deleteLater();
+    // "Customize..." is kept, not made anew: this also runs from its own
+    // command, which must outlive the rebuild.
+    m_muiDefBrowser->removeAction(m_muiCusBrower);
+    qDeleteAll(m_muiDefBrowser->actions());
+    qDeleteAll(m_muiDefBrowser->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
 
     auto* group = new QActionGroup(m_muiDefBrowser);
     const TIniFile ini(m_strIniFile);
@@ -75,9 +72,7 @@ void TfrmMain::BuildBrowserMenu()
         }
     }
     m_muiDefBrowser->addSeparator();
-    m_muiCusBrower = m_muiDefBrowser->addAction(QStringLiteral("Customize..."));
-    m_muiCusBrower->setObjectName(QStringLiteral("m_muiCusBrower"));
-    connect(m_muiCusBrower, &QAction::triggered, this, &TfrmMain::m_muiCusBrowerClick);
+    m_muiDefBrowser->addAction(m_muiCusBrower);
 }
 
 void TfrmMain::m_muiSelBrowserClick(QAction* item)

@@ -153,6 +153,7 @@ void TfrmMain::BuildMenus()
     m_muiTop = addCheckItem(m_muiOptions, "m_muiTop", QStringLiteral("Always On Top"), false);
     m_muiHide = addCheckItem(m_muiOptions, "m_muiHide", QStringLiteral("Hide When Minimized"), false);
     m_muiDefBrowser = named(m_muiOptions->addMenu(QStringLiteral("Default Browser")), "m_muiDefBrowser");
+    // Replaced by the browser list when the window is first shown.
     auto* designBrowsers = new QActionGroup(m_muiDefBrowser);
     m_muiCheckIE = addCheckItem(m_muiDefBrowser, "m_muiCheckIE", QStringLiteral("Internet Explorer"), true);
     m_muiCheckMF = addCheckItem(m_muiDefBrowser, "m_muiCheckMF", QStringLiteral("Mozilla Firefox"), false);

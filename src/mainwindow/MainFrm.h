@@ -289,6 +289,21 @@ public:
     // buttons and View items to match.
     void ShowLeftArea(LeftArea area);
     void ConnectKeysCommands();
+    // ---- browsers: the Default Browser submenu, opening and copying items ----
+    QPointer<QAction> m_muiCheckIE; // the layout's first items of the submenu,
+    QPointer<QAction> m_muiCheckMF; // freed by the first BuildBrowserMenu
+    QAction* m_muiCusBrower = nullptr;
+    void ConnectBrowserCommands();
+    void BuildBrowserMenu();
+    void m_muiSelBrowserClick(QAction* item);
+    void m_muiCusBrowerClick();
+    void m_pmuiOpenClick();
+    void m_lvURLDblClick();
+    void m_pmuiCpAddrClick();
+    void m_muiCheckIEClick();
+    void m_muiCheckMFClick();
+    // Starts the default browser with `address` as its one argument.
+    void OpenInBrowser(const QString& address);
 
 public slots:
     void ActivateMainWindow();

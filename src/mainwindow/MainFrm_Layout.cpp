@@ -2,6 +2,7 @@
 #include "mainwindow/MainFrm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -152,6 +153,14 @@ void TfrmMain::BuildMenus()
     m_muiTop = addCheckItem(m_muiOptions, "m_muiTop", QStringLiteral("Always On Top"), false);
     m_muiHide = addCheckItem(m_muiOptions, "m_muiHide", QStringLiteral("Hide When Minimized"), false);
     m_muiDefBrowser = named(m_muiOptions->addMenu(QStringLiteral("Default Browser")), "m_muiDefBrowser");
+    // Replaced by the browser list when the window is first shown.
+    auto* designBrowsers = new QActionGroup(m_muiDefBrowser);
+    m_muiCheckIE = addCheckItem(m_muiDefBrowser, "m_muiCheckIE", QStringLiteral("Internet Explorer"), true);
+    m_muiCheckMF = addCheckItem(m_muiDefBrowser, "m_muiCheckMF", QStringLiteral("Mozilla Firefox"), false);
+    designBrowsers->addAction(m_muiCheckIE);
+    designBrowsers->addAction(m_muiCheckMF);
+    m_muiDefBrowser->addSeparator();
+    m_muiCusBrower = addItem(m_muiDefBrowser, "m_muiCusBrower", QStringLiteral("Customize..."));
     m_muiOptions->addSeparator();
     m_muiFont = addItem(m_muiOptions, "m_muiFont", QStringLiteral("Font..."));
     m_muiOptions->addSeparator();
@@ -350,4 +359,5 @@ void TfrmMain::ConnectCommands()
     ConnectMoveCommands();
     ConnectExchangeCommands();
     ConnectKeysCommands();
+    ConnectBrowserCommands();
 }

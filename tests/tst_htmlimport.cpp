@@ -76,10 +76,13 @@ void TestHtmlImport::scansLines_data()
                                               << "A{B{b1<http://b/>} a1<http://a/>} r1<http://r/>";
     QTest::newRow("last line is read too") << "<DL><p>\n    <DT><A HREF=\"http://x/\">last</A>"
                                            << "last<http://x/>";
-    QTest::newRow("one line") << "    <DT><A HREF=\"http://x/\">only</A>" << "only<http://x/>";
-    QTest::newRow("empty text") << "" << "";
-    QTest::newRow("lower-case tags are not known") << "    <dt><h3>A</h3>\n    <dt><a href=\"http://x/\">x</a>\n"
-                                                   << "";
+    QTest::newRow("one line") << "    <DT><A HREF=\"http://x/\">only</A>"
+                              << "only<http://x/>";
+    QTest::newRow("empty text") << ""
+                                << "";
+    QTest::newRow("lower-case tags are not known")
+        << "    <dt><h3>A</h3>\n    <dt><a href=\"http://x/\">x</a>\n"
+        << "";
     QTest::newRow("indent 4 to 7 goes to the root, 8 to 11 to the folder")
         << "    <DT><H3>F</H3>\n"
            "       <DT><A HREF=\"u7\">seven</A>\n"
@@ -92,11 +95,15 @@ void TestHtmlImport::scansLines_data()
            "    <DT><H3>B</H3>\n"
            "            <DT><A HREF=\"deep\">deep</A>\n"
         << "A{A1{deep<deep>}} B{}";
-    QTest::newRow("folder tag with attributes") << "    <DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\">Tools</H3>\n"
-                                                << "Tools{}";
-    QTest::newRow("name keeps its part after the last >") << "    <DT><H3>a>b>c</H3>\n" << "c{}";
-    QTest::newRow("folder of two tags only") << "    <DT><H3></H3>\n" << "{}";
-    QTest::newRow("separator alone") << "    <HR>\n" << "";
+    QTest::newRow("folder tag with attributes")
+        << "    <DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\">Tools</H3>\n"
+        << "Tools{}";
+    QTest::newRow("name keeps its part after the last >") << "    <DT><H3>a>b>c</H3>\n"
+                                                          << "c{}";
+    QTest::newRow("folder of two tags only") << "    <DT><H3></H3>\n"
+                                             << "{}";
+    QTest::newRow("separator alone") << "    <HR>\n"
+                                     << "";
     QTest::newRow("separator then four blanks keeps the entry")
         << "    <HR>    <DT><H3>S</H3>\n    <HR>    <DT><A HREF=\"u\">i</A>\n"
         << "S{} i<u>";
@@ -112,15 +119,18 @@ void TestHtmlImport::scansLines_data()
         << "t<u>";
     QTest::newRow("address ends at the next quote") << "    <DT><A HREF=\"http://q/?a=\"b\"\">t</A>\n"
                                                     << "t<http://q/?a=>";
-    QTest::newRow("no quotes, no address; no >, the whole anchor")
-        << "    <DT><A HREF=abc</A>\n" << "HREF=abc<>";
-    QTest::newRow("attributes after the address") << "    <DT><A HREF=\"u\" ADD_DATE=\"5\" ICON=\"data:x\">t</A>\n"
-                                                  << "t<u>";
-    QTest::newRow("equal names both come in") << "    <DT><H3>D</H3>\n    <DT><H3>D</H3>\n"
-                                                 "    <DT><A HREF=\"1\">same</A>\n    <DT><A HREF=\"2\">same</A>\n"
-                                              << "D{} D{} same<1> same<2>";
-    QTest::newRow("long names come in whole") << "    <DT><H3>a name far longer than thirty-two characters: *?</H3>\n"
-                                              << "a name far longer than thirty-two characters: *?{}";
+    QTest::newRow("no quotes, no address; no >, the whole anchor") << "    <DT><A HREF=abc</A>\n"
+                                                                   << "HREF=abc<>";
+    QTest::newRow("attributes after the address")
+        << "    <DT><A HREF=\"u\" ADD_DATE=\"5\" ICON=\"data:x\">t</A>\n"
+        << "t<u>";
+    QTest::newRow("equal names both come in")
+        << "    <DT><H3>D</H3>\n    <DT><H3>D</H3>\n"
+           "    <DT><A HREF=\"1\">same</A>\n    <DT><A HREF=\"2\">same</A>\n"
+        << "D{} D{} same<1> same<2>";
+    QTest::newRow("long names come in whole")
+        << "    <DT><H3>a name far longer than thirty-two characters: *?</H3>\n"
+        << "a name far longer than thirty-two characters: *?{}";
     QTest::newRow("no folder at the level: skipped")
         << "<DT><A HREF=\"u0\">level0</A>\n<DT><H3>F0</H3>\n            <DT><H3>F3</H3>\n"
            "            <DT><A HREF=\"u3\">level3</A>\n"
@@ -137,7 +147,8 @@ void TestHtmlImport::scansLines()
 void TestHtmlImport::remarksStayEmpty()
 {
     URLFOLDER_T root;
-    ReadBookmarkLines({QStringLiteral("    <DT><A HREF=\"u\">t</A>"), QStringLiteral("    <DD>remark")}, &root);
+    ReadBookmarkLines({QStringLiteral("    <DT><A HREF=\"u\">t</A>"), QStringLiteral("    <DD>remark")},
+                      &root);
     QCOMPARE(root.lstItems.size(), size_t(1));
     QVERIFY(root.lstItems.front()->strRemark.empty());
     FreeFolderContents(&root);
@@ -149,8 +160,9 @@ void TestHtmlImport::readsFileAsTheExportWritesIt()
     // a double quote, which ends it there.
     URLFOLDER_T root;
     ReadBookmarkHTML(fixture("exported.html"), &root);
-    QCOMPARE(describe(&root), QStringLiteral("Läsa{Kapitel 1{Schloß<https://de.example/ß?q=>} "
-                                             "Ünïcödé ✓<https://u.example/>} Top<http://top.example/>"));
+    QCOMPARE(describe(&root),
+             QStringLiteral("Läsa{Kapitel 1{Schloß<https://de.example/ß?q=>} "
+                            "Ünïcödé ✓<https://u.example/>} Top<http://top.example/>"));
     FreeFolderContents(&root);
 
     // Folders nest down to the 17th level below the root; one further is left out.
@@ -169,10 +181,14 @@ void TestHtmlImport::refusesUnreadableFiles_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("not UTF-8") << "not-utf8.html" << "The text is not valid UTF-8.";
-    QTest::newRow("missing") << "missing.html" << "No such file or directory";
-    QTest::newRow("pipe") << "pipe.html" << "not a regular file";
-    QTest::newRow("folder") << "." << "not a regular file";
+    QTest::newRow("not UTF-8") << "not-utf8.html"
+                               << "The text is not valid UTF-8.";
+    QTest::newRow("missing") << "missing.html"
+                             << "No such file or directory";
+    QTest::newRow("pipe") << "pipe.html"
+                          << "not a regular file";
+    QTest::newRow("folder") << "."
+                            << "not a regular file";
 }
 
 void TestHtmlImport::refusesUnreadableFiles()

@@ -33,7 +33,7 @@ constexpr const char* kBookmarkQuery = "select a.id, a.parent, a.type, a.title, 
 constexpr int kMaxTextBytes = 1 << 20;
 constexpr int kStepsPerCheck = 1000;
 constexpr qint64 kStepsPerKiB = 10000;
-constexpr qint64 kMinSteps = 50000000;
+constexpr qint64 kMinSteps = 10000000;
 
 struct StepBudget
 {

@@ -234,6 +234,10 @@ public:
     void m_muiExitClick();
     void SetWindowTopmost(bool topmost);
 
+    // ---- import and export ----
+    void m_muiImportClick();
+    void ConnectExchangeCommands();
+
 public slots:
     void ActivateMainWindow();
 

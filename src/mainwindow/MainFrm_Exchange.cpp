@@ -1,0 +1,23 @@
+// The Import and Export commands of the main window.
+
+#include "exchange/ImportFrm.h"
+#include "mainwindow/MainFrm.h"
+
+#include <QAction>
+#include <QScopeGuard>
+
+#include <memory>
+
+void TfrmMain::ConnectExchangeCommands()
+{
+    for (QAction* action : {m_muiImport, m_tbnImport})
+        connect(action, &QAction::triggered, this, &TfrmMain::m_muiImportClick);
+}
+
+void TfrmMain::m_muiImportClick()
+{
+    const auto dialog = std::make_unique<TfrmImport>(this);
+    frmImport = dialog.get();
+    const auto forget = qScopeGuard([] { frmImport = nullptr; });
+    dialog->exec();
+}

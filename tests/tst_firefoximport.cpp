@@ -1,0 +1,376 @@
+// The Firefox places reader, the default places file of the first profile and
+// the look-up of running programs.
+
+#include "exchange/FirefoxImport.h"
+#include "platform/CodePage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString kSchema = QStringLiteral(
+    "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR);"
+    "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,"
+    " parent INTEGER, position INTEGER, title LONGVARCHAR);"
+    "INSERT INTO moz_bookmarks (id, type, parent, title) VALUES (1, 2, 0, '');");
+
+QString quoted(const char* text)
+{
+    return text ? u'\'' + QString::fromUtf8(text).replace(u'\'', QStringLiteral("''")) + u'\''
+                : QStringLiteral("NULL");
+}
+
+// A folder row; a null title is a database NULL.
+QString F(int id, int parent, const char* title)
+{
+    return QStringLiteral("INSERT INTO moz_bookmarks (id, type, parent, title) VALUES (%1, 2, %2, %3);")
+        .arg(id)
+        .arg(parent)
+        .arg(quoted(title));
+}
+
+// A bookmark row and its place; a null address leaves the bookmark without one.
+QString B(int id, int parent, const char* title, const char* url)
+{
+    QString sql;
+    if (url)
+        sql = QStringLiteral("INSERT INTO moz_places (id, url) VALUES (%1, %2);").arg(id).arg(quoted(url));
+    return sql
+        + QStringLiteral(
+              "INSERT INTO moz_bookmarks (id, type, fk, parent, title) VALUES (%1, 1, %2, %3, %4);")
+              .arg(id)
+              .arg(url ? QString::number(id) : QStringLiteral("NULL"))
+              .arg(parent)
+              .arg(quoted(title));
+}
+
+void execAll(sqlite3* db, const QString& sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(error);
+        sqlite3_free(error);
+        QFAIL(qPrintable(text));
+    }
+}
+
+void makeDatabase(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    execAll(db, sql);
+    sqlite3_close(db);
+}
+
+// A folder's contents in list order: sub-folders as "name{...}", then items as
+// "title<address>", separated by blanks.
+QString describe(const URLFOLDER_T* folder)
+{
+    QStringList parts;
+    for (const URLFOLDER_T* sub : folder->lstFolders)
+        parts << FromAnsi(sub->strName) + u'{' + describe(sub) + u'}';
+    for (const URLITEM_T* item : folder->lstItems)
+        parts << FromAnsi(item->strTitle) + u'<' + FromAnsi(item->strAddress) + u'>';
+    return parts.join(u' ');
+}
+
+struct ReadResult
+{
+    QString tree;
+    QString error;
+};
+
+ReadResult readPlaces(const QString& path)
+{
+    URLFOLDER_T root;
+    FFBOOKMARK_LIST rows;
+    ReadResult result;
+    try {
+        ReadPlacesDatabase(path, &root, rows);
+    } catch (const PlacesError& error) {
+        result.error = QString::fromUtf8(error.what());
+    }
+    result.tree = describe(&root);
+    FreeFolderContents(&root);
+    return result;
+}
+
+// Every file below `dir` with its bytes and modification time.
+QStringList snapshot(const QString& dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        files << path + u' ' + QString::fromLatin1(file.readAll().toHex()) + u' '
+                + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch());
+    }
+    files.sort();
+    return files;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestFirefoxImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void buildsTheFolderTree_data();
+    void buildsTheFolderTree();
+    void damagedLinksEnd();
+    void failuresAreReported_data();
+    void failuresAreReported();
+    void profileFolderIsNeverTouched_data();
+    void profileFolderIsNeverTouched();
+    void findsDefaultPlacesFile_data();
+    void findsDefaultPlacesFile();
+    void findsRunningPrograms_data();
+    void findsRunningPrograms();
+    void findsThisProcess();
+};
+
+void TestFirefoxImport::buildsTheFolderTree_data()
+{
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("folders and items in title order")
+        << F(2, 1, "menu") + F(3, 1, "toolbar") + B(10, 2, "b", "http://b/") + B(11, 2, "A", "http://a/")
+            + F(12, 2, "sub") + B(13, 12, "x", "http://x/") + B(14, 1, "top bookmark", "http://t/")
+        << "menu{sub{x<http://x/>} A<http://a/> b<http://b/>} toolbar{}";
+    QTest::newRow("equal bookmark titles: the smaller id")
+        << F(2, 1, "menu") + B(20, 2, "same", "http://twenty/") + B(10, 2, "same", "http://ten/")
+        << "menu{same<http://ten/>}";
+    QTest::newRow("equal folder titles: the smaller id with its contents") << F(2, 1, "menu")
+            + F(21, 2, "dup") + F(20, 2, "dup") + B(30, 20, "in20", "u20")
+            + B(31, 21, "in21", "u21") << "menu{dup{in20<u20>}}";
+    QTest::newRow("titles differing in case both come in")
+        << F(2, 1, "menu") + B(10, 2, "case", "u1") + B(11, 2, "Case", "u2") << "menu{Case<u2> case<u1>}";
+    QTest::newRow("untitled rows and what lies below them") << F(2, 1, "menu") + B(10, 2, nullptr, "u1")
+            + B(11, 2, "", "u2") + B(12, 2, "NULL", "u3") + F(13, 2, nullptr) + B(14, 13, "below", "u4")
+            + F(15, 1, "NULL") << "menu{}";
+    QTest::newRow("place: addresses skipped, PLACE: ones kept")
+        << F(2, 1, "menu") + B(10, 2, "query", "place:sort=8") + B(11, 2, "upper", "PLACE:x")
+        << "menu{upper<PLACE:x>}";
+    QTest::newRow("no place row gives the address NULL")
+        << F(2, 1, "menu") + B(10, 2, "lost", nullptr) << "menu{lost<NULL>}";
+    QTest::newRow("non-ASCII texts") << F(2, 1, "Menü ✓") + B(10, 2, "Schloß", "http://ü.example/ß")
+                                     << "Menü ✓{Schloß<http://ü.example/ß>}";
+    QTest::newRow("no rows") << QString() << "";
+    QTest::newRow("rows below a folder left out never come in")
+        << F(2, 1, "menu") + F(40, 99, "orphan") + B(41, 40, "o", "u") << "menu{}";
+}
+
+void TestFirefoxImport::buildsTheFolderTree()
+{
+    QFETCH(QString, rows);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    makeDatabase(path, kSchema + rows);
+    const ReadResult result = readPlaces(path);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.tree, expected);
+}
+
+void TestFirefoxImport::damagedLinksEnd()
+{
+    // Without a primary key ids can repeat, and a folder can link below itself.
+    QTemporaryDir dir;
+    const QString loop = dir.filePath(QStringLiteral("loop.sqlite"));
+    makeDatabase(loop,
+                 QStringLiteral("CREATE TABLE moz_places (id INTEGER, url TEXT);"
+                                "CREATE TABLE moz_bookmarks (id INTEGER, type INTEGER, fk INTEGER,"
+                                " parent INTEGER, title TEXT);")
+                     + F(5, 1, "A") + F(6, 5, "B") + F(5, 6, "Loop") + F(7, 7, "Self"));
+    QCOMPARE(readPlaces(loop).tree, QStringLiteral("A{B{Loop{}}}"));
+
+    // A chain of folders deeper than any real tree stops at the depth bound.
+    const QString deep = dir.filePath(QStringLiteral("deep.sqlite"));
+    QString chain = kSchema + F(100, 1, "d");
+    for (int id = 101; id < 100 + 3 * kMaxPlacesDepth; ++id)
+        chain += F(id, id - 1, "d");
+    makeDatabase(deep, chain);
+    URLFOLDER_T root;
+    FFBOOKMARK_LIST rows;
+    ReadPlacesDatabase(deep, &root, rows);
+    int depth = 0;
+    for (const URLFOLDER_T* folder = &root; !folder->lstFolders.empty(); folder = folder->lstFolders.front())
+        ++depth;
+    QCOMPARE(depth, kMaxPlacesDepth);
+    FreeFolderContents(&root);
+}
+
+void TestFirefoxImport::failuresAreReported_data()
+{
+    QTest::addColumn<QByteArray>("content"); // raw bytes, or "sql:" and statements
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("missing file") << QByteArray() << "Can't open database!";
+    QTest::newRow("not a database") << QByteArray("just some text, long enough to have a header of sorts\n")
+                                    << "SQL error: file is not a database";
+    QTest::newRow("no bookmark tables")
+        << QByteArray("sql:CREATE TABLE other (x);") << "SQL error: no such table: moz_bookmarks";
+    // A view in place of the table that would yield rows for ever.
+    QTest::newRow("endless view") << QByteArray("sql:CREATE TABLE moz_places (id INTEGER, url TEXT);"
+                                                "CREATE VIEW moz_bookmarks AS WITH RECURSIVE n(x) AS"
+                                                " (SELECT 1 UNION ALL SELECT x + 1 FROM n)"
+                                                " SELECT x AS id, 1 AS parent, 2 AS type, 'f' AS title,"
+                                                " NULL AS fk FROM n;")
+                                  << "SQL error: interrupted";
+}
+
+void TestFirefoxImport::failuresAreReported()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    if (content.startsWith("sql:"))
+        makeDatabase(path, QString::fromUtf8(content.mid(4)));
+    else if (!content.isEmpty())
+        writeFile(path, content);
+    const ReadResult result = readPlaces(path);
+    QCOMPARE(result.error, error);
+    QCOMPARE(result.tree, QString());
+    QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
+}
+
+void TestFirefoxImport::profileFolderIsNeverTouched_data()
+{
+    QTest::addColumn<bool>("logLeft");
+    QTest::newRow("write-ahead log left by a crash") << true;
+    QTest::newRow("write-ahead mode, log checkpointed") << false;
+}
+
+void TestFirefoxImport::profileFolderIsNeverTouched()
+{
+    QFETCH(bool, logLeft);
+
+    QTemporaryDir work;
+    const QString source = work.filePath(QStringLiteral("source.sqlite"));
+    const QString profile = work.filePath(QStringLiteral("profile"));
+    const QString places = profile + QStringLiteral("/places.sqlite");
+    QVERIFY(QDir().mkpath(profile));
+
+    // The rows stay in the log while this connection is open; copying the pair
+    // then gives what a crashed Firefox leaves behind.
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(source.toUtf8().constData(), &db), SQLITE_OK);
+    execAll(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"));
+    execAll(db, kSchema + F(2, 1, "menu") + B(10, 2, "in the log", "http://wal/"));
+    if (logLeft) {
+        QVERIFY(QFile::copy(source, places));
+        QVERIFY(QFile::copy(source + QStringLiteral("-wal"), places + QStringLiteral("-wal")));
+    }
+    sqlite3_close(db);
+    if (!logLeft)
+        QVERIFY(QFile::copy(source, places));
+
+    const QStringList before = snapshot(profile);
+    QCOMPARE(before.size(), logLeft ? 2 : 1);
+    const ReadResult result = readPlaces(places);
+    QCOMPARE(result.error, QString());
+    QCOMPARE(result.tree, QStringLiteral("menu{in the log<http://wal/>}"));
+    QCOMPARE(snapshot(profile), before);
+}
+
+void TestFirefoxImport::findsDefaultPlacesFile_data()
+{
+    QTest::addColumn<QString>("iniAt"); // folder of profiles.ini below the temporary home
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("placesAt"); // places.sqlite below the temporary home, or empty
+    QTest::addColumn<QString>("expected"); // below the temporary home, or empty
+
+    const QByteArray profile0 = "[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\n"
+                                "IsRelative=1\r\nPath=ab12.default-esr\r\n";
+    QTest::newRow("config folder") << "config/mozilla/firefox" << profile0
+                                   << "config/mozilla/firefox/ab12.default-esr/places.sqlite"
+                                   << "config/mozilla/firefox/ab12.default-esr/places.sqlite";
+    QTest::newRow("home folder") << "home/.mozilla/firefox" << profile0
+                                 << "home/.mozilla/firefox/ab12.default-esr/places.sqlite"
+                                 << "home/.mozilla/firefox/ab12.default-esr/places.sqlite";
+    QTest::newRow("profile without places") << "config/mozilla/firefox" << profile0 << QString() << QString();
+    QTest::newRow("only Profile1") << "config/mozilla/firefox"
+                                   << QByteArray("[Profile1]\r\nPath=ab12.default-esr\r\n")
+                                   << "config/mozilla/firefox/ab12.default-esr/places.sqlite" << QString();
+    QTest::newRow("no profiles.ini") << QString() << QByteArray() << QString() << QString();
+}
+
+void TestFirefoxImport::findsDefaultPlacesFile()
+{
+    QFETCH(QString, iniAt);
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, placesAt);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    qputenv("HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
+    if (!iniAt.isEmpty())
+        writeFile(dir.filePath(iniAt + QStringLiteral("/profiles.ini")), ini);
+    if (!placesAt.isEmpty())
+        writeFile(dir.filePath(placesAt), "x");
+    QCOMPARE(DefaultPlacesFile(), expected.isEmpty() ? QString() : dir.filePath(expected));
+}
+
+void TestFirefoxImport::findsRunningPrograms_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("running");
+
+    QTest::newRow("command name, .exe dropped") << "firefox.exe" << true;
+    QTest::newRow("letter case ignored") << "FIREFOX-ESR.EXE" << true;
+    QTest::newRow("executable's file name") << "firefox-bin" << true;
+    QTest::newRow("other program") << "chrome.exe" << false;
+    QTest::newRow("part of a name") << "fire" << false;
+    QTest::newRow("entry that is no process") << "intruder" << false;
+}
+
+void TestFirefoxImport::findsRunningPrograms()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, running);
+
+    // A process table of three processes and one entry that is no process.
+    QTemporaryDir proc;
+    writeFile(proc.filePath(QStringLiteral("101/comm")), "firefox\n");
+    writeFile(proc.filePath(QStringLiteral("202/comm")), "firefox-esr\n");
+    writeFile(proc.filePath(QStringLiteral("303/comm")), "Web Content\n");
+    QVERIFY(QFile::link(QStringLiteral("/usr/lib/firefox/firefox-bin"),
+                        proc.filePath(QStringLiteral("303/exe"))));
+    writeFile(proc.filePath(QStringLiteral("self/comm")), "intruder\n");
+    QCOMPARE(IsProcessRunning(name, proc.path()), running);
+}
+
+void TestFirefoxImport::findsThisProcess()
+{
+    // The command name is cut to 15 characters; the executable's name is whole.
+    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY(self.size() > 15);
+    QVERIFY(IsProcessRunning(self.toUpper() + QStringLiteral(".exe")));
+    QVERIFY(!IsProcessRunning(self + QStringLiteral("-not-running")));
+}
+
+QTEST_GUILESS_MAIN(TestFirefoxImport)
+#include "tst_firefoximport.moc"

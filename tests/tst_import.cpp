@@ -1,0 +1,642 @@
+// The Import dialog through the main window: default locations, the checks of
+// OK, each source's run with its progress window, and failures.
+
+#include "exchange/ImportFrm.h"
+#include "exchange/ProgressFrm.h"
+#include "mainwindow/Application.h"
+#include "store/EntryFrm.h"
+#include "store/Md5core.h"
+#include "tst_mainwindow_support.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <functional>
+#include <sqlite3.h>
+
+using namespace support;
+
+namespace {
+
+const QList<FolderSpec> kBook {{"Mine", {{"sub", {}, {}}}, {"kept|http://kept.example/|"}}};
+
+QString fixture(const char* name)
+{
+    return QStringLiteral(QUARVEL_FIXTURES "/import/") + QLatin1String(name);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+void makePlaces(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+const char* const kPlaces = "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url TEXT);"
+                            "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER, "
+                            "parent INTEGER, title TEXT);"
+                            "INSERT INTO moz_bookmarks VALUES (2, 2, NULL, 1, 'toolbar');"
+                            "INSERT INTO moz_bookmarks VALUES (3, 2, NULL, 2, 'news');"
+                            "INSERT INTO moz_places VALUES (10, 'http://ff.example/');"
+                            "INSERT INTO moz_bookmarks VALUES (11, 1, 10, 2, 'ff');";
+
+template <typename T>
+T* child(const QWidget* parent, const char* name)
+{
+    T* widget = parent->findChild<T*>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// Notes the progress window of a run: the bar's value when it shows and each
+// value it takes, and whether the import dialog was hidden meanwhile.
+class ProgressWatcher : public QObject
+{
+public:
+    ProgressWatcher() { qApp->installEventFilter(this); }
+    ~ProgressWatcher() override { qApp->removeEventFilter(this); }
+
+    QList<int> values;
+    bool dialogHidden = true;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* progress = qobject_cast<TfrmProgress*>(object);
+        if (progress && event->type() == QEvent::Show) {
+            values << progress->m_pbHandle->value();
+            connect(progress->m_pbHandle, &QProgressBar::valueChanged, this, [this](int value) {
+                values << value;
+                dialogHidden = dialogHidden && frmImport && !frmImport->isVisible();
+            });
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestImport : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<WorkFolder> m_work;
+    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<QTemporaryDir> m_home;
+
+    QTreeWidget* tree() const { return m_main->m_tvFolder; }
+    QString home(const QString& path) const { return m_home->filePath(path); }
+
+    void OpenBook(const QList<FolderSpec>& roots = kBook)
+    {
+        writeBook(m_work->dataFile(), roots);
+        m_main = std::make_unique<TfrmMain>();
+    }
+
+    // Runs the Import command and `drive` on the dialog once it is up; a
+    // dialog still open after that is cancelled. True when the dialog closed
+    // by itself.
+    bool WithDialog(const std::function<void(TfrmImport*)>& drive)
+    {
+        bool closed = false;
+        bool driven = false;
+        QTimer::singleShot(0, this, [&] {
+            TfrmImport* dialog = frmImport;
+            QVERIFY(dialog);
+            QCOMPARE(QApplication::activeModalWidget(), dialog);
+            drive(dialog);
+            driven = true;
+            closed = !dialog->isVisible();
+            if (!closed)
+                dialog->reject();
+        });
+        m_main->m_muiImport->trigger();
+        [&] {
+            QVERIFY(driven);
+        }();
+        [] {
+            QVERIFY(!frmImport);
+        }();
+        return closed;
+    }
+
+    // Selects the row of `radio`, types `path` into its edit box and presses OK.
+    static void Choose(TfrmImport* dialog, const char* radio, const char* edit, const QString& path)
+    {
+        QTest::mouseClick(child<QRadioButton>(dialog, radio), Qt::LeftButton);
+        child<QLineEdit>(dialog, edit)->setText(path);
+        QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+    }
+
+    // Imports `path` through the row of `radio`; true when the dialog closed.
+    bool Import(const char* radio, const char* edit, const QString& path)
+    {
+        return WithDialog([&](TfrmImport* dialog) { Choose(dialog, radio, edit, path); });
+    }
+
+    QStringList ListTexts() const { return topTexts(m_main->m_lvURL); }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Prompts::StartScript();
+    }
+
+    void init()
+    {
+        m_home = std::make_unique<QTemporaryDir>();
+        qputenv("HOME", home(QStringLiteral("home")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home(QStringLiteral("config")).toUtf8());
+        m_work = std::make_unique<WorkFolder>();
+        Prompts::ClearRecorded();
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        m_work.reset();
+        m_home.reset();
+    }
+
+    void rowsTurnOnWithTheirRadioButton()
+    {
+        OpenBook();
+        WithDialog([&](TfrmImport* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Import"));
+            const struct
+            {
+                const char *radio, *caption, *label, *labelCaption, *edit, *picker;
+            } rows[] = {
+                {"m_rbIE", "From Internet Explorer Favorites", "m_lblIE",
+                 "IE Favorites Folder:", "m_edtIEFolder", "m_btnIESel"},
+                {"m_rbChrome", "From Google Chrome Bookmarks", "m_lblChrome",
+                 "Chrome Bookmarks File:", "m_edtChromeFile", "m_btnChromeSel"},
+                {"m_rbFF", "From Mozilla Firefox Bookmarks", "m_lblFF",
+                 "Firefox Bookmarks File:", "m_edtFFFile", "m_btnFFSel"},
+                {"m_rbCommon", "From Common Bookmarks File", "m_lblCommon",
+                 "Common Bookmarks File:", "m_edtCommonFile", "m_btnCommonSel"},
+                {"m_rbQVL", "From Another Quarvel data file", "m_lblQVL",
+                 "Quarvel Data File:", "m_edtURLFile", "m_btnURLSel"},
+            };
+            for (const auto& row : rows) {
+                QCOMPARE(child<QRadioButton>(dialog, row.radio)->text(), QLatin1String(row.caption));
+                QCOMPARE(child<QLabel>(dialog, row.label)->text(), QLatin1String(row.labelCaption));
+                QCOMPARE(child<QPushButton>(dialog, row.picker)->text(), QStringLiteral("..."));
+                child<QLineEdit>(dialog, row.edit)->setText(QLatin1String(row.radio));
+            }
+            for (const auto& chosen : rows) {
+                QTest::mouseClick(child<QRadioButton>(dialog, chosen.radio), Qt::LeftButton);
+                for (const auto& row : rows) {
+                    const bool on = &row == &chosen;
+                    QCOMPARE(child<QRadioButton>(dialog, row.radio)->isChecked(), on);
+                    QCOMPARE(child<QLabel>(dialog, row.label)->isEnabled(), on);
+                    QCOMPARE(child<QLineEdit>(dialog, row.edit)->isEnabled(), on);
+                    QCOMPARE(child<QPushButton>(dialog, row.picker)->isEnabled(), on);
+                    QCOMPARE(child<QLineEdit>(dialog, row.edit)->text(), QLatin1String(row.radio));
+                }
+            }
+        });
+    }
+
+    void fillsDefaultLocations_data()
+    {
+        QTest::addColumn<QStringList>("files"); // below the temporary home
+        QTest::addColumn<bool>("roamingMissing");
+        QTest::addColumn<QString>("firefox");
+        QTest::addColumn<QString>("chrome");
+
+        const QString ini = QStringLiteral("config/mozilla/firefox/profiles.ini");
+        const QString places = QStringLiteral("config/mozilla/firefox/x.default/places.sqlite");
+        const QString chrome = QStringLiteral("config/google-chrome/Default/Bookmarks");
+        const QString chromium = QStringLiteral("config/chromium/Default/Bookmarks");
+        QTest::newRow("Firefox and Chrome")
+            << QStringList {ini, places, chrome, chromium} << false << places << chrome;
+        QTest::newRow("Chromium") << QStringList {chromium} << false << QString() << chromium;
+        QTest::newRow("nothing") << QStringList {} << false << QString() << QString();
+        QTest::newRow("no roaming folder")
+            << QStringList {ini, places, chrome} << true << QString() << QString();
+    }
+
+    void fillsDefaultLocations()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, roamingMissing);
+        QFETCH(QString, firefox);
+        QFETCH(QString, chrome);
+
+        for (const QString& file : files)
+            writeFile(home(file),
+                      file.endsWith(QLatin1String(".ini")) ? "[Profile0]\nPath=x.default\n" : "x");
+        OpenBook();
+        if (roamingMissing) {
+            writeFile(home(QStringLiteral("blocked")), "a file, so no folder can be made below it");
+            qputenv("XDG_DATA_HOME", home(QStringLiteral("blocked/share")).toUtf8());
+        }
+        WithDialog([&](TfrmImport* dialog) {
+            QCOMPARE(dialog->m_edtIEFolder->text(), QString());
+            QCOMPARE(dialog->m_edtFFFile->text(), firefox.isEmpty() ? QString() : home(firefox));
+            QCOMPARE(dialog->m_edtChromeFile->text(), chrome.isEmpty() ? QString() : home(chrome));
+            QCOMPARE(dialog->m_edtCommonFile->text(), QString());
+            QCOMPARE(dialog->m_edtURLFile->text(), QString());
+            QVERIFY(dialog->m_rbIE->isChecked());
+        });
+    }
+
+    void refusesChoice_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("path"); // below the temporary home; "<file>" and "<folder>" stand for both
+        QTest::addColumn<QString>("taken"); // a top-level folder added before
+        QTest::addColumn<QString>("message");
+
+        const QString noFolder = QStringLiteral("The folder does not exist!");
+        const QString noFile = QStringLiteral("The file does not exist!");
+        QTest::newRow("IE, empty") << "m_rbIE"
+                                   << "m_edtIEFolder"
+                                   << ""
+                                   << "" << noFolder;
+        QTest::newRow("IE, a file") << "m_rbIE"
+                                    << "m_edtIEFolder"
+                                    << "<file>"
+                                    << "" << noFolder;
+        QTest::newRow("IE, name taken") << "m_rbIE"
+                                        << "m_edtIEFolder"
+                                        << "<folder>"
+                                        << "From Internet Explorer"
+                                        << "Folder name - \"From Internet Explorer\" has existed!";
+        QTest::newRow("Chrome, empty") << "m_rbChrome"
+                                       << "m_edtChromeFile"
+                                       << ""
+                                       << "" << noFile;
+        QTest::newRow("Chrome, a folder") << "m_rbChrome"
+                                          << "m_edtChromeFile"
+                                          << "<folder>"
+                                          << "" << noFile;
+        QTest::newRow("Chrome, name taken") << "m_rbChrome"
+                                            << "m_edtChromeFile"
+                                            << "<file>"
+                                            << "From Google Chrome"
+                                            << "Folder name - \"From Google Chrome\" has existed!";
+        QTest::newRow("Firefox, missing") << "m_rbFF"
+                                          << "m_edtFFFile"
+                                          << "none.sqlite"
+                                          << "" << noFile;
+        QTest::newRow("Firefox, name taken") << "m_rbFF"
+                                             << "m_edtFFFile"
+                                             << "<file>"
+                                             << "From Mozilla Firefox"
+                                             << "Folder name - \"From Mozilla Firefox\" has existed!";
+        QTest::newRow("HTML, a folder") << "m_rbCommon"
+                                        << "m_edtCommonFile"
+                                        << "<folder>"
+                                        << "" << noFile;
+        QTest::newRow("HTML, same file name elsewhere")
+            << "m_rbCommon"
+            << "m_edtCommonFile"
+            << "other/bookmarks.html"
+            << "From bookmarks.html"
+            << "Folder name - \"From bookmarks.html\" has existed!";
+        QTest::newRow("data file, empty") << "m_rbQVL"
+                                          << "m_edtURLFile"
+                                          << ""
+                                          << "" << noFile;
+        QTest::newRow("data file, name taken") << "m_rbQVL"
+                                               << "m_edtURLFile"
+                                               << "Work.QVL"
+                                               << "From Work.QVL"
+                                               << "Folder name - \"From Work.QVL\" has existed!";
+    }
+
+    void refusesChoice()
+    {
+        QFETCH(QString, radio);
+        QFETCH(QString, edit);
+        QFETCH(QString, path);
+        QFETCH(QString, taken);
+        QFETCH(QString, message);
+
+        const QString folder = home(QStringLiteral("folder"));
+        const QString file = home(QStringLiteral("folder/file"));
+        writeFile(file, "x");
+        QString typed = path;
+        if (path == QLatin1String("<file>"))
+            typed = file;
+        else if (path == QLatin1String("<folder>"))
+            typed = folder;
+        else if (!path.isEmpty()) {
+            typed = home(path);
+            if (!path.startsWith(QLatin1String("none")))
+                writeFile(typed, "x");
+        }
+        QList<FolderSpec> roots = kBook;
+        if (!taken.isEmpty())
+            roots << FolderSpec {taken, {}, {}};
+        OpenBook(roots);
+        const QStringList before = topTexts(tree());
+
+        const bool closed = WithDialog([&](TfrmImport* dialog) {
+            // Only the chosen row counts: the others hold usable paths.
+            dialog->m_edtIEFolder->setText(folder);
+            dialog->m_edtCommonFile->setText(fixture("exported.html"));
+            Choose(dialog, radio.toLatin1().constData(), edit.toLatin1().constData(), typed);
+            QCOMPARE(child<QLineEdit>(dialog, edit.toLatin1().constData())->text(), typed);
+            QCOMPARE(dialog->m_edtIEFolder->text(), radio == QLatin1String("m_rbIE") ? typed : folder);
+        });
+        QVERIFY(!closed);
+        QCOMPARE(Prompts::RecordedTexts(), QStringList {message});
+        QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
+        QCOMPARE(topTexts(tree()), before);
+        QCOMPARE(m_main->m_book.lstFolders.size(), size_t(before.size()));
+    }
+
+    void nameInOtherLetterCaseIsFree()
+    {
+        const QString path = home(QStringLiteral("Bookmarks.html"));
+        QVERIFY(QFile::copy(fixture("exported.html"), path));
+        OpenBook({{"From bookmarks.html", {}, {}}});
+        QVERIFY(Import("m_rbCommon", "m_edtCommonFile", path));
+        QCOMPARE(topTexts(tree()), (QStringList {"From bookmarks.html", "From Bookmarks.html"}));
+        QCOMPARE(Prompts::RecordedTexts(), QStringList());
+    }
+
+    void runningFirefoxRefuses()
+    {
+        // A program running under Firefox's name.
+        const QString fakeFirefox = home(QStringLiteral("bin/firefox-esr"));
+        QDir().mkpath(home(QStringLiteral("bin")));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), fakeFirefox));
+        QFile::setPermissions(fakeFirefox, QFile::ReadOwner | QFile::ExeOwner);
+        QProcess firefox;
+        firefox.start(fakeFirefox, {QStringLiteral("600")});
+        QVERIFY(firefox.waitForStarted());
+        const auto stop = qScopeGuard([&] {
+            firefox.kill();
+            firefox.waitForFinished();
+        });
+
+        const QString places = home(QStringLiteral("places.sqlite"));
+        makePlaces(places, kPlaces);
+        OpenBook();
+        QStringList shown;
+        for (const QString& path : {home(QStringLiteral("missing.sqlite")), places}) {
+            Prompts::ClearRecorded();
+            QVERIFY(!Import("m_rbFF", "m_edtFFFile", path));
+            shown << Prompts::RecordedTexts();
+        }
+        QCOMPARE(shown,
+                 (QStringList {"The file does not exist!", "Firefox is running, please close it firstly !"}));
+        QCOMPARE(topTexts(tree()), QStringList {"Mine"});
+    }
+
+    void importsBookmarkHTML()
+    {
+        OpenBook();
+        ProgressWatcher watcher;
+        QVERIFY(Import("m_rbCommon", "m_edtCommonFile", fixture("exported.html")));
+
+        QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
+        QVERIFY(watcher.dialogHidden);
+        QVERIFY(!frmProgress);
+        QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From exported.html"}));
+        QTreeWidgetItem* root = tree()->topLevelItem(1);
+        QCOMPARE(tree()->currentItem(), root);
+        QCOMPARE(childTexts(root), QStringList {"Läsa"});
+        QCOMPARE(childTexts(root->child(0)), QStringList {"Kapitel 1"});
+        QCOMPARE(ListTexts(), (QStringList {"Läsa", "Top"}));
+        const URLFOLDER_T* folder = m_main->m_book.lstFolders.back();
+        QCOMPARE(NodeFolder(root), folder);
+        QCOMPARE(FromAnsi(folder->strName), QStringLiteral("From exported.html"));
+        QCOMPARE(Prompts::RecordedTexts(), QStringList());
+    }
+
+    void importsFirefoxPlaces()
+    {
+        const QString places = home(QStringLiteral("profile/places.sqlite"));
+        QDir().mkpath(home(QStringLiteral("profile")));
+        makePlaces(places, kPlaces);
+        OpenBook();
+        ProgressWatcher watcher;
+        QVERIFY(WithDialog([&](TfrmImport* dialog) {
+            Choose(dialog, "m_rbFF", "m_edtFFFile", places);
+            // The rows stay with the dialog after the run.
+            QCOMPARE(dialog->FFBookmarks().size(), size_t(3));
+        }));
+        QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
+        QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From Mozilla Firefox"}));
+        QTreeWidgetItem* root = tree()->topLevelItem(1);
+        QCOMPARE(tree()->currentItem(), root);
+        QCOMPARE(childTexts(root), QStringList {"toolbar"});
+        QCOMPARE(childTexts(root->child(0)), QStringList {"news"});
+        QCOMPARE(m_main->m_book.lstFolders.back()->lstFolders.front()->lstItems.size(), size_t(1));
+        QCOMPARE(QDir(home(QStringLiteral("profile"))).entryList(QDir::Files), QStringList {"places.sqlite"});
+    }
+
+    void firefoxFailureKeepsTheRoot()
+    {
+        const QString places = home(QStringLiteral("places.sqlite"));
+        writeFile(places, "this is not a database, only some text long enough for a header");
+        OpenBook();
+        ProgressWatcher watcher;
+        QVERIFY(Import("m_rbFF", "m_edtFFFile", places));
+        QCOMPARE(Prompts::RecordedTexts(), QStringList {"SQL error: file is not a database"});
+        QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
+        QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
+        QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From Mozilla Firefox"}));
+        QCOMPARE(tree()->currentItem(), tree()->topLevelItem(1));
+        QCOMPARE(ListTexts(), QStringList());
+    }
+
+    void failedReadEndsTheRun()
+    {
+        const QString path = home(QStringLiteral("broken.html"));
+        QVERIFY(QFile::copy(fixture("not-utf8.html"), path));
+        OpenBook();
+        QVERIFY(Import("m_rbCommon", "m_edtCommonFile", path));
+        QCOMPARE(Prompts::RecordedTexts(),
+                 QStringList {
+                     QStringLiteral("Cannot read the file \"%1\": The text is not valid UTF-8.").arg(path)});
+        QVERIFY(!frmProgress);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QVERIFY(std::none_of(windows.begin(), windows.end(),
+                             [](QWidget* w) { return qobject_cast<TfrmProgress*>(w) && w->isVisible(); }));
+        // The root folder made before the read stays, empty.
+        QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From broken.html"}));
+        QVERIFY(m_main->m_book.lstFolders.back()->lstFolders.empty());
+        QVERIFY(m_main->m_book.lstFolders.back()->lstItems.empty());
+    }
+
+    void importsDataFile_data()
+    {
+        QTest::addColumn<QString>("password"); // of the imported file; empty for none
+        QTest::addColumn<bool>("typeIt"); // type it into the prompt, or cancel the prompt
+        QTest::addColumn<QStringList>("roots");
+
+        QTest::newRow("no password") << "" << false << QStringList {"Mine", "From Old.QVL"};
+        QTest::newRow("password typed") << "s3cret" << true << QStringList {"Mine", "From Old.QVL"};
+        QTest::newRow("prompt cancelled") << "s3cret" << false << QStringList {"Mine"};
+    }
+
+    void importsDataFile()
+    {
+        QFETCH(QString, password);
+        QFETCH(bool, typeIt);
+        QFETCH(QStringList, roots);
+
+        const QString path = home(QStringLiteral("Old.QVL"));
+        const QString hash
+            = password.isEmpty() ? QString() : QString::fromStdString(Md5OfString(ToAnsi(password)));
+        writeBook(path, {{"Mine", {{"deep", {}, {}}}, {"old|http://old.example/|note"}}, {"Other", {}, {}}},
+                  hash);
+        OpenBook();
+
+        bool prompted = false;
+        bool dialogVisibleAtPrompt = false;
+        const bool closed = WithDialog([&](TfrmImport* dialog) {
+            if (!password.isEmpty()) {
+                QTimer::singleShot(0, this, [&] {
+                    prompted = frmEntry && QApplication::activeModalWidget() == frmEntry;
+                    dialogVisibleAtPrompt = dialog->isVisible();
+                    if (typeIt) {
+                        child<QLineEdit>(frmEntry, "m_edtPwd")->setText(password);
+                        QTest::mouseClick(child<QPushButton>(frmEntry, "m_btnOk"), Qt::LeftButton);
+                    } else {
+                        frmEntry->reject();
+                    }
+                });
+            }
+            Choose(dialog, "m_rbQVL", "m_edtURLFile", path);
+        });
+        QVERIFY(closed);
+        QCOMPARE(prompted, !password.isEmpty());
+        QCOMPARE(dialogVisibleAtPrompt, !password.isEmpty());
+        QCOMPARE(topTexts(tree()), roots);
+        QVERIFY(m_main->m_book.strPwdHash.empty());
+        if (roots.size() < 2)
+            return;
+        // The imported root folders sit below the new one: names may repeat.
+        QTreeWidgetItem* root = tree()->topLevelItem(1);
+        QCOMPARE(tree()->currentItem(), root);
+        QCOMPARE(childTexts(root), (QStringList {"Mine", "Other"}));
+        QCOMPARE(childTexts(root->child(0)), QStringList {"deep"});
+        QCOMPARE(ListTexts(), (QStringList {"Mine", "Other"}));
+        const URLFOLDER_T* imported = m_main->m_book.lstFolders.back()->lstFolders.front();
+        QCOMPARE(FromAnsi(imported->lstItems.front()->strRemark), QStringLiteral("note"));
+    }
+
+    void unreadableDataFileChangesNothing()
+    {
+        const QString path = home(QStringLiteral("Bad.QVL"));
+        writeFile(path, "not a data file");
+        OpenBook();
+        QVERIFY(Import("m_rbQVL", "m_edtURLFile", path));
+        const QStringList shown = Prompts::RecordedTexts();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.front().startsWith(QStringLiteral("Cannot read the data file \"%1\":\n").arg(path)),
+                 qPrintable(shown.front()));
+        QCOMPARE(topTexts(tree()), QStringList {"Mine"});
+        QCOMPARE(m_main->m_book.lstFolders.size(), size_t(1));
+        QVERIFY(!frmProgress);
+    }
+
+    void pickersFillTheirBox_data()
+    {
+        QTest::addColumn<QString>("picker");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("chosen"); // empty = cancelled; "<current>" = the current data file
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("shown");
+
+        QTest::newRow("folder") << "m_btnIESel"
+                                << "m_edtIEFolder"
+                                << "/favorites"
+                                << "/favorites" << QStringList {"Please Select Directory"};
+        QTest::newRow("folder cancelled") << "m_btnIESel"
+                                          << "m_edtIEFolder"
+                                          << ""
+                                          << "before" << QStringList {"Please Select Directory"};
+        QTest::newRow("Chrome") << "m_btnChromeSel"
+                                << "m_edtChromeFile"
+                                << "/c/Bookmarks"
+                                << "/c/Bookmarks" << QStringList {"Open"};
+        QTest::newRow("Firefox") << "m_btnFFSel"
+                                 << "m_edtFFFile"
+                                 << "/f/places.sqlite"
+                                 << "/f/places.sqlite" << QStringList {"Open"};
+        QTest::newRow("HTML cancelled") << "m_btnCommonSel"
+                                        << "m_edtCommonFile"
+                                        << ""
+                                        << "before" << QStringList {"Open"};
+        QTest::newRow("data file") << "m_btnURLSel"
+                                   << "m_edtURLFile"
+                                   << "/d/Other.QVL"
+                                   << "/d/Other.QVL" << QStringList {"Open"};
+        QTest::newRow("the current data file")
+            << "m_btnURLSel"
+            << "m_edtURLFile"
+            << "<current>"
+            << "before" << QStringList {"Open", "The file is same as current file!"};
+    }
+
+    void pickersFillTheirBox()
+    {
+        QFETCH(QString, picker);
+        QFETCH(QString, edit);
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, shown);
+
+        OpenBook();
+        Prompts::ClearRecorded();
+        WithDialog([&](TfrmImport* dialog) {
+            auto* box = child<QLineEdit>(dialog, edit.toLatin1().constData());
+            box->setText(QStringLiteral("before"));
+            Prompts::QueuePath(chosen == QLatin1String("<current>") ? m_main->m_strDataFile : chosen);
+            child<QPushButton>(dialog, picker.toLatin1().constData())->setEnabled(true);
+            QTest::mouseClick(child<QPushButton>(dialog, picker.toLatin1().constData()), Qt::LeftButton);
+            QCOMPARE(box->text(), expected);
+        });
+        QCOMPARE(Prompts::RecordedTexts(), shown);
+        if (shown.size() > 1)
+            QCOMPARE(Prompts::Recorded().back().msgKind, MsgKind::Warning);
+    }
+
+    void cancelChangesNothing()
+    {
+        OpenBook();
+        const bool closed = WithDialog([&](TfrmImport* dialog) {
+            dialog->m_rbCommon->setChecked(true);
+            dialog->m_edtCommonFile->setText(fixture("exported.html"));
+            QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
+        });
+        QVERIFY(closed);
+        QCOMPARE(topTexts(tree()), QStringList {"Mine"});
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    TApplication app(argc, argv);
+    TestImport test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_import.moc"

@@ -236,6 +236,7 @@ public:
 
     // ---- import and export ----
     void m_muiImportClick();
+    void m_muiExportClick();
     void ConnectExchangeCommands();
 
 public slots:

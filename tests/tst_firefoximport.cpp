@@ -65,7 +65,7 @@ void makeDatabase(const QString& path, const QString& sql)
 {
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    execAll(db, sql);
+    execAll(db, QStringLiteral("BEGIN;") + sql + QStringLiteral("COMMIT;"));
     sqlite3_close(db);
 }
 

@@ -29,7 +29,7 @@ QString describe(const URLFOLDER_T* folder)
 QString readText(const QString& text)
 {
     URLFOLDER_T root;
-    ReadBookmarkLines(text.split(u'\n'), &root);
+    ReadBookmarkLines(SplitLines(text), &root);
     const QString result = describe(&root);
     FreeFolderContents(&root);
     return result;
@@ -147,8 +147,7 @@ void TestHtmlImport::scansLines()
 void TestHtmlImport::remarksStayEmpty()
 {
     URLFOLDER_T root;
-    ReadBookmarkLines({QStringLiteral("    <DT><A HREF=\"u\">t</A>"), QStringLiteral("    <DD>remark")},
-                      &root);
+    ReadBookmarkLines({u"    <DT><A HREF=\"u\">t</A>", u"    <DD>remark"}, &root);
     QCOMPARE(root.lstItems.size(), size_t(1));
     QVERIFY(root.lstItems.front()->strRemark.empty());
     FreeFolderContents(&root);
@@ -229,7 +228,11 @@ void TestHtmlImport::splitsLinesAtEveryBreak()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    QCOMPARE(SplitUtf8Lines(bytes), lines);
+    const QString text = DecodeUtf8Text(bytes);
+    QStringList split;
+    for (const QStringView line : SplitLines(text))
+        split << line.toString();
+    QCOMPARE(split, lines);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlImport)

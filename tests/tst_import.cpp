@@ -428,6 +428,55 @@ private slots:
         QCOMPARE(Prompts::RecordedTexts(), QStringList());
     }
 
+    void importsFavoritesAndChrome_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("source"); // below the temporary home
+        QTest::addColumn<QStringList>("topTexts");
+        QTest::addColumn<QStringList>("rootChildren");
+        QTest::addColumn<QStringList>("listed");
+
+        QTest::newRow("favorites folder") << "m_rbIE"
+                                          << "m_edtIEFolder"
+                                          << "favorites" << QStringList {"Mine", "From Internet Explorer"}
+                                          << QStringList {"Links"} << QStringList {"Links", "a"};
+        QTest::newRow("Chrome file") << "m_rbChrome"
+                                     << "m_edtChromeFile"
+                                     << "Bookmarks" << QStringList {"Mine", "From Google Chrome"}
+                                     << QStringList {"Bookmarks bar", "Other bookmarks", "Mobile bookmarks"}
+                                     << QStringList {"Bookmarks bar", "Mobile bookmarks", "Other bookmarks"};
+    }
+
+    void importsFavoritesAndChrome()
+    {
+        QFETCH(QString, radio);
+        QFETCH(QString, edit);
+        QFETCH(QString, source);
+        QFETCH(QStringList, topTexts);
+        QFETCH(QStringList, rootChildren);
+        QFETCH(QStringList, listed);
+
+        writeFile(home(QStringLiteral("favorites/a.url")), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
+        writeFile(home(QStringLiteral("favorites/Links/b.url")),
+                  "[InternetShortcut]\r\nURL=http://b.example/\r\n");
+        writeFile(home(QStringLiteral("Bookmarks")),
+                  "{\"roots\": {\"bookmark_bar\": {\"name\": \"Bookmarks bar\", \"children\": [ {\"type\": "
+                  "\"url\", \"name\": \"c\", \"url\": \"http://c.example/\"}]}, \"other\": {\"name\": "
+                  "\"Other bookmarks\", \"children\": []}, \"synced\": {\"name\": \"Mobile bookmarks\", "
+                  "\"children\": []}}}");
+        OpenBook();
+        ProgressWatcher watcher;
+        QVERIFY(Import(radio.toLatin1().constData(), edit.toLatin1().constData(), home(source)));
+        QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
+        QCOMPARE(support::topTexts(tree()), topTexts);
+        QTreeWidgetItem* root = tree()->topLevelItem(1);
+        QCOMPARE(tree()->currentItem(), root);
+        QCOMPARE(childTexts(root), rootChildren);
+        QCOMPARE(ListTexts(), listed);
+        QCOMPARE(Prompts::RecordedTexts(), QStringList());
+    }
+
     void importsFirefoxPlaces()
     {
         const QString places = home(QStringLiteral("profile/places.sqlite"));

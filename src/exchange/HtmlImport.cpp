@@ -14,13 +14,13 @@ namespace {
 constexpr int kLevelSlots = 19;
 using LevelTable = std::array<URLFOLDER_T*, kLevelSlots>;
 
-const QString kSeparatorTag = QStringLiteral("<HR>");
-const QString kFolderTag = QStringLiteral("<DT><H3");
-const QString kItemTag = QStringLiteral("<DT><A HREF=");
-const QString kPlaceScheme = QStringLiteral("place:");
+constexpr QStringView kSeparatorTag = u"<HR>";
+constexpr QStringView kFolderTag = u"<DT><H3";
+constexpr QStringView kItemTag = u"<DT><A HREF=";
+constexpr QStringView kPlaceScheme = u"place:";
 
 // `text` without its leading and trailing characters of code 32 or less.
-QString trimLow(const QString& text)
+QStringView trimLow(QStringView text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -28,83 +28,84 @@ QString trimLow(const QString& text)
         ++first;
     while (last > first && text[last - 1].unicode() <= 32)
         --last;
-    return text.mid(first, last - first);
+    return text.sliced(first, last - first);
 }
 
 // `count` characters from 1-based `start` on; empty for a count below 1.
-QString copyText(const QString& text, qsizetype start, qsizetype count)
+QStringView copyText(QStringView text, qsizetype start, qsizetype count)
 {
-    if (count < 1)
+    if (count < 1 || start > text.size())
         return {};
-    return text.mid(start - 1, count);
+    return text.sliced(start - 1, std::min(count, text.size() - start + 1));
 }
 
 // The part after the last ">", or the whole text when it holds none.
-QString afterLastBracket(const QString& text)
+QStringView afterLastBracket(QStringView text)
 {
-    return text.mid(text.lastIndexOf(u'>') + 1);
+    return text.sliced(text.lastIndexOf(u'>') + 1);
 }
 
 // Four characters of indentation in front of the first "<" make one level.
-int lineLevel(const QString& raw)
+int lineLevel(QStringView raw)
 {
     const qsizetype position = raw.indexOf(u'<');
     return position < 0 ? 0 : static_cast<int>(std::min<qsizetype>(position / 4, kLevelSlots));
 }
 
 // The text between the first two double quotes; empty without two of them.
-QString quotedAddress(const QString& line)
+QStringView quotedAddress(QStringView line)
 {
     const qsizetype open = line.indexOf(u'"');
     if (open < 0)
         return {};
     const qsizetype close = line.indexOf(u'"', open + 1);
-    return close < 0 ? QString() : line.mid(open + 1, close - open - 1);
+    return close < 0 ? QStringView() : line.sliced(open + 1, close - open - 1);
 }
 
-void readFolderLine(const QString& line, int level, LevelTable& table)
+void readFolderLine(QStringView line, int level, LevelTable& table)
 {
     if (level < 1 || level + 1 >= kLevelSlots || !table[level])
         return;
     // Without "<DT><H3", the character after it and the closing "</H3>".
-    const QString name = afterLastBracket(copyText(line, 9, line.size() - 13));
+    const QStringView name = afterLastBracket(copyText(line, 9, line.size() - 13));
     auto* folder = new URLFOLDER_T;
-    folder->strName = ToAnsi(name);
+    folder->strName = ToAnsi(name.toString());
     table[level]->lstFolders.push_back(folder);
     table[level + 1] = folder;
 }
 
-void readItemLine(const QString& line, int level, const LevelTable& table)
+void readItemLine(QStringView line, int level, const LevelTable& table)
 {
     if (level < 1 || level >= kLevelSlots || !table[level])
         return;
     // Without "<DT><A " and the closing "</A>".
-    const QString anchor = copyText(line, 8, line.size() - 11);
+    const QStringView anchor = copyText(line, 8, line.size() - 11);
     if (copyText(anchor, 7, 6) == kPlaceScheme)
         return;
-    table[level]->lstItems.push_back(
-        new URLITEM_T {ToAnsi(afterLastBracket(anchor)), ToAnsi(quotedAddress(line)), {}});
+    table[level]->lstItems.push_back(new URLITEM_T {
+        ToAnsi(afterLastBracket(anchor).toString()), ToAnsi(quotedAddress(line).toString()), {}});
 }
 
 } // namespace
 
 void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root)
 {
-    ReadBookmarkLines(LoadUtf8Lines(path), root);
+    const QString text = LoadUtf8Text(path);
+    ReadBookmarkLines(SplitLines(text), root);
 }
 
-void ReadBookmarkLines(const QStringList& lines, URLFOLDER_T* root)
+void ReadBookmarkLines(const QList<QStringView>& lines, URLFOLDER_T* root)
 {
     LevelTable table {};
     table[1] = root;
     // Every line is looked at, the last one too: a file that ends without its
     // closing list tag keeps its last item.
-    for (const QString& raw : lines) {
-        QString line = trimLow(raw);
+    for (const QStringView raw : lines) {
+        QStringView line = trimLow(raw);
         // The separator tag and the four characters after it go, so that a
         // folder or item written behind a separator on its line still counts.
         if (line.startsWith(kSeparatorTag))
-            line.remove(0, 8);
+            line = line.sliced(std::min<qsizetype>(8, line.size()));
         if (line.startsWith(kFolderTag))
             readFolderLine(line, lineLevel(raw), table);
         else if (line.startsWith(kItemTag))

@@ -2,8 +2,9 @@
 
 #include "store/BookModel.h"
 
+#include <QList>
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 
 // The reader of bookmark HTML files (the Netscape bookmark file format, as the
 // HTML export writes it). It is a line scanner, not an HTML parser: a line is
@@ -20,4 +21,4 @@
 void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root);
 
 // The scan over lines already loaded.
-void ReadBookmarkLines(const QStringList& lines, URLFOLDER_T* root);
+void ReadBookmarkLines(const QList<QStringView>& lines, URLFOLDER_T* root);

@@ -152,6 +152,8 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder_data()
     QTest::newRow("UTF-16 surrogate in UTF-8")
         << FileWithBar("{\"type\": \"url\", \"name\": \"\xED\xA0\x80\", \"url\": \"u\"}")
         << QStringLiteral("not valid UTF-8");
+    QTest::newRow("text ends inside a character")
+        << QByteArray("\"f\xF0") << QStringLiteral("not valid UTF-8");
     QTest::newRow("top value an array") << QByteArray("[]") << QStringLiteral("does not hold a JSON object");
     QTest::newRow("no roots") << QByteArray(R"({"version": 1})") << QStringLiteral("has no \"roots\"");
     QTest::newRow("a root missing") << noSynced << QStringLiteral("has no \"synced\"");

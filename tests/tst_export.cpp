@@ -272,6 +272,8 @@ void TestExport::updatesExistingShortcutsInPlace_data()
         << QByteArray("[InternetShortcut]\r\nIconIndex=1\r\nURL=http://new/\r\n[Other]\r\nk=v\r\n");
     QTest::newRow("section added") << QByteArray("[Other]\r\nk=v")
                                    << QByteArray("[Other]\r\nk=v\r\n") + ShortcutBytes("http://new/");
+    QTest::newRow("same address, file untouched") << QByteArray("[InternetShortcut]\r\nurl=http://new/")
+                                                  << QByteArray("[InternetShortcut]\r\nurl=http://new/");
     QTest::newRow("LF line ends kept")
         << QByteArray("[InternetShortcut]\nURL=x\n") << QByteArray("[InternetShortcut]\nURL=http://new/\n");
 }
@@ -394,9 +396,10 @@ void TestExport::readsTheExportedBookmarkFileBack()
     ReadBookmarkHTML(dir.filePath(QStringLiteral("Quarvel_Bookmarks.html")), imported.get());
     // Titles come back cleaned; nothing being escaped, an address is cut at its
     // first double quote and a folder name keeps what follows its last ">".
-    QCOMPARE(Contents(imported.get()),
-             QStringLiteral("Top{Sub{Deep{Deep item=http://deep/}, a_b=http://x/?a=1&b=}, Empty{}, T=http://t/, "
-                            "Caf\u00e9 \u00fc=http://caf\u00e9/},  & \"q\"{___=h}, Empty root{}"));
+    QCOMPARE(
+        Contents(imported.get()),
+        QStringLiteral("Top{Sub{Deep{Deep item=http://deep/}, a_b=http://x/?a=1&b=}, Empty{}, T=http://t/, "
+                       "Caf\u00e9 \u00fc=http://caf\u00e9/},  & \"q\"{___=h}, Empty root{}"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -174,6 +174,10 @@ void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder)
     if (bytes.contains('\0'))
         refuse(QStringLiteral("The file is not a JSON text."));
     joinLines(bytes);
+    // RapidJSON 1.1 takes every byte a UTF-8 sequence announces before it
+    // checks them, so a text cut inside a sequence would be read past its end:
+    // the NUL bytes after the text keep that read inside the buffer.
+    bytes.append(4, '\0');
 
     // The iterative parser keeps deep nesting off the call stack; numbers stay
     // as written.

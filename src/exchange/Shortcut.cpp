@@ -76,7 +76,13 @@ void WriteShortcutURL(const QString& path, const QString& address)
     if (!info.isFile())
         throw ExportError(cannotWrite(path, QStringLiteral("not a regular file")).toStdString());
     try {
-        TIniFile(path).WriteString(kSection, kKey, value);
+        // A file that holds the address already is left alone: a second export
+        // into the same folder then rewrites only the shortcuts that changed.
+        // No value holds a line break, so one stands for a missing key.
+        TIniFile ini(path);
+        if (ini.ReadString(kSection, kKey, QStringLiteral("\n")) == value)
+            return;
+        ini.WriteString(kSection, kKey, value);
     } catch (const std::runtime_error& error) {
         throw ExportError(error.what());
     }

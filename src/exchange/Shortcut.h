@@ -20,7 +20,7 @@ QString ReadShortcutURL(const QString& path);
 // Stores `address` as the shortcut's URL. A new file gets the lines
 // "[InternetShortcut]" and "URL=<address>" with CR LF ends; in an existing
 // file only that value is replaced (or the key or section added) and every
-// other line stays. Line breaks in the address are dropped, as a browser drops
-// them from an address, so the value stays on its line. Throws ExportError
-// naming the file when it cannot be written.
+// other line stays; a file that holds that address already is not rewritten. Line breaks in the address are
+// dropped, as a browser drops them from an address, so the value stays on its line. Throws ExportError naming
+// the file when it cannot be written.
 void WriteShortcutURL(const QString& path, const QString& address);

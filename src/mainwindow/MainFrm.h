@@ -262,6 +262,7 @@ public:
     void ConnectMoveCommands();
     // ---- import and export ----
     void m_muiImportClick();
+    void m_muiExportClick();
     void ConnectExchangeCommands();
     // ---- keys, view toggles, options, help and About ----
     enum class LeftArea

@@ -1,0 +1,174 @@
+#include "exchange/ExportFrm.h"
+
+#include "exchange/ProgressFrm.h"
+#include "mainwindow/MainFrm.h"
+#include "mainwindow/ViewItems.h"
+#include "platform/Prompts.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidgetItemIterator>
+
+#include <memory>
+
+TfrmExport* frmExport = nullptr;
+
+namespace {
+
+template <typename Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+// No button of the dialog answers the Enter key.
+QPushButton* plainButton(const QString& caption, QWidget* dialog, const char* name)
+{
+    auto* button = named(new QPushButton(caption, dialog), name);
+    button->setAutoDefault(false);
+    return button;
+}
+
+int nodeLevel(const QTreeWidgetItem* node)
+{
+    int level = 0;
+    for (node = node->parent(); node; node = node->parent())
+        ++level;
+    return level;
+}
+
+// The progress window of one run, shown while it exists.
+struct ProgressWindow
+{
+    ProgressWindow()
+    {
+        frmProgress = new TfrmProgress(nullptr);
+        frmProgress->ShowNow();
+    }
+    ~ProgressWindow()
+    {
+        frmProgress->close();
+        delete frmProgress;
+        frmProgress = nullptr;
+    }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+};
+
+} // namespace
+
+EXPORTFOLDER_LIST TreeFolders(const QTreeWidget* tree)
+{
+    EXPORTFOLDER_LIST folders;
+    // The iterator goes through every node, collapsed or not, each before its
+    // children: the order of absolute indexes.
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
+        folders.push_back({(*it)->text(0), NodeFolder(*it), nodeLevel(*it)});
+    return folders;
+}
+
+TfrmExport::TfrmExport(QWidget* owner)
+    : QDialog(owner)
+{
+    setObjectName(QStringLiteral("frmExport"));
+    setWindowTitle(QStringLiteral("Export"));
+    setFont(QFont(QStringLiteral("Tahoma")));
+
+    m_rbIndividual
+        = named(new QRadioButton(QStringLiteral("Individual shortcut files for each URL item"), this),
+                "m_rbIndividual");
+    m_rbIndividual->setChecked(true);
+    m_rbSingle
+        = named(new QRadioButton(QStringLiteral("A single bookmark file including all URL items"), this),
+                "m_rbSingle");
+    Label1 = named(new QLabel(QStringLiteral("Destination Folder:"), this), "Label1");
+    m_edtFolder = named(new QLineEdit(this), "m_edtFolder");
+    QPalette palette = m_edtFolder->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
+    m_edtFolder->setPalette(palette);
+    m_btnFolder = plainButton(QStringLiteral("..."), this, "m_btnFolder");
+    m_btnFolder->setFixedWidth(m_btnFolder->sizeHint().height());
+    m_btnOK = plainButton(QStringLiteral("OK"), this, "m_btnOK");
+    m_btnCancel = plainButton(QStringLiteral("Cancel"), this, "m_btnCancel");
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_rbIndividual, 0, 0, 1, 2);
+    layout->addWidget(m_rbSingle, 1, 0, 1, 2);
+    layout->setRowMinimumHeight(2, 8);
+    layout->addWidget(Label1, 3, 0, 1, 2);
+    layout->addWidget(m_edtFolder, 4, 0);
+    layout->addWidget(m_btnFolder, 4, 1);
+    layout->setRowStretch(5, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_btnOK);
+    buttons->addWidget(m_btnCancel);
+    layout->addLayout(buttons, 6, 0, 1, 2);
+    // A dialog border: a fixed size.
+    setFixedSize(362, 207);
+
+    connect(m_btnFolder, &QPushButton::clicked, this, &TfrmExport::m_btnFolderClick);
+    connect(m_btnOK, &QPushButton::clicked, this, &TfrmExport::m_btnOKClick);
+    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmExport::~TfrmExport() = default;
+
+void TfrmExport::m_btnFolderClick()
+{
+    const QString folder = PromptFolder(this, QStringLiteral("Please Select Directory"), QString());
+    if (!folder.isEmpty())
+        m_edtFolder->setText(folder);
+}
+
+void TfrmExport::m_btnOKClick()
+{
+    const QString strDir = m_edtFolder->text();
+    if (!QFileInfo(strDir).isDir()) {
+        MessageDlg(QStringLiteral("The destination folder does not exist!"), MsgKind::Error, MsgButtons::Ok,
+                   this);
+        return;
+    }
+    if (m_rbIndividual->isChecked())
+        ExportShortcutFiles(strDir);
+    else
+        ExportBookmarkHTML(strDir);
+    accept();
+}
+
+void TfrmExport::ExportShortcutFiles(const QString& strDir)
+{
+    RunExport(strDir, &WriteShortcutFiles);
+}
+
+void TfrmExport::ExportBookmarkHTML(const QString& strDir)
+{
+    RunExport(strDir, &WriteBookmarkHTML);
+}
+
+// The dialog hides while the progress window shows the run: 20 as it appears,
+// 40 before the output is written, 100 after. A failed write is shown with the
+// file and the reason; the run then ends like any other, with what was
+// written until then left in place.
+void TfrmExport::RunExport(const QString& strDir, Writer write)
+{
+    setVisible(false);
+    {
+        ProgressWindow progress;
+        frmProgress->StepBy(20);
+        try {
+            write(strDir, TreeFolders(frmMain->m_tvFolder));
+            frmProgress->StepBy(60);
+        } catch (const ExportError& error) {
+            frmProgress->close();
+            MessageDlg(QString::fromUtf8(error.what()), MsgKind::Error, MsgButtons::Ok, frmMain);
+        }
+    }
+    setVisible(true);
+}

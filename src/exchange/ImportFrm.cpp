@@ -4,6 +4,7 @@
 #include "exchange/HtmlImport.h"
 #include "exchange/IEImport.h"
 #include "exchange/ProgressFrm.h"
+#include "mainwindow/Application.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/CodePage.h"
 #include "platform/Prompts.h"
@@ -118,9 +119,7 @@ BookPtr readImportedBook(const QString& path)
     try {
         return ReadDataFile(path);
     } catch (const DataFileError& e) {
-        throw DataFileError(QStringLiteral("Cannot read the data file \"%1\":\n%2")
-                                .arg(path, QString::fromLocal8Bit(e.what()))
-                                .toStdString());
+        throw DataFileError(DataFileReadErrorText(path, e).toStdString());
     }
 }
 
@@ -412,7 +411,7 @@ void TfrmImport::m_btnOKClick()
         keepOpen = true;
         return;
     }
-    StartImport();
+    RunShowingErrors([this] { StartImport(); });
 }
 
 void TfrmImport::StartImport()

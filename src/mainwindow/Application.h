@@ -20,3 +20,18 @@ public:
     // thrown that is not an exception object, shown with an empty text.
     static void ShowException(const std::exception* error);
 };
+
+// Runs a command's work and shows an error that escapes it as the exception box
+// does. Long commands use it so that no exception unwinds through Qt's own
+// event handling, which is not exception-safe.
+template <typename Work>
+void RunShowingErrors(Work&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& error) {
+        TApplication::ShowException(&error);
+    } catch (...) {
+        TApplication::ShowException(nullptr);
+    }
+}

@@ -15,16 +15,6 @@
 
 namespace {
 
-QString readErrorText(const QString& path, const char* error)
-{
-    return QStringLiteral("Cannot read the data file \"%1\":\n%2").arg(path, QString::fromUtf8(error));
-}
-
-QString writeErrorText(const QString& path, const char* error)
-{
-    return QStringLiteral("Cannot write the data file \"%1\":\n%2").arg(path, QString::fromUtf8(error));
-}
-
 // The book of the data file at `path`; an empty book when no file is there.
 BookPtr readBook(const QString& path)
 {
@@ -33,7 +23,7 @@ BookPtr readBook(const QString& path)
     try {
         return ReadDataFile(path);
     } catch (const DataFileError& e) {
-        throw DataFileError(readErrorText(path, e.what()).toStdString());
+        throw DataFileError(DataFileReadErrorText(path, e).toStdString());
     }
 }
 
@@ -119,7 +109,7 @@ void TfrmMain::CloseDataFile(const QString& path)
     try {
         WriteDataFile(path, m_book);
     } catch (const DataFileError& e) {
-        throw DataFileError(writeErrorText(path, e.what()).toStdString());
+        throw DataFileError(DataFileWriteErrorText(path, e).toStdString());
     }
     m_bBookOpen = false;
     m_tvFolder->clear();
@@ -137,7 +127,7 @@ bool TfrmMain::FormClose()
     try {
         WriteDataFile(m_strDataFile, m_book);
     } catch (const DataFileError& e) {
-        MessageDlg(writeErrorText(m_strDataFile, e.what()), MsgKind::Error, MsgButtons::Ok, this);
+        MessageDlg(DataFileWriteErrorText(m_strDataFile, e), MsgKind::Error, MsgButtons::Ok, this);
         return false;
     }
     // The tree stays as it is for the selection saved at exit; rows pointing

@@ -26,6 +26,10 @@ struct BookDeleter
 };
 using BookPtr = std::unique_ptr<URLBOOK_T, BookDeleter>;
 
+// The error of a reader or writer, for the user: which file, and what failed.
+QString DataFileReadErrorText(const QString& path, const DataFileError& error);
+QString DataFileWriteErrorText(const QString& path, const DataFileError& error);
+
 // Reads the book held in the data file at `path`. Throws DataFileError when the
 // file cannot be opened or is not a complete, sound data file; no part of a
 // damaged book is ever returned.

@@ -452,3 +452,8 @@ BookPtr ReadDataFileBytes(std::string_view bytes, std::size_t pieceSize)
     MemoryInput input(bytes, pieceSize);
     return readBook(input);
 }
+
+QString DataFileReadErrorText(const QString& path, const DataFileError& error)
+{
+    return QStringLiteral("Cannot read the data file \"%1\":\n%2").arg(path, QString::fromUtf8(error.what()));
+}

@@ -209,3 +209,8 @@ void WriteDataFile(const QString& path, const URLBOOK_T& book)
     if (!file.commit())
         failWrite();
 }
+
+QString DataFileWriteErrorText(const QString& path, const DataFileError& error)
+{
+    return QStringLiteral("Cannot write the data file \"%1\":\n%2").arg(path, QString::fromUtf8(error.what()));
+}

@@ -1,5 +1,5 @@
 #include "exchange/HtmlImport.h"
-#include "exchange/Utf8Lines.h"
+#include "platform/Utf8Lines.h"
 
 #include <QByteArray>
 

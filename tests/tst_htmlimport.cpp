@@ -2,7 +2,7 @@
 // indentation.
 
 #include "exchange/HtmlImport.h"
-#include "exchange/Utf8Lines.h"
+#include "platform/Utf8Lines.h"
 #include "platform/CodePage.h"
 
 #include <QFile>

@@ -1,7 +1,8 @@
 #include "exchange/HtmlImport.h"
 
-#include "exchange/Utf8Lines.h"
 #include "platform/CodePage.h"
+#include "platform/Trim.h"
+#include "platform/Utf8Lines.h"
 
 #include <algorithm>
 #include <array>
@@ -18,18 +19,6 @@ constexpr QStringView kSeparatorTag = u"<HR>";
 constexpr QStringView kFolderTag = u"<DT><H3";
 constexpr QStringView kItemTag = u"<DT><A HREF=";
 constexpr QStringView kPlaceScheme = u"place:";
-
-// `text` without its leading and trailing characters of code 32 or less.
-QStringView trimLow(QStringView text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32)
-        ++first;
-    while (last > first && text[last - 1].unicode() <= 32)
-        --last;
-    return text.sliced(first, last - first);
-}
 
 // `count` characters from 1-based `start` on; empty for a count below 1.
 QStringView copyText(QStringView text, qsizetype start, qsizetype count)
@@ -101,7 +90,7 @@ void ReadBookmarkLines(const QList<QStringView>& lines, URLFOLDER_T* root)
     // Every line is looked at, the last one too: a file that ends without its
     // closing list tag keeps its last item.
     for (const QStringView raw : lines) {
-        QStringView line = trimLow(raw);
+        QStringView line = TrimLowChars(raw);
         // The separator tag and the four characters after it go, so that a
         // folder or item written behind a separator on its line still counts.
         if (line.startsWith(kSeparatorTag))

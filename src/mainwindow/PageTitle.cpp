@@ -1,8 +1,7 @@
 #include "mainwindow/PageTitle.h"
 
 #include "platform/Trim.h"
-
-#include <QStringDecoder>
+#include "platform/Utf8Lines.h"
 
 #include <stdexcept>
 
@@ -83,23 +82,10 @@ size_t HttpClient::AppendBody(char* data, size_t size, size_t count, void* clien
 
 QStringList DecodeUtf8Lines(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        throw std::runtime_error("The text is not valid UTF-8.");
-
+    const QString text = DecodeUtf8Text(bytes);
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n')
-            continue;
-        lines << text.mid(start, i - start);
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines << text.mid(start);
+    for (const QStringView line : SplitLines(text))
+        lines << line.toString();
     return lines;
 }
 

@@ -1,6 +1,6 @@
 #include "platform/Trim.h"
 
-QString TrimLowChars(const QString& text)
+QStringView TrimLowChars(QStringView text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
@@ -8,5 +8,10 @@ QString TrimLowChars(const QString& text)
         ++first;
     while (last > first && text[last - 1].unicode() <= 32)
         --last;
-    return text.mid(first, last - first);
+    return text.sliced(first, last - first);
+}
+
+QString TrimLowChars(const QString& text)
+{
+    return TrimLowChars(QStringView(text)).toString();
 }

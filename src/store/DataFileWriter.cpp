@@ -212,5 +212,6 @@ void WriteDataFile(const QString& path, const URLBOOK_T& book)
 
 QString DataFileWriteErrorText(const QString& path, const DataFileError& error)
 {
-    return QStringLiteral("Cannot write the data file \"%1\":\n%2").arg(path, QString::fromUtf8(error.what()));
+    return QStringLiteral("Cannot write the data file \"%1\":\n%2")
+        .arg(path, QString::fromUtf8(error.what()));
 }

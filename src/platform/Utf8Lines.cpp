@@ -1,4 +1,4 @@
-#include "exchange/Utf8Lines.h"
+#include "platform/Utf8Lines.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -234,6 +234,18 @@ public:
     void m_muiExitClick();
     void SetWindowTopmost(bool topmost);
 
+    // ---- search and duplicate search ----
+    void ConnectSearchCommands();
+    void m_btnSearchClick();
+    void m_muiSearchDupClick();
+    void m_lvFindMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void m_pmuFindPopup();
+    void m_muiVSearchClick();
+    void m_muiResultsClick();
+    void m_spbClose3Click();
+    // "\A\B" for a node under B under the root A; empty for a root node.
+    QString GetParentPath(const QTreeWidgetItem* node) const;
+
 public slots:
     void ActivateMainWindow();
 

@@ -347,4 +347,5 @@ void TfrmMain::ConnectCommands()
     connect(m_lvURL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmuURL->popup(m_lvURL->viewport()->mapToGlobal(pos)); });
     ConnectFolderCommands();
+    ConnectSearchCommands();
 }

@@ -122,6 +122,14 @@ private slots:
         QTest::newRow("sharp s upper-cases to SS") << "strasse"
                                                    << "T" << QStringLiteral("Straße") << ""
                                                    << "" << true;
+        QTest::newRow("sharp s finds SS in plain text") << QStringLiteral("ß") << "T"
+                                                        << "class"
+                                                        << ""
+                                                        << "" << true;
+        QTest::newRow("accented text not in plain text") << QStringLiteral("é") << "T"
+                                                         << "cafe"
+                                                         << ""
+                                                         << "" << false;
         QTest::newRow("inner blanks count") << "a c"
                                             << "T"
                                             << "abc"

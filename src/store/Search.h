@@ -32,10 +32,14 @@ public:
 
 private:
     bool Contains(const std::string& ansiText) const;
+    QString ToUpper(const QString& text) const;
 
     QLocale m_locale;
+    bool m_bDefaultCasing; // the locale has no casing rules of its own
+    bool m_bAsciiShortcut; // ASCII texts may skip the upper-casing
     QString m_upperText;
     SearchFields m_fields;
+    bool m_bAsciiText = false; // the upper-cased search text is ASCII
 };
 
 // One entry of a duplicate search: an item of the book and the path ("\A\B")

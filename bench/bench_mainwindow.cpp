@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kBookItems = 1000000;
-constexpr int kListRows = 50000;
 
 // One generated book for the whole run, written once as the work folder's
 // data file.
@@ -121,17 +120,18 @@ BENCHMARK(BM_BuildFolderTree)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RefillURLList(benchmark::State& state)
 {
+    const auto rows = static_cast<size_t>(state.range(0));
     QTemporaryDir home;
     auto frm = emptyWindow(home);
     // One folder listing items borrowed from the big book.
     URLFOLDER_T listed {"listed", {}, {}};
     std::vector<const URLFOLDER_T*> pending(bigBook().book->lstFolders.begin(),
                                             bigBook().book->lstFolders.end());
-    while (!pending.empty() && static_cast<int>(listed.lstItems.size()) < kListRows) {
+    while (!pending.empty() && listed.lstItems.size() < rows) {
         const URLFOLDER_T* folder = pending.back();
         pending.pop_back();
         for (URLITEM_T* item : folder->lstItems) {
-            if (static_cast<int>(listed.lstItems.size()) < kListRows)
+            if (listed.lstItems.size() < rows)
                 listed.lstItems.push_back(item);
         }
         pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
@@ -150,7 +150,8 @@ void BM_RefillURLList(benchmark::State& state)
     frm->m_tvFolder->clear();
     frm->m_book.lstFolders.clear();
 }
-BENCHMARK(BM_RefillURLList)->Unit(benchmark::kMillisecond)->Iterations(10);
+// A large folder, and one of the size users keep by the thousands.
+BENCHMARK(BM_RefillURLList)->Arg(50000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "mainwindow/MainFrm.h"
 #include "platform/CodePage.h"
 #include "platform/Prompts.h"
+#include "tst_mainwindow_support.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -15,15 +16,9 @@
 
 namespace {
 
-URLITEM_T* Item(const std::string& title)
-{
-    return new URLITEM_T {title, "http://" + title + ".example/", ""};
-}
-
-URLFOLDER_T* Folder(const std::string& name, URLFOLDER_LIST folders = {}, URLITEM_LIST items = {})
-{
-    return new URLFOLDER_T {name, std::move(folders), std::move(items)};
-}
+using support::Folder;
+using support::Item;
+using support::NodeAt;
 
 QStringList ChildTexts(const QTreeWidget* tree, const QTreeWidgetItem* parent)
 {
@@ -53,26 +48,6 @@ QStringList ItemTitles(const URLITEM_LIST& items)
     for (const URLITEM_T* item : items)
         titles << FromAnsi(item->strTitle);
     return titles;
-}
-
-// The node a "\A\B" path names, found by walking texts (independent of the
-// window's own look-up).
-QTreeWidgetItem* NodeAt(const QTreeWidget* tree, const QString& path)
-{
-    QTreeWidgetItem* node = nullptr;
-    for (const QString& name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        const int count = node ? node->childCount() : tree->topLevelItemCount();
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < count && !next; ++i) {
-            QTreeWidgetItem* child = node ? node->child(i) : tree->topLevelItem(i);
-            if (child->text(0) == name)
-                next = child;
-        }
-        if (!next)
-            return nullptr;
-        node = next;
-    }
-    return node;
 }
 
 // Every prompt shown so far, as "kind buttons: text".

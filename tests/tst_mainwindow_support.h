@@ -18,6 +18,37 @@
 
 namespace support {
 
+// A URL item titled `title` with an address made from it.
+inline URLITEM_T* Item(const std::string& title)
+{
+    return new URLITEM_T {title, "http://" + title + ".example/", ""};
+}
+
+inline URLFOLDER_T* Folder(const std::string& name, URLFOLDER_LIST folders = {}, URLITEM_LIST items = {})
+{
+    return new URLFOLDER_T {name, std::move(folders), std::move(items)};
+}
+
+// The node a "\A\B" path names, found by walking node texts (independent of
+// the window's own look-up).
+inline QTreeWidgetItem* NodeAt(const QTreeWidget* tree, const QString& path)
+{
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        const int count = node ? node->childCount() : tree->topLevelItemCount();
+        QTreeWidgetItem* next = nullptr;
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* child = node ? node->child(i) : tree->topLevelItem(i);
+            if (child->text(0) == name)
+                next = child;
+        }
+        if (!next)
+            return nullptr;
+        node = next;
+    }
+    return node;
+}
+
 struct FolderSpec
 {
     QString name;

@@ -7,6 +7,7 @@
 #include "mainwindow/URLFrm.h"
 #include "platform/CodePage.h"
 #include "platform/Prompts.h"
+#include "tst_mainwindow_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,33 +22,9 @@
 
 namespace {
 
-URLITEM_T* Item(const std::string& title)
-{
-    return new URLITEM_T {title, "http://" + title + ".example/", ""};
-}
-
-URLFOLDER_T* Folder(const std::string& name, URLFOLDER_LIST folders = {}, URLITEM_LIST items = {})
-{
-    return new URLFOLDER_T {name, std::move(folders), std::move(items)};
-}
-
-QTreeWidgetItem* NodeAt(const QTreeWidget* tree, const QString& path)
-{
-    QTreeWidgetItem* node = nullptr;
-    for (const QString& name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        const int count = node ? node->childCount() : tree->topLevelItemCount();
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < count && !next; ++i) {
-            QTreeWidgetItem* child = node ? node->child(i) : tree->topLevelItem(i);
-            if (child->text(0) == name)
-                next = child;
-        }
-        if (!next)
-            return nullptr;
-        node = next;
-    }
-    return node;
-}
+using support::Folder;
+using support::Item;
+using support::NodeAt;
 
 // What a dialog showed, read while it was open.
 struct Shown

@@ -1,13 +1,10 @@
 #include "mainwindow/FolderName.h"
 
+#include "platform/Trim.h"
+
 namespace {
 
 const QString ForbiddenCharacters = QStringLiteral("\\/:*?\"<>|");
-
-bool isBlankOrControl(QChar c)
-{
-    return c.unicode() <= u' ';
-}
 
 bool hasForbiddenCharacter(const QString& name)
 {
@@ -20,20 +17,9 @@ bool hasForbiddenCharacter(const QString& name)
 
 } // namespace
 
-QString TrimName(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && isBlankOrControl(text[first]))
-        ++first;
-    while (last > first && isBlankOrControl(text[last - 1]))
-        --last;
-    return text.mid(first, last - first);
-}
-
 FolderNameError CheckFolderName(const QString& name, bool siblingHasName)
 {
-    const QString trimmed = TrimName(name);
+    const QString trimmed = TrimLowChars(name);
     if (trimmed.isEmpty())
         return FolderNameError::Empty;
     if (trimmed.size() > MaxFolderNameLength)

@@ -17,9 +17,6 @@ enum class FolderNameError
 
 constexpr qsizetype MaxFolderNameLength = 32;
 
-// The text without its leading and trailing characters of code 32 or less.
-QString TrimName(const QString& text);
-
 // The first rule that `name` breaks, tested in the order of the enum. The name
 // is checked as typed: trimming serves the emptiness and length rules only.
 // `siblingHasName` tells whether another folder beside this one is already

@@ -5,6 +5,7 @@
 #include "store/DataFile.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -205,6 +206,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
         return;
     }
     QMainWindow::closeEvent(event);
+    // The main window's close alone ends the run (see main).
+    QCoreApplication::quit();
 }
 
 void TfrmMain::WriteExitSettings()

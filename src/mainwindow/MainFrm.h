@@ -265,6 +265,7 @@ private:
     void ApplySettings();
     void WriteExitSettings();
     void ShowHiddenWindows();
+    void BringToFront(); // restored from minimized, raised and active
     QTreeWidgetItem* InsertSortedRow(QTreeWidgetItem* row);
     void SortNodeLevel(QList<QTreeWidgetItem*>& nodes) const;
     QList<QTreeWidgetItem*> MakeFolderNodes(const URLFOLDER_LIST& folders, int level) const;

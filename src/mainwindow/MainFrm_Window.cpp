@@ -26,10 +26,8 @@ void TfrmMain::ShowHiddenWindows()
     m_hiddenWindows.clear();
 }
 
-void TfrmMain::ActivateMainWindow()
+void TfrmMain::BringToFront()
 {
-    if (m_trayicon->isVisible())
-        ShowHiddenWindows();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
@@ -37,14 +35,17 @@ void TfrmMain::ActivateMainWindow()
     activateWindow();
 }
 
+void TfrmMain::ActivateMainWindow()
+{
+    if (m_trayicon->isVisible())
+        ShowHiddenWindows();
+    BringToFront();
+}
+
 void TfrmMain::m_muiTrayOpenClick()
 {
     ShowHiddenWindows();
-    if (isMinimized())
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    BringToFront();
     if (m_muiTop->isChecked())
         SetWindowTopmost(true);
 }

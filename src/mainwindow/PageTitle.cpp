@@ -1,5 +1,7 @@
 #include "mainwindow/PageTitle.h"
 
+#include "platform/Trim.h"
+
 #include <QStringDecoder>
 
 #include <stdexcept>
@@ -121,15 +123,4 @@ std::optional<QString> FindPageTitle(const QString& text)
     if (count < 1)
         return QString();
     return TrimLowChars(text.mid(start + startTag.size(), count));
-}
-
-QString TrimLowChars(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first].unicode() <= 32)
-        ++first;
-    while (last > first && text[last - 1].unicode() <= 32)
-        --last;
-    return text.mid(first, last - first);
 }

@@ -48,6 +48,3 @@ QStringList DecodeUtf8Lines(const QByteArray& bytes);
 // in any letter case, trimmed; empty when "</title>" does not come after
 // "<title>"; nothing when either tag is missing.
 std::optional<QString> FindPageTitle(const QString& text);
-
-// `text` without its leading and trailing characters of code 32 or less.
-QString TrimLowChars(const QString& text);

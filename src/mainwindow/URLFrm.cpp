@@ -4,6 +4,7 @@
 #include "mainwindow/MainFrm.h"
 #include "platform/CodePage.h"
 #include "platform/Prompts.h"
+#include "platform/Trim.h"
 
 #include <QApplication>
 #include <QClipboard>

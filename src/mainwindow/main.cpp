@@ -57,6 +57,9 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Halvory"));
     QGuiApplication::setDesktopFileName(QStringLiteral("quarvel"));
     QApplication::setWindowIcon(ImageLists::AppIcon());
+    // While the main window hides in the tray, closing a message box must not
+    // end the run unsaved: the main window's close quits instead.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     SingleInstance single;
     const SingleInstance::Lock lock = single.TakeLock();

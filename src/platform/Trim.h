@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QString>
+
+// `text` without its leading and trailing characters of code 32 or less
+// (blanks and control characters): how the texts of edit boxes are checked
+// and stored.
+QString TrimLowChars(const QString& text);

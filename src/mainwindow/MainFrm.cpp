@@ -189,7 +189,7 @@ void TfrmMain::ShowAsCreated()
 
 void TfrmMain::FormShow()
 {
-    // The browser submenu is rebuilt here at every showing.
+    BuildBrowserMenu();
 }
 
 void TfrmMain::showEvent(QShowEvent* event)

@@ -234,6 +234,22 @@ public:
     void m_muiExitClick();
     void SetWindowTopmost(bool topmost);
 
+    // ---- browsers: the Default Browser submenu, opening and copying items ----
+    QPointer<QAction> m_muiCheckIE; // the layout's first items of the submenu,
+    QPointer<QAction> m_muiCheckMF; // replaced by the first BuildBrowserMenu
+    QPointer<QAction> m_muiCusBrower;
+    void ConnectBrowserCommands();
+    void BuildBrowserMenu();
+    void m_muiSelBrowserClick(QAction* item);
+    void m_muiCusBrowerClick();
+    void m_pmuiOpenClick();
+    void m_lvURLDblClick();
+    void m_pmuiCpAddrClick();
+    void m_muiCheckIEClick();
+    void m_muiCheckMFClick();
+    // Starts the default browser with `address` as its one argument.
+    void OpenInBrowser(const QString& address);
+
     // ---- search and duplicate search ----
     void ConnectSearchCommands();
     void m_btnSearchClick();

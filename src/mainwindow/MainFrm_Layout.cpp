@@ -2,6 +2,7 @@
 #include "mainwindow/MainFrm.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -152,6 +153,13 @@ void TfrmMain::BuildMenus()
     m_muiTop = addCheckItem(m_muiOptions, "m_muiTop", QStringLiteral("Always On Top"), false);
     m_muiHide = addCheckItem(m_muiOptions, "m_muiHide", QStringLiteral("Hide When Minimized"), false);
     m_muiDefBrowser = named(m_muiOptions->addMenu(QStringLiteral("Default Browser")), "m_muiDefBrowser");
+    auto* designBrowsers = new QActionGroup(m_muiDefBrowser);
+    m_muiCheckIE = addCheckItem(m_muiDefBrowser, "m_muiCheckIE", QStringLiteral("Internet Explorer"), true);
+    m_muiCheckMF = addCheckItem(m_muiDefBrowser, "m_muiCheckMF", QStringLiteral("Mozilla Firefox"), false);
+    designBrowsers->addAction(m_muiCheckIE);
+    designBrowsers->addAction(m_muiCheckMF);
+    m_muiDefBrowser->addSeparator();
+    m_muiCusBrower = addItem(m_muiDefBrowser, "m_muiCusBrower", QStringLiteral("Customize..."));
     m_muiOptions->addSeparator();
     m_muiFont = addItem(m_muiOptions, "m_muiFont", QStringLiteral("Font..."));
     m_muiOptions->addSeparator();
@@ -347,5 +355,6 @@ void TfrmMain::ConnectCommands()
     connect(m_lvURL, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmuURL->popup(m_lvURL->viewport()->mapToGlobal(pos)); });
     ConnectFolderCommands();
+    ConnectBrowserCommands();
     ConnectSearchCommands();
 }

@@ -2,7 +2,7 @@
 // and the View menu's toggles of the search and results panels.
 
 #include "mainwindow/MainFrm.h"
-#include "mainwindow/PageTitle.h"
+#include "platform/Trim.h"
 #include "store/Search.h"
 
 #include <QAction>

@@ -1,0 +1,163 @@
+#include "mainwindow/CusBrowserFrm.h"
+#include "mainwindow/MainFrm.h"
+#include "platform/CodePage.h"
+#include "platform/IniFile.h"
+#include "platform/Prompts.h"
+#include "store/BrowserLine.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QProcess>
+#include <QScopeGuard>
+
+#include <memory>
+
+namespace {
+
+// An address is handed to the browser as its one argument, never through a
+// shell. One that begins with "-" would be read as a command-line option of
+// the browser (some of which start other programs), and no address begins so.
+bool startBrowser(const QString& program, const QString& address)
+{
+    if (address.startsWith(QLatin1Char('-')))
+        return false;
+    return QProcess::startDetached(program, {address});
+}
+
+QString rowAddress(const QTreeWidgetItem* row)
+{
+    const URLITEM_T* item = RowItem(row);
+    return item ? FromAnsi(item->strAddress) : QString();
+}
+
+} // namespace
+
+void TfrmMain::ConnectBrowserCommands()
+{
+    connect(m_muiCheckIE, &QAction::triggered, this, &TfrmMain::m_muiCheckIEClick);
+    connect(m_muiCheckMF, &QAction::triggered, this, &TfrmMain::m_muiCheckMFClick);
+    connect(m_muiCusBrower, &QAction::triggered, this, &TfrmMain::m_muiCusBrowerClick);
+    connect(m_pmuiOpen, &QAction::triggered, this, &TfrmMain::m_pmuiOpenClick);
+    connect(m_pmuiCpAddr, &QAction::triggered, this, &TfrmMain::m_pmuiCpAddrClick);
+    connect(m_lvURL, &QAbstractItemView::doubleClicked, this, &TfrmMain::m_lvURLDblClick);
+}
+
+void TfrmMain::BuildBrowserMenu()
+{
+    // The items are freed later: this runs from the "Customize..." item's own
+    // command, which must outlive it.
+    for (QAction* action : m_muiDefBrowser->actions()) {
+        m_muiDefBrowser->removeAction(action);
+        action->deleteLater();
+    }
+    for (QActionGroup* group : m_muiDefBrowser->findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly))
+        group->deleteLater();
+
+    auto* group = new QActionGroup(m_muiDefBrowser);
+    const TIniFile ini(m_strIniFile);
+    const int count = BrowserLine::ReadCount(ini);
+    for (int number = 1; number <= count; ++number) {
+        QAction* item = m_muiDefBrowser->addAction(QString());
+        item->setCheckable(true);
+        group->addAction(item);
+        const QStringList fields = BrowserLine::Split(BrowserLine::ReadLine(ini, number));
+        if (!BrowserLine::DefinesBrowser(fields))
+            continue;
+        item->setText(fields[0]);
+        item->setData(number);
+        connect(item, &QAction::triggered, this, [this, item] { m_muiSelBrowserClick(item); });
+        if (BrowserLine::IsDefault(fields)) {
+            item->setChecked(true);
+            m_strBrowserPath = fields[1];
+        }
+    }
+    m_muiDefBrowser->addSeparator();
+    m_muiCusBrower = m_muiDefBrowser->addAction(QStringLiteral("Customize..."));
+    m_muiCusBrower->setObjectName(QStringLiteral("m_muiCusBrower"));
+    connect(m_muiCusBrower, &QAction::triggered, this, &TfrmMain::m_muiCusBrowerClick);
+}
+
+void TfrmMain::m_muiSelBrowserClick(QAction* item)
+{
+    item->setChecked(true);
+    const int picked = item->data().toInt();
+    TIniFile ini(m_strIniFile);
+    const int count = BrowserLine::ReadCount(ini);
+    for (int number = 1; number <= count; ++number) {
+        const QStringList fields = BrowserLine::Split(BrowserLine::ReadLine(ini, number));
+        // A hand-made line that defines no browser is kept as it stands.
+        if (!BrowserLine::DefinesBrowser(fields))
+            continue;
+        const bool isDefault = number == picked;
+        BrowserLine::WriteLine(ini, number,
+                               BrowserLine::Compose(fields[0], BrowserLine::Quote(fields[1]), isDefault));
+        if (isDefault)
+            m_strBrowserPath = fields[1];
+    }
+}
+
+void TfrmMain::m_muiCusBrowerClick()
+{
+    auto dialog = std::make_unique<TfrmCusBrowser>(this);
+    frmCusBrowser = dialog.get();
+    const auto forget = qScopeGuard([] { frmCusBrowser = nullptr; });
+    dialog->exec();
+}
+
+void TfrmMain::m_muiCheckIEClick()
+{
+    m_muiCheckIE->setChecked(true);
+}
+
+void TfrmMain::m_muiCheckMFClick()
+{
+    m_muiCheckMF->setChecked(true);
+}
+
+void TfrmMain::OpenInBrowser(const QString& address)
+{
+    if (!startBrowser(m_strBrowserPath, address))
+        MessageDlg(QStringLiteral("Open browser failed."), MsgKind::Error);
+}
+
+void TfrmMain::m_lvURLDblClick()
+{
+    QTreeWidgetItem* row = SelectedRow();
+    if (!row)
+        return;
+    if (IsFolderRow(row)) {
+        // Selecting the node refills the list with that folder.
+        if (QTreeWidgetItem* node = FindChildNode(SelectedNode(), row->text(0)))
+            m_tvFolder->setCurrentItem(node);
+        return;
+    }
+    OpenInBrowser(rowAddress(row));
+}
+
+void TfrmMain::m_pmuiOpenClick()
+{
+    const QList<QTreeWidgetItem*> rows = SelectedRows();
+    if (rows.size() == 1) {
+        m_lvURLDblClick();
+        return;
+    }
+    // Taken first: an error box of one launch lets events run before the next.
+    QStringList addresses;
+    for (const QTreeWidgetItem* row : rows) {
+        if (RowItem(row))
+            addresses << rowAddress(row);
+    }
+    for (const QString& address : addresses)
+        OpenInBrowser(address);
+}
+
+void TfrmMain::m_pmuiCpAddrClick()
+{
+    const QTreeWidgetItem* row = SelectedRow();
+    if (!RowItem(row))
+        return;
+    QGuiApplication::clipboard()->setText(rowAddress(row));
+}

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -90,6 +91,31 @@ QStringList ItemTitles(const URLITEM_LIST& items)
     return titles;
 }
 
+// A stand-in browser: a script that writes its arguments, one a line, into
+// a file that appears whole once the start is complete.
+class RecordingBrowser
+{
+public:
+    RecordingBrowser()
+    {
+        m_program = m_dir.filePath(QStringLiteral("browser"));
+        QFile script(m_program);
+        if (!script.open(QIODevice::WriteOnly))
+            qFatal("cannot write the recording browser");
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_dir.path().toLocal8Bit() + "/partial'\nmv '"
+                     + m_dir.path().toLocal8Bit() + "/partial' '" + callFile().toLocal8Bit() + "'\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString program() const { return m_program; }
+    QString callFile() const { return m_dir.filePath(QStringLiteral("call")); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_program;
+};
+
 } // namespace
 
 class TestSearchWindow : public QObject
@@ -116,6 +142,8 @@ private:
         m_main->m_cbAddress->setChecked(address);
         m_main->m_cbRemark->setChecked(remark);
         QTest::mouseClick(m_main->m_btnSearch, Qt::LeftButton);
+        // The results panel, shown now, gets its height once events run.
+        QCoreApplication::processEvents();
     }
 
     void SelectResults(const QList<int>& rows)
@@ -372,6 +400,56 @@ private slots:
 
         QCOMPARE(open, openEnabled);
         QCOMPARE(del, deleteEnabled);
+    }
+
+    void openFirstSelectedRow_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<bool>("viaPopup");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("double click on a row") << QList<int> {} << false << "http://abc.example/";
+        QTest::newRow("popup, first of several") << QList<int> {3, 1} << true << "http://beta.example/";
+    }
+
+    void openFirstSelectedRow()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(bool, viaPopup);
+        QFETCH(QString, opened);
+        const RecordingBrowser browser;
+        m_main->m_strBrowserPath = browser.program();
+        Load(SearchBook());
+        Search(QStringLiteral("abc"));
+        SelectResults(selected);
+
+        if (viaPopup) {
+            m_main->m_pmuiFOpen->trigger();
+        } else {
+            // The double-click event alone: the press before it comes first.
+            QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, RowCenter(2));
+            QTest::mouseDClick(results()->viewport(), Qt::LeftButton, {}, RowCenter(2));
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(browser.callFile()), 60000);
+        QFile call(browser.callFile());
+        QVERIFY(call.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(call.readAll()), opened + QLatin1Char('\n'));
+        QCOMPARE(Prompts::RecordedTexts(), QStringList {});
+    }
+
+    void openWithoutSelectionOrBrowser()
+    {
+        m_main->m_strBrowserPath = m_workDir->filePath(QStringLiteral("no such browser"));
+        Load(SearchBook());
+        Search(QStringLiteral("abc"));
+
+        m_main->m_lvFindDblClick();
+        QCOMPARE(Prompts::RecordedTexts(), QStringList {});
+
+        SelectResults({0});
+        m_main->m_lvFindDblClick();
+        QCOMPARE(Prompts::RecordedTexts(), QStringList {"Open browser failed."});
+        QCOMPARE(results()->topLevelItemCount(), 4);
     }
 
     // ---- panels ----

@@ -254,6 +254,7 @@ public:
     void ConnectSearchCommands();
     void m_btnSearchClick();
     void m_muiSearchDupClick();
+    void m_lvFindDblClick();
     void m_lvFindMouseDown(Qt::MouseButton button, const QPoint& pos);
     void m_pmuFindPopup();
     void m_muiVSearchClick();

@@ -66,6 +66,18 @@ qsizetype selectedResultCount(const TfrmMain& main)
     return main.m_lvFind->selectionModel()->selectedRows().size();
 }
 
+// The first selected results row in list order, or null.
+QTreeWidgetItem* firstSelectedResult(const TfrmMain& main)
+{
+    const QModelIndexList indexes = main.m_lvFind->selectionModel()->selectedRows();
+    if (indexes.isEmpty())
+        return nullptr;
+    const auto first
+        = std::min_element(indexes.begin(), indexes.end(),
+                           [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return main.m_lvFind->itemFromIndex(*first);
+}
+
 } // namespace
 
 void TfrmMain::ConnectSearchCommands()
@@ -75,6 +87,8 @@ void TfrmMain::ConnectSearchCommands()
     connect(m_muiVSearch, &QAction::triggered, this, &TfrmMain::m_muiVSearchClick);
     connect(m_muiResults, &QAction::triggered, this, &TfrmMain::m_muiResultsClick);
     connect(m_spbClose3, &QToolButton::clicked, this, &TfrmMain::m_spbClose3Click);
+    connect(m_lvFind, &QAbstractItemView::doubleClicked, this, &TfrmMain::m_lvFindDblClick);
+    connect(m_pmuiFOpen, &QAction::triggered, this, &TfrmMain::m_lvFindDblClick);
     connect(m_lvFind, &TViewTree::mousePressed, this, &TfrmMain::m_lvFindMouseDown);
     connect(m_pmuFind, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFindPopup);
     connect(m_lvFind, &QWidget::customContextMenuRequested, this,
@@ -115,6 +129,14 @@ void TfrmMain::m_muiSearchDupClick()
     for (const URLDUP_T* entry : ListDuplicates(entries))
         AddResultRow(entry->pItem, entry->strFolderPath);
     finishResults(*this);
+}
+
+void TfrmMain::m_lvFindDblClick()
+{
+    const QTreeWidgetItem* row = firstSelectedResult(*this);
+    if (!row)
+        return;
+    OpenInBrowser(row->text(ResultAddressColumn));
 }
 
 void TfrmMain::m_lvFindMouseDown(Qt::MouseButton, const QPoint& pos)

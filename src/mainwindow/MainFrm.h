@@ -306,6 +306,19 @@ public:
     // Starts the default browser with `address` as its one argument.
     void OpenInBrowser(const QString& address);
 
+    // ---- search and duplicate search ----
+    void ConnectSearchCommands();
+    void m_btnSearchClick();
+    void m_muiSearchDupClick();
+    void m_lvFindDblClick();
+    void m_lvFindMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void m_pmuFindPopup();
+    void m_muiVSearchClick();
+    void m_muiResultsClick();
+    void m_spbClose3Click();
+    // "\A\B" for a node under B under the root A; empty for a root node.
+    QString GetParentPath(const QTreeWidgetItem* node) const;
+
 public slots:
     void ActivateMainWindow();
 

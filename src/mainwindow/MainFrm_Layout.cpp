@@ -360,4 +360,5 @@ void TfrmMain::ConnectCommands()
     ConnectExchangeCommands();
     ConnectKeysCommands();
     ConnectBrowserCommands();
+    ConnectSearchCommands();
 }

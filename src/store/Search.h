@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/BookModel.h"
+
+#include <QLocale>
+#include <QString>
+
+#include <vector>
+
+// Finding URL items in the book: by a text in their titles, addresses and
+// remarks, and by addresses that are the same once their scheme, a "www." and
+// a trailing slash are disregarded. Nothing here knows the views; the main
+// window walks its folder tree and shows what these answer.
+
+// Which texts of an item the search looks in.
+struct SearchFields
+{
+    bool bTitle = true;
+    bool bAddress = true;
+    bool bRemark = true;
+};
+
+// A text looked for in items: both sides are upper-cased with the rules of the
+// user's locale, then searched plainly.
+class TextSearch
+{
+public:
+    TextSearch(const QString& text, SearchFields fields);
+
+    // Whether one of the chosen texts of the item contains the search text.
+    bool Matches(const URLITEM_T& item) const;
+
+private:
+    bool Contains(const std::string& ansiText) const;
+    QString ToUpper(const QString& text) const;
+
+    QLocale m_locale;
+    bool m_bDefaultCasing; // the locale has no casing rules of its own
+    bool m_bAsciiShortcut; // ASCII texts may skip the upper-casing
+    QString m_upperText;
+    SearchFields m_fields;
+    bool m_bAsciiText = false; // the upper-cased search text is ASCII
+};
+
+// One entry of a duplicate search: an item of the book and the path ("\A\B")
+// of the folder holding it. The item is not owned.
+struct URLDUP_T
+{
+    URLITEM_T* pItem = nullptr;
+    QString strFolderPath;
+};
+
+// The address as duplicates are told: without one leading "http://www.",
+// "https://www.", "https://", "http://" or "www." (tested in that order,
+// case-sensitive) and without one trailing "/".
+QString NormalizedAddress(const QString& address);
+
+// Negative, zero or positive as a's normalised address sorts before, level
+// with or after b's: an empty one first, the rest by the user's locale with
+// case ignored. Zero means duplicates.
+int CompareURLDup(const URLDUP_T* a, const URLDUP_T* b);
+
+// Every entry that has a duplicate, in CompareURLDup order: each run of equal
+// addresses whole, the runs one after the other. Entries of a run keep their
+// order in `entries`.
+std::vector<const URLDUP_T*> ListDuplicates(const std::vector<URLDUP_T>& entries);

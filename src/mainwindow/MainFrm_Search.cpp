@@ -160,11 +160,7 @@ void TfrmMain::m_muiVSearchClick()
 {
     // The menu item has already changed its check.
     const bool shown = m_muiVSearch->isChecked();
-    m_plFolder->hide();
-    m_plSearch->setVisible(shown);
-    m_tbnFolder->setChecked(false);
-    m_muiFolder->setChecked(false);
-    m_tbnSearch->setChecked(shown);
+    ShowLeftArea(shown ? LeftArea::Search : LeftArea::None);
     if (shown)
         m_edtFind->setFocus();
 }

@@ -259,11 +259,11 @@ public:
     // What a drag of `source`'s selection carries (the caller owns it); only
     // this window takes it for a move.
     QMimeData* MoveDragData(QWidget* source) const;
-    void ConnectMoveCommands();
+
     // ---- import and export ----
     void m_muiImportClick();
     void m_muiExportClick();
-    void ConnectExchangeCommands();
+
     // ---- keys, view toggles, options, help and About ----
     enum class LeftArea
     {
@@ -289,12 +289,11 @@ public:
     // Shows the folder panel, the search panel or neither, and sets the tool
     // buttons and View items to match.
     void ShowLeftArea(LeftArea area);
-    void ConnectKeysCommands();
+
     // ---- browsers: the Default Browser submenu, opening and copying items ----
     QPointer<QAction> m_muiCheckIE; // the layout's first items of the submenu,
     QPointer<QAction> m_muiCheckMF; // freed by the first BuildBrowserMenu
     QAction* m_muiCusBrower = nullptr;
-    void ConnectBrowserCommands();
     void BuildBrowserMenu();
     void m_muiSelBrowserClick(QAction* item);
     void m_muiCusBrowerClick();
@@ -307,7 +306,6 @@ public:
     void OpenInBrowser(const QString& address);
 
     // ---- search and duplicate search ----
-    void ConnectSearchCommands();
     void m_btnSearchClick();
     void m_muiSearchDupClick();
     void m_lvFindDblClick();
@@ -334,7 +332,13 @@ private:
     void BuildPopups();
     void BuildViews();
     void ConnectCommands();
+    // Each concern connects its own commands.
     void ConnectFolderCommands(); // the tree's in-place rename, the results list's Delete
+    void ConnectMoveCommands();
+    void ConnectExchangeCommands();
+    void ConnectKeysCommands();
+    void ConnectBrowserCommands();
+    void ConnectSearchCommands();
     void ApplySettings();
     void WriteExitSettings();
     void ShowHiddenWindows();

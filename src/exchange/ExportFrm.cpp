@@ -3,6 +3,7 @@
 #include "exchange/ProgressFrm.h"
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/ViewItems.h"
+#include "platform/DialogButtons.h"
 #include "platform/Prompts.h"
 
 #include <QFileInfo>
@@ -24,14 +25,6 @@ Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-// No button of the dialog answers the Enter key.
-QPushButton* plainButton(const QString& caption, QWidget* dialog, const char* name)
-{
-    auto* button = named(new QPushButton(caption, dialog), name);
-    button->setAutoDefault(false);
-    return button;
 }
 
 int nodeLevel(const QTreeWidgetItem* node)
@@ -92,10 +85,12 @@ TfrmExport::TfrmExport(QWidget* owner)
     palette.setColor(QPalette::Base, palette.color(QPalette::ToolTipBase));
     palette.setColor(QPalette::Text, palette.color(QPalette::ToolTipText));
     m_edtFolder->setPalette(palette);
-    m_btnFolder = plainButton(QStringLiteral("..."), this, "m_btnFolder");
+    // No button of the dialog answers the Enter key.
+    m_btnFolder = MakeButton(this, QStringLiteral("m_btnFolder"), QStringLiteral("..."), ButtonRole::Plain);
     m_btnFolder->setFixedWidth(m_btnFolder->sizeHint().height());
-    m_btnOK = plainButton(QStringLiteral("OK"), this, "m_btnOK");
-    m_btnCancel = plainButton(QStringLiteral("Cancel"), this, "m_btnCancel");
+    m_btnOK = MakeButton(this, QStringLiteral("m_btnOK"), QStringLiteral("OK"), ButtonRole::Plain);
+    m_btnCancel
+        = MakeButton(this, QStringLiteral("m_btnCancel"), QStringLiteral("Cancel"), ButtonRole::Cancel);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(m_rbIndividual, 0, 0, 1, 2);
@@ -105,17 +100,12 @@ TfrmExport::TfrmExport(QWidget* owner)
     layout->addWidget(m_edtFolder, 4, 0);
     layout->addWidget(m_btnFolder, 4, 1);
     layout->setRowStretch(5, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
-    layout->addLayout(buttons, 6, 0, 1, 2);
+    layout->addLayout(ButtonRow({m_btnOK, m_btnCancel}), 6, 0, 1, 2);
     // A dialog border: a fixed size.
     setFixedSize(362, 207);
 
     connect(m_btnFolder, &QPushButton::clicked, this, &TfrmExport::m_btnFolderClick);
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmExport::m_btnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmExport::~TfrmExport() = default;

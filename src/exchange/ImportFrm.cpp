@@ -7,6 +7,7 @@
 #include "mainwindow/Application.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/CodePage.h"
+#include "platform/DialogButtons.h"
 #include "platform/Prompts.h"
 #include "store/DataFile.h"
 #include "store/EntryFrm.h"
@@ -142,12 +143,10 @@ void TfrmImport::BuildControls()
     auto makeRow = [this](const char* radioName, const QString& caption, const char* labelName,
                           const QString& labelCaption, const char* editName, const char* pickerName) {
         SourceRow row {new QRadioButton(caption, this), new QLabel(labelCaption, this), new QLineEdit(this),
-                       new QPushButton(QStringLiteral("..."), this)};
+                       MakeButton(this, QLatin1String(pickerName), QStringLiteral("..."), ButtonRole::Plain)};
         row.radio->setObjectName(QLatin1String(radioName));
         row.label->setObjectName(QLatin1String(labelName));
         row.edit->setObjectName(QLatin1String(editName));
-        row.picker->setObjectName(QLatin1String(pickerName));
-        row.picker->setAutoDefault(false);
         row.picker->setFixedWidth(28);
         return row;
     };
@@ -197,18 +196,11 @@ void TfrmImport::BuildControls()
     Image3 = AddSourceRow("Image3", ":/icons/quarvel-16.png", qvl);
     m_rbIE->setChecked(true);
 
-    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
-    m_btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    m_btnOK = MakeButton(this, QStringLiteral("m_btnOK"), QStringLiteral("OK"), ButtonRole::Default);
+    m_btnCancel
+        = MakeButton(this, QStringLiteral("m_btnCancel"), QStringLiteral("Cancel"), ButtonRole::Cancel);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_btnOK, m_btnCancel}));
     setFixedSize(362, 458);
 
     connect(m_rbIE, &QRadioButton::clicked, this, &TfrmImport::m_rbIEClick);
@@ -222,7 +214,6 @@ void TfrmImport::BuildControls()
     connect(m_btnCommonSel, &QPushButton::clicked, this, &TfrmImport::m_btnCommonSelClick);
     connect(m_btnURLSel, &QPushButton::clicked, this, &TfrmImport::m_btnURLSelClick);
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmImport::m_btnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 // A source row: its icon beside the radio button, the label below, then the

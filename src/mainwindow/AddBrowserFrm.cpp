@@ -1,5 +1,6 @@
 #include "mainwindow/AddBrowserFrm.h"
 
+#include "platform/DialogButtons.h"
 #include "platform/Prompts.h"
 #include "platform/Trim.h"
 #include "store/BrowserLine.h"
@@ -37,12 +38,11 @@ TfrmAddBrowser::TfrmAddBrowser(QWidget* owner)
     m_edtPath = named(new QLineEdit(this), "m_edtPath");
     m_edtPath->setReadOnly(true);
     m_cbDefault = named(new QCheckBox(QStringLiteral("Default"), this), "m_cbDefault");
-    m_btnPath = named(new QPushButton(QStringLiteral("Browser..."), this), "m_btnPath");
-    m_btnPath->setAutoDefault(false);
-    m_btnOK = named(new QPushButton(QStringLiteral("OK"), this), "m_btnOK");
-    m_btnOK->setDefault(true);
-    m_btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "m_btnCancel");
-    m_btnCancel->setAutoDefault(false);
+    m_btnPath
+        = MakeButton(this, QStringLiteral("m_btnPath"), QStringLiteral("Browser..."), ButtonRole::Plain);
+    m_btnOK = MakeButton(this, QStringLiteral("m_btnOK"), QStringLiteral("OK"), ButtonRole::Default);
+    m_btnCancel
+        = MakeButton(this, QStringLiteral("m_btnCancel"), QStringLiteral("Cancel"), ButtonRole::Cancel);
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);
@@ -53,20 +53,14 @@ TfrmAddBrowser::TfrmAddBrowser(QWidget* owner)
     grid->addWidget(m_cbDefault, 2, 1);
     grid->setColumnMinimumWidth(1, 280);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
-
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_btnOK, m_btnCancel}));
     // A dialog border: the size follows the contents and cannot be dragged.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_btnPath, &QPushButton::clicked, this, &TfrmAddBrowser::m_btnPathClick);
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmAddBrowser::m_btnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmAddBrowser::~TfrmAddBrowser() = default;

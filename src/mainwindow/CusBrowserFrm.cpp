@@ -2,6 +2,7 @@
 
 #include "mainwindow/AddBrowserFrm.h"
 #include "mainwindow/MainFrm.h"
+#include "platform/DialogButtons.h"
 #include "platform/IniFile.h"
 #include "platform/Prompts.h"
 #include "store/BrowserLine.h"
@@ -39,13 +40,6 @@ T* named(T* widget, const char* name)
 {
     widget->setObjectName(QLatin1String(name));
     return widget;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, const char* name)
-{
-    auto* pushButton = named(new QPushButton(caption, parent), name);
-    pushButton->setAutoDefault(false);
-    return pushButton;
 }
 
 int subItemCount(const QTreeWidgetItem* row)
@@ -99,12 +93,12 @@ TfrmCusBrowser::TfrmCusBrowser(QWidget* owner)
     m_lvBrowser->header()->setStretchLastSection(false);
     m_lvBrowser->setMinimumWidth(128 + 260 + 100 + 4);
 
-    m_btnAdd = button(this, QStringLiteral("+"), "m_btnAdd");
-    m_btnRemove = button(this, QStringLiteral("-"), "m_btnRemove");
-    m_edtEdit = button(this, QStringLiteral("Edit..."), "m_edtEdit");
-    m_btnOK = named(new QPushButton(QStringLiteral("OK"), this), "m_btnOK");
-    m_btnOK->setDefault(true);
-    m_btnCancel = button(this, QStringLiteral("Cancel"), "m_btnCancel");
+    m_btnAdd = MakeButton(this, QStringLiteral("m_btnAdd"), QStringLiteral("+"), ButtonRole::Plain);
+    m_btnRemove = MakeButton(this, QStringLiteral("m_btnRemove"), QStringLiteral("-"), ButtonRole::Plain);
+    m_edtEdit = MakeButton(this, QStringLiteral("m_edtEdit"), QStringLiteral("Edit..."), ButtonRole::Plain);
+    m_btnOK = MakeButton(this, QStringLiteral("m_btnOK"), QStringLiteral("OK"), ButtonRole::Default);
+    m_btnCancel
+        = MakeButton(this, QStringLiteral("m_btnCancel"), QStringLiteral("Cancel"), ButtonRole::Cancel);
 
     auto* rowButtons = new QHBoxLayout;
     rowButtons->addWidget(m_btnAdd);
@@ -123,7 +117,6 @@ TfrmCusBrowser::TfrmCusBrowser(QWidget* owner)
     connect(m_btnRemove, &QPushButton::clicked, this, &TfrmCusBrowser::m_btnRemoveClick);
     connect(m_edtEdit, &QPushButton::clicked, this, &TfrmCusBrowser::m_edtEditClick);
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmCusBrowser::m_btnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmCusBrowser::~TfrmCusBrowser() = default;

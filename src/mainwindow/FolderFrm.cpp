@@ -4,6 +4,7 @@
 #include "mainwindow/MainFrm.h"
 #include "mainwindow/ViewItems.h"
 #include "platform/CodePage.h"
+#include "platform/DialogButtons.h"
 #include "platform/Prompts.h"
 
 #include <QGridLayout>
@@ -47,13 +48,9 @@ Controls Build(QDialog* dialog, const QString& caption)
     controls.location = noteBox(dialog, "m_edtNote1");
     controls.contents = noteBox(dialog, "m_edtNote2");
 
-    controls.ok = new QPushButton(QStringLiteral("OK"), dialog);
-    controls.ok->setObjectName(QStringLiteral("m_btnOK"));
-    controls.ok->setDefault(true);
-    controls.cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    controls.cancel->setObjectName(QStringLiteral("m_btnCancel"));
-    controls.cancel->setAutoDefault(false);
-    QObject::connect(controls.cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    controls.ok = MakeButton(dialog, QStringLiteral("m_btnOK"), QStringLiteral("OK"), ButtonRole::Default);
+    controls.cancel
+        = MakeButton(dialog, QStringLiteral("m_btnCancel"), QStringLiteral("Cancel"), ButtonRole::Cancel);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Name:"), dialog), 0, 0);
@@ -64,14 +61,9 @@ Controls Build(QDialog* dialog, const QString& caption)
     grid->addWidget(controls.contents, 2, 1);
     grid->setColumnMinimumWidth(1, 260);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(controls.ok);
-    buttons->addWidget(controls.cancel);
-
     auto* layout = new QVBoxLayout(dialog);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({controls.ok, controls.cancel}));
     // A dialog border: the size follows the contents and cannot be dragged.
     layout->setSizeConstraint(QLayout::SetFixedSize);
     return controls;

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ImageLists.h"
 #include "mainwindow/MainFrm.h"
+#include "platform/DialogButtons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -75,21 +76,14 @@ TfrmMoveTo::TfrmMoveTo(QWidget* owner)
     m_tvFolder->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tvFolder->setMinimumSize(260, 300);
 
-    m_btnOK = new QPushButton(QStringLiteral("OK"), this);
-    m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
-    m_btnOK->setDefault(true);
-    m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
-    m_btnCancel->setAutoDefault(false);
+    m_btnOK = MakeButton(this, QStringLiteral("m_btnOK"), QStringLiteral("OK"), ButtonRole::Default);
+    m_btnCancel
+        = MakeButton(this, QStringLiteral("m_btnCancel"), QStringLiteral("Cancel"), ButtonRole::Cancel);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_lblNote);
     layout->addWidget(m_tvFolder, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_btnOK, m_btnCancel}));
     // A dialog border: the size follows the contents and cannot be dragged.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -98,7 +92,6 @@ TfrmMoveTo::TfrmMoveTo(QWidget* owner)
         m_btnOKClick();
         accept();
     });
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 TfrmMoveTo::~TfrmMoveTo() = default;

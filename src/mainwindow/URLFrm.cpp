@@ -3,6 +3,7 @@
 #include "mainwindow/AddressMatch.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/CodePage.h"
+#include "platform/DialogButtons.h"
 #include "platform/Prompts.h"
 #include "platform/Trim.h"
 
@@ -131,9 +132,9 @@ void TfrmURL::BuildControls()
     m_edtTitle = new QLineEdit(this);
     m_edtAddress = new QLineEdit(this);
     m_mmRemark = new TRemarkMemo(kRemarkLimit, this);
-    m_btnOK = new QPushButton(tr("OK"), this);
-    m_btnCancel = new QPushButton(tr("Cancel"), this);
-    m_btnGetTitle = new QPushButton(QStringLiteral("T"), this);
+    m_btnOK = MakeButton(this, QStringLiteral("m_btnOK"), tr("OK"), ButtonRole::Default);
+    m_btnCancel = MakeButton(this, QStringLiteral("m_btnCancel"), tr("Cancel"), ButtonRole::Cancel);
+    m_btnGetTitle = MakeButton(this, QStringLiteral("m_btnGetTitle"), QStringLiteral("T"), ButtonRole::Plain);
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -141,18 +142,12 @@ void TfrmURL::BuildControls()
     m_edtTitle->setObjectName(QStringLiteral("m_edtTitle"));
     m_edtAddress->setObjectName(QStringLiteral("m_edtAddress"));
     m_mmRemark->setObjectName(QStringLiteral("m_mmRemark"));
-    m_btnOK->setObjectName(QStringLiteral("m_btnOK"));
-    m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
-    m_btnGetTitle->setObjectName(QStringLiteral("m_btnGetTitle"));
 
     LimitTyping(m_edtTitle, kTitleLimit);
     LimitTyping(m_edtAddress, kAddressLimit);
     m_edtTitle->setMinimumWidth(360);
     m_mmRemark->setFixedHeight(96);
     m_btnGetTitle->setToolTip(tr("Retrieve title from address"));
-    m_btnGetTitle->setAutoDefault(false);
-    m_btnCancel->setAutoDefault(false);
-    m_btnOK->setDefault(true);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(Label1, 0, 0);
@@ -162,15 +157,10 @@ void TfrmURL::BuildControls()
     grid->addWidget(m_edtAddress, 1, 1, 1, 2);
     grid->addWidget(Label3, 2, 0, Qt::AlignTop);
     grid->addWidget(m_mmRemark, 2, 1, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
-    grid->addLayout(buttons, 3, 0, 1, 3);
+    grid->addLayout(ButtonRow({m_btnOK, m_btnCancel}), 3, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize); // a dialog border: not resizable
 
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmURL::m_btnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &TfrmURL::reject);
     connect(m_btnGetTitle, &QPushButton::clicked, this, &TfrmURL::m_btnGetTitleClick);
 }
 

@@ -1,6 +1,7 @@
 #include "store/OpenFrm.h"
 
 #include "mainwindow/MainFrm.h"
+#include "platform/DialogButtons.h"
 #include "platform/Prompts.h"
 #include "store/DataFile.h"
 
@@ -42,32 +43,25 @@ TfrmOpen::TfrmOpen(QWidget* owner)
                    "Label2");
     m_edtOpen = named(new QLineEdit(GroupBox1), "m_edtOpen");
     m_edtOpen->setReadOnly(true);
-    m_btnOpen = named(new QPushButton(QStringLiteral("..."), GroupBox1), "m_btnOpen");
-    m_btnOpen->setAutoDefault(false);
+    m_btnOpen = MakeButton(GroupBox1, QStringLiteral("m_btnOpen"), QStringLiteral("..."), ButtonRole::Plain);
     auto* groupLayout = new QGridLayout(GroupBox1);
     groupLayout->addWidget(Label2, 0, 0, 1, 2);
     groupLayout->addWidget(m_edtOpen, 1, 0);
     groupLayout->addWidget(m_btnOpen, 1, 1);
 
-    m_btnOK = named(new QPushButton(QStringLiteral("OK"), this), "m_btnOK");
-    m_btnOK->setDefault(true);
-    m_btnCancel = named(new QPushButton(QStringLiteral("Cancel"), this), "m_btnCancel");
-    m_btnCancel->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_btnOK);
-    buttons->addWidget(m_btnCancel);
+    m_btnOK = MakeButton(this, QStringLiteral("m_btnOK"), QStringLiteral("OK"), ButtonRole::Default);
+    m_btnCancel
+        = MakeButton(this, QStringLiteral("m_btnCancel"), QStringLiteral("Cancel"), ButtonRole::Cancel);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(m_edtCurrent);
     layout->addWidget(GroupBox1);
-    layout->addLayout(buttons);
+    layout->addLayout(ButtonRow({m_btnOK, m_btnCancel}));
     resize(420, sizeHint().height());
 
     connect(m_btnOpen, &QPushButton::clicked, this, &TfrmOpen::m_btnOpenClick);
     connect(m_btnOK, &QPushButton::clicked, this, &TfrmOpen::m_btnOKClick);
-    connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfrmOpen::showEvent(QShowEvent* event)

@@ -56,13 +56,13 @@ struct FolderSpec
     QStringList items; // each "title|address|remark"
 };
 
-inline URLFOLDER_T* makeFolder(const FolderSpec& spec)
+inline URLFOLDER_T* makeFolder(const FolderSpec& shape)
 {
     auto* folder = new URLFOLDER_T;
-    folder->strName = ToAnsi(spec.name);
-    for (const FolderSpec& sub : spec.folders)
+    folder->strName = ToAnsi(shape.name);
+    for (const FolderSpec& sub : shape.folders)
         folder->lstFolders.push_back(makeFolder(sub));
-    for (const QString& item : spec.items) {
+    for (const QString& item : shape.items) {
         const QStringList parts = item.split(QLatin1Char('|'));
         folder->lstItems.push_back(
             new URLITEM_T {ToAnsi(parts.value(0)), ToAnsi(parts.value(1)), ToAnsi(parts.value(2))});

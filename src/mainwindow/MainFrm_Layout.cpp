@@ -154,11 +154,11 @@ void TfrmMain::BuildMenus()
     m_muiHide = addCheckItem(m_muiOptions, "m_muiHide", QStringLiteral("Hide When Minimized"), false);
     m_muiDefBrowser = named(m_muiOptions->addMenu(QStringLiteral("Default Browser")), "m_muiDefBrowser");
     // Replaced by the browser list when the window is first shown.
-    auto* designBrowsers = new QActionGroup(m_muiDefBrowser);
+    auto* initialBrowsers = new QActionGroup(m_muiDefBrowser);
     m_muiCheckIE = addCheckItem(m_muiDefBrowser, "m_muiCheckIE", QStringLiteral("Internet Explorer"), true);
     m_muiCheckMF = addCheckItem(m_muiDefBrowser, "m_muiCheckMF", QStringLiteral("Mozilla Firefox"), false);
-    designBrowsers->addAction(m_muiCheckIE);
-    designBrowsers->addAction(m_muiCheckMF);
+    initialBrowsers->addAction(m_muiCheckIE);
+    initialBrowsers->addAction(m_muiCheckMF);
     m_muiDefBrowser->addSeparator();
     m_muiCusBrower = addItem(m_muiDefBrowser, "m_muiCusBrower", QStringLiteral("Customize..."));
     m_muiOptions->addSeparator();

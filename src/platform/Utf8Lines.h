@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringView>
 
-// Text files in UTF-8, split into lines the way the design's string list
+// Text files in UTF-8, split into lines the way a string list
 // loads them: a leading byte-order mark is skipped, lines end at CR LF, LF or
 // CR, and a line break at the very end makes no extra empty line.
 

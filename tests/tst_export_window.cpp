@@ -5,6 +5,7 @@
 #include "exchange/ProgressFrm.h"
 #include "tst_exchange_support.h"
 #include "tst_mainwindow_support.h"
+#include "tst_progress_support.h"
 
 #include <QAction>
 #include <QLabel>
@@ -53,32 +54,6 @@ QByteArray HtmlBytes(const QStringList& lines)
         bytes += line.toUtf8() + "\r\n";
     return bytes;
 }
-
-// Notes the progress window of a run: the bar's value when it shows and each
-// value it takes, and whether the export dialog stayed hidden meanwhile.
-class ProgressWatcher : public QObject
-{
-public:
-    ProgressWatcher() { qApp->installEventFilter(this); }
-    ~ProgressWatcher() override { qApp->removeEventFilter(this); }
-
-    QList<int> values;
-    bool dialogHidden = true;
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        auto* progress = qobject_cast<TfrmProgress*>(object);
-        if (progress && event->type() == QEvent::Show) {
-            values << progress->m_pbHandle->value();
-            connect(progress->m_pbHandle, &QProgressBar::valueChanged, this, [this](int value) {
-                values << value;
-                dialogHidden = dialogHidden && frmExport && !frmExport->isVisible();
-            });
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -224,7 +199,7 @@ private slots:
     {
         QTreeWidgetItem* selected = m_main->m_tvFolder->topLevelItem(1);
         m_main->m_tvFolder->setCurrentItem(selected);
-        ProgressWatcher watcher;
+        ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmExport); });
         QVERIFY(Export("m_rbIndividual", out()));
         QCOMPARE(watcher.values, QList<int>({20, 40, 100}));
         QVERIFY(watcher.dialogHidden);
@@ -241,7 +216,7 @@ private slots:
     void writesTheBookmarkFileFromTheTree()
     {
         // The tool button runs the same command.
-        ProgressWatcher watcher;
+        ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmExport); });
         const bool closed = WithDialog(
             [&](TfrmExport* dialog) {
                 QTest::mouseClick(dialog->m_rbSingle, Qt::LeftButton);
@@ -259,7 +234,7 @@ private slots:
     void reportsAFailedRunAndCloses()
     {
         QVERIFY(QDir(out()).mkpath(QStringLiteral("Quarvel_Bookmarks.html")));
-        ProgressWatcher watcher;
+        ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmExport); });
         QVERIFY(Export("m_rbSingle", out()));
         QCOMPARE(watcher.values, QList<int>({20, 40}));
         QVERIFY(!frmProgress);

@@ -7,6 +7,7 @@
 #include "store/EntryFrm.h"
 #include "store/Md5core.h"
 #include "tst_mainwindow_support.h"
+#include "tst_progress_support.h"
 
 #include <QAction>
 #include <QLabel>
@@ -63,32 +64,6 @@ T* child(const QWidget* parent, const char* name)
         qFatal("no widget %s", name);
     return widget;
 }
-
-// Notes the progress window of a run: the bar's value when it shows and each
-// value it takes, and whether the import dialog was hidden meanwhile.
-class ProgressWatcher : public QObject
-{
-public:
-    ProgressWatcher() { qApp->installEventFilter(this); }
-    ~ProgressWatcher() override { qApp->removeEventFilter(this); }
-
-    QList<int> values;
-    bool dialogHidden = true;
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        auto* progress = qobject_cast<TfrmProgress*>(object);
-        if (progress && event->type() == QEvent::Show) {
-            values << progress->m_pbHandle->value();
-            connect(progress->m_pbHandle, &QProgressBar::valueChanged, this, [this](int value) {
-                values << value;
-                dialogHidden = dialogHidden && frmImport && !frmImport->isVisible();
-            });
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -410,7 +385,7 @@ private slots:
     void importsBookmarkHTML()
     {
         OpenBook();
-        ProgressWatcher watcher;
+        ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmImport); });
         QVERIFY(Import("m_rbCommon", "m_edtCommonFile", fixture("exported.html")));
 
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
@@ -466,7 +441,7 @@ private slots:
                   "\"Other bookmarks\", \"children\": []}, \"synced\": {\"name\": \"Mobile bookmarks\", "
                   "\"children\": []}}}");
         OpenBook();
-        ProgressWatcher watcher;
+        ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmImport); });
         QVERIFY(Import(radio.toLatin1().constData(), edit.toLatin1().constData(), home(source)));
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QCOMPARE(support::topTexts(tree()), topTexts);
@@ -483,7 +458,7 @@ private slots:
         QDir().mkpath(home(QStringLiteral("profile")));
         makePlaces(places, kPlaces);
         OpenBook();
-        ProgressWatcher watcher;
+        ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmImport); });
         QVERIFY(WithDialog([&](TfrmImport* dialog) {
             Choose(dialog, "m_rbFF", "m_edtFFFile", places);
             // The rows stay with the dialog after the run.
@@ -504,7 +479,7 @@ private slots:
         const QString places = home(QStringLiteral("places.sqlite"));
         writeFile(places, "this is not a database, only some text long enough for a header");
         OpenBook();
-        ProgressWatcher watcher;
+        ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmImport); });
         QVERIFY(Import("m_rbFF", "m_edtFFFile", places));
         QCOMPARE(Prompts::RecordedTexts(), QStringList {"SQL error: file is not a database"});
         QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);

@@ -2,8 +2,8 @@
 // indentation.
 
 #include "exchange/HtmlImport.h"
-#include "platform/Utf8Lines.h"
 #include "platform/CodePage.h"
+#include "platform/Utf8Lines.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -107,22 +107,9 @@ private:
             Select(path);
     }
 
-    void Select(const QString& path)
-    {
-        QTreeWidgetItem* node = NodeAt(tree(), path);
-        QVERIFY2(node, qPrintable(path));
-        tree()->setCurrentItem(node);
-    }
+    void Select(const QString& path) { support::SelectNode(tree(), path); }
 
-    void SelectRows(const QStringList& captions)
-    {
-        list()->clearSelection();
-        for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* row = list()->topLevelItem(i);
-            if (captions.contains(row->text(0)))
-                row->setSelected(true);
-        }
-    }
+    void SelectRows(const QStringList& captions) { support::SelectRowsByCaption(list(), captions); }
 
     // The open in-place editor; a closed one lingers until deleted later.
     QLineEdit* Editor() const

@@ -49,6 +49,23 @@ inline QTreeWidgetItem* NodeAt(const QTreeWidget* tree, const QString& path)
     return node;
 }
 
+// Selects the tree node that `path` names; fails the test when there is none.
+inline void SelectNode(QTreeWidget* tree, const QString& path)
+{
+    QTreeWidgetItem* node = NodeAt(tree, path);
+    QVERIFY2(node, qPrintable(path));
+    tree->setCurrentItem(node);
+}
+
+// Selects exactly the list rows whose captions are given.
+inline void SelectRowsByCaption(QTreeWidget* list, const QStringList& captions)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        row->setSelected(captions.contains(row->text(0)));
+    }
+}
+
 struct FolderSpec
 {
     QString name;

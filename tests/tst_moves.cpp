@@ -8,6 +8,7 @@
 #include "mainwindow/MoveToFrm.h"
 #include "platform/CodePage.h"
 #include "platform/Prompts.h"
+#include "tst_mainwindow_support.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,15 +27,9 @@
 
 namespace {
 
-URLITEM_T* Item(const std::string& title)
-{
-    return new URLITEM_T {title, "http://" + title + ".example/", ""};
-}
-
-URLFOLDER_T* Folder(const std::string& name, URLFOLDER_LIST folders = {}, URLITEM_LIST items = {})
-{
-    return new URLFOLDER_T {name, std::move(folders), std::move(items)};
-}
+using support::Folder;
+using support::Item;
+using support::NodeAt;
 
 // The book used by most tests. Display order and absolute indexes:
 // 0 A, 1 A\X, 2 A\X\X1, 3 A\Y, 4 M, 5 M\P, 6 M\X, 7 M\Z, 8 Z.
@@ -91,23 +86,6 @@ QStringList RowTexts(const QTreeWidget* list)
     for (const QTreeWidgetItem* row : Children(list, nullptr))
         texts << row->text(0);
     return texts;
-}
-
-// The node a "\A\B" path names, found by walking texts.
-QTreeWidgetItem* NodeAt(const QTreeWidget* tree, const QString& path)
-{
-    QTreeWidgetItem* node = nullptr;
-    for (const QString& name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        QTreeWidgetItem* next = nullptr;
-        for (QTreeWidgetItem* child : Children(tree, node)) {
-            if (!next && child->text(0) == name)
-                next = child;
-        }
-        if (!next)
-            return nullptr;
-        node = next;
-    }
-    return node;
 }
 
 QTreeWidgetItem* NodeByIndex(QTreeWidget* tree, int index)
@@ -186,19 +164,9 @@ private:
         Select(path);
     }
 
-    void Select(const QString& path)
-    {
-        QTreeWidgetItem* node = NodeAt(tree(), path);
-        QVERIFY2(node, qPrintable(path));
-        tree()->setCurrentItem(node);
-    }
+    void Select(const QString& path) { support::SelectNode(tree(), path); }
 
-    void SelectRows(const QStringList& captions)
-    {
-        list()->clearSelection();
-        for (QTreeWidgetItem* row : Children(list(), nullptr))
-            row->setSelected(captions.contains(row->text(0)));
-    }
+    void SelectRows(const QStringList& captions) { support::SelectRowsByCaption(list(), captions); }
 
     QTreeWidgetItem* Row(const QString& caption) const
     {

@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6network6 libqt6test6
     libboost-regex-dev libboost-serialization-dev
     libcurl4-openssl-dev rapidjson-dev libsqlite3-dev
-    libbenchmark-dev clang libclang-rt-14-dev
+    libbenchmark-dev clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ file differs from what clang-format (the repo's .clang-format) makes of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/deps.sh
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror

@@ -33,6 +33,9 @@
 #include <limits>
 #include <map>
 #include <streambuf>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -365,10 +368,20 @@ struct PricePair
     double lastOurs = 0;
 };
 
-std::string fileBytes(const std::string& path)
+// The bytes of a file, mapped: no fresh memory is touched to hold them.
+std::string_view mappedFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status
+    { };
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        ::_exit(1);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (bytes == MAP_FAILED)
+        ::_exit(1);
+    return {static_cast<const char*>(bytes), size};
 }
 
 constexpr std::size_t kSaveChunk = std::size_t(1) << 20;
@@ -381,19 +394,19 @@ void BM_SaveBookBytes(benchmark::State& state)
     const std::string book = bookFile(static_cast<int>(state.range(0)));
     const QString target = QString::fromStdString(filePath("saved.QVL"));
     const auto setUp = [&book] {
-        return fileBytes(book);
+        return mappedFile(book);
     };
     PricePair pair;
     for (auto _ : state) {
         const bool done = pair.measure(
             setUp,
-            [&](const std::string& bytes) {
+            [&](std::string_view bytes) {
                 DurableFile file(target, DurableFile::Fallback::WriteInPlace);
                 for (std::size_t at = 0; at < bytes.size(); at += kSaveChunk)
                     file.write(bytes.data() + at, std::min(kSaveChunk, bytes.size() - at));
                 file.commit();
             },
-            [&](const std::string& bytes) {
+            [&](std::string_view bytes) {
                 QSaveFile file(target);
                 bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
                 for (std::size_t at = 0; written && at < bytes.size(); at += kSaveChunk) {

@@ -1,5 +1,7 @@
 // Writing and reading the data file over generated books of 10k, 100k and 1M
-// URL items, beside Boost's text archive on the same book in the same run.
+// URL items, beside Boost's text archive on the same book in the same run;
+// and what durable writes cost (a book save, settings writes, the backup
+// copy) beside the plain writes they replaced.
 //
 // Every measurement runs in a child process forked from this lean parent, so
 // each is a first run on a fresh heap, and its peak memory is its own: the
@@ -10,8 +12,14 @@
 
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
+#include "platform/DurableFile.h"
+#include "platform/IniFile.h"
+#include "store/Backup.h"
 #include "store/DataFile.h"
 
+#include <QDate>
+#include <QFile>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -20,9 +28,14 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <streambuf>
+#include <string_view>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -312,6 +325,207 @@ void BM_WriteDataFile(benchmark::State& state)
     totals.report(state, false);
 }
 
+// The price of durability. Each pair is our write beside the plain write it
+// replaced, on the same bytes, in the same run, each in a fresh process that
+// starts after a sync() has left no dirty pages from the run before. The
+// ratios say how many times longer ours took: their range over the runs and
+// the ratio of the sums.
+struct PricePair
+{
+    double oursSeconds = 0;
+    double peerSeconds = 0;
+    double lowest = std::numeric_limits<double>::max();
+    double highest = 0;
+
+    template <class SetUp, class Ours, class Peer>
+    bool measure(SetUp setUp, Ours ours, Peer peer)
+    {
+        Measure ourRun;
+        Measure peerRun;
+        ::sync();
+        if (!inChild(setUp, ours, ourRun))
+            return false;
+        ::sync();
+        if (!inChild(setUp, peer, peerRun))
+            return false;
+        oursSeconds += ourRun.seconds;
+        peerSeconds += peerRun.seconds;
+        lowest = std::min(lowest, ourRun.seconds / peerRun.seconds);
+        highest = std::max(highest, ourRun.seconds / peerRun.seconds);
+        lastOurs = ourRun.seconds;
+        return true;
+    }
+
+    void report(benchmark::State& state) const
+    {
+        const double runs = static_cast<double>(state.iterations());
+        state.counters["peer_ms"] = 1000 * peerSeconds / runs;
+        state.counters["ratio"] = oursSeconds / peerSeconds;
+        state.counters["ratio_min"] = lowest;
+        state.counters["ratio_max"] = highest;
+    }
+
+    double lastOurs = 0;
+};
+
+// The bytes of a file, mapped: no fresh memory is touched to hold them.
+std::string_view mappedFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status
+    { };
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        ::_exit(1);
+    const auto size = static_cast<std::size_t>(status.st_size);
+    void* bytes = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    ::close(fd);
+    if (bytes == MAP_FAILED)
+        ::_exit(1);
+    return {static_cast<const char*>(bytes), size};
+}
+
+constexpr std::size_t kSaveChunk = std::size_t(1) << 20;
+
+// Saving the bytes of a book: through DurableFile, as WriteDataFile now does,
+// beside the unbuffered QSaveFile it used before (whose commit syncs without
+// looking at the result). The formatting, the same on both sides, is left out.
+void BM_SaveBookBytes(benchmark::State& state)
+{
+    const std::string book = bookFile(static_cast<int>(state.range(0)));
+    const QString target = QString::fromStdString(filePath("saved.QVL"));
+    const auto setUp = [&book] {
+        return mappedFile(book);
+    };
+    PricePair pair;
+    for (auto _ : state) {
+        const bool done = pair.measure(
+            setUp,
+            [&](std::string_view bytes) {
+                DurableFile file(target, DurableFile::Fallback::WriteInPlace);
+                for (std::size_t at = 0; at < bytes.size(); at += kSaveChunk)
+                    file.write(bytes.data() + at, std::min(kSaveChunk, bytes.size() - at));
+                file.commit();
+            },
+            [&](std::string_view bytes) {
+                QSaveFile file(target);
+                bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+                for (std::size_t at = 0; written && at < bytes.size(); at += kSaveChunk) {
+                    const auto size = static_cast<qint64>(std::min(kSaveChunk, bytes.size() - at));
+                    written = file.write(bytes.data() + at, size) == size;
+                }
+                if (!written || !file.commit())
+                    ::_exit(1);
+            });
+        if (!done) {
+            state.SkipWithError("a measuring child failed");
+            return;
+        }
+        state.SetIterationTime(pair.lastOurs);
+    }
+    pair.report(state);
+}
+
+// A settings file as a few runs leave it.
+QString settingsFile()
+{
+    static const QString path = [] {
+        const QString ini = QString::fromStdString(filePath("Quarvel.ini"));
+        TIniFile settings(ini);
+        settings.WriteString("SETTINGS", "DATAFILE", "/home/user/.local/share/Halvory/Quarvel/Record.QVL");
+        for (const char* key : {"HIDESTATUS", "ISHIDE", "ISTOP"})
+            settings.WriteBool("SETTINGS", key, false);
+        for (const char* key : {"NODE", "MAXIMIZED", "LEFT", "TOP", "WIDTH", "HEIGHT"})
+            settings.WriteInteger("FORM", key, 480);
+        settings.WriteInteger("FOLDER", "WIDTH", 258);
+        for (const char* key : {"TITLE_WIDTH", "ADDRESS_WIDTH", "REMARK_WIDTH"})
+            settings.WriteInteger("URLCOLUMN", key, 166);
+        settings.WriteString("FONT", "FontName", "DejaVu Sans");
+        settings.WriteInteger("FONT", "FontSize", 9);
+        settings.WriteInteger("BROWSER", "Count", 3);
+        for (const char* key : {"Browser1", "Browser2", "Browser3"})
+            settings.WriteString("BROWSER", key, "Firefox,\"/usr/bin/firefox\",Default");
+        settings.WriteDate("IMPRINT", "LASTDATE", QDate(2024, 3, 1));
+        return ini;
+    }();
+    return path;
+}
+
+// Settings writes, one key or the twelve that end a run: each rewrites the
+// whole file through DurableFile, as TIniFile now does, beside the buffered
+// QSaveFile it used before. Reading and editing the lines, the same on both
+// sides, are left out.
+void BM_SettingsWrites(benchmark::State& state)
+{
+    const auto writes = static_cast<int>(state.range(0));
+    const QString ini = settingsFile();
+    const auto setUp = [&ini] {
+        QFile file(ini);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    PricePair pair;
+    for (auto _ : state) {
+        const bool done = pair.measure(
+            setUp,
+            [&](const QByteArray& text) {
+                for (int i = 0; i < writes; ++i) {
+                    DurableFile file(ini, DurableFile::Fallback::WriteInPlace);
+                    file.write(text.constData(), static_cast<std::size_t>(text.size()));
+                    file.commit();
+                }
+            },
+            [&](const QByteArray& text) {
+                for (int i = 0; i < writes; ++i) {
+                    QSaveFile file(ini);
+                    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+                        ::_exit(1);
+                }
+            });
+        if (!done) {
+            state.SkipWithError("a measuring child failed");
+            return;
+        }
+        state.SetIterationTime(pair.lastOurs);
+    }
+    pair.report(state);
+}
+
+// The backup copy at the end of a run, with its settings reads and the
+// LASTDATE write: BackupDataFile beside the same steps around
+// std::filesystem::copy_file, the copy it used before (no sync, the old
+// backup truncated first).
+void BM_BackupCopy(benchmark::State& state)
+{
+    const QString data = QString::fromStdString(bookFile(static_cast<int>(state.range(0))));
+    const QString ini = QString::fromStdString(filePath("backup.ini"));
+    const auto setUp = [&ini] {
+        TIniFile(ini).WriteDate("IMPRINT", "LASTDATE", QDate::currentDate().addDays(-10));
+        return 0;
+    };
+    PricePair pair;
+    for (auto _ : state) {
+        const bool done = pair.measure(
+            setUp, [&](int) { BackupDataFile(ini, data, true); },
+            [&](int) {
+                TIniFile settings(ini);
+                const QDate today = QDate::currentDate();
+                if (!settings.ValueExists("IMPRINT", "LASTDATE")
+                    || today.addDays(-10) < settings.ReadDate("IMPRINT", "LASTDATE", today))
+                    ::_exit(1);
+                std::error_code ignored;
+                std::filesystem::copy_file(QFile::encodeName(data).toStdString(),
+                                           QFile::encodeName(BackupFileName(data)).toStdString(),
+                                           std::filesystem::copy_options::overwrite_existing, ignored);
+                settings.WriteDate("IMPRINT", "LASTDATE", today);
+            });
+        if (!done) {
+            state.SkipWithError("a measuring child failed");
+            return;
+        }
+        state.SetIterationTime(pair.lastOurs);
+    }
+    pair.report(state);
+}
+
 BENCHMARK(BM_ReadDataFile)
     ->Arg(10000)
     ->Arg(100000)
@@ -324,6 +538,20 @@ BENCHMARK(BM_WriteDataFile)
     ->Arg(100000)
     ->Arg(1000000)
     ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_SaveBookBytes)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SettingsWrites)->Arg(1)->Arg(12)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BackupCopy)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

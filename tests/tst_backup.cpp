@@ -1,11 +1,15 @@
+#include "common/DiskFaults.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 #include "store/Backup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -25,6 +29,11 @@ bool writeAll(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 enum class Stored
@@ -58,7 +67,8 @@ private:
         return QFile::exists(m_backup) && readAll(m_backup) == readAll(m_data);
     }
 
-    QDate storedDate() const { return TIniFile(m_ini).ReadDate(Imprint, LastDate, QDate()); }
+    QDate storedDate(const QString& ini) const { return TIniFile(ini).ReadDate(Imprint, LastDate, QDate()); }
+    QDate storedDate() const { return storedDate(m_ini); }
 
 private slots:
     void init()
@@ -141,16 +151,73 @@ private slots:
         QCOMPARE(storedDate(), day0.addDays(31));
     }
 
-    void failedCopyStillMovesTheDate()
+    // A copy that fails at any step keeps the previous backup whole, leaves
+    // no temporary file, and leaves "LASTDATE" as it was, so the next exit
+    // tries again. Nothing is reported.
+    void failedCopyKeepsTheBackupAndTheDate_data()
     {
-        TIniFile(m_ini).WriteDate(Imprint, LastDate, Today.addDays(-10));
-        QVERIFY(QFile::remove(m_data));
+        QTest::addColumn<QString>("way");
+        QTest::newRow("data file missing") << "missing";
+        QTest::newRow("disk full") << "disk full";
+        QTest::newRow("sync fails") << "fdatasync";
+        QTest::newRow("close fails") << "close";
+        QTest::newRow("folder closed to new files") << "closed folder";
+    }
+
+    void failedCopyKeepsTheBackupAndTheDate()
+    {
+        QFETCH(QString, way);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        faults::SmallDisk disk(256);
+        const bool diskFull = way == "disk full";
+        const bool injected = way == "fdatasync" || way == "close";
+        if (diskFull && !disk.IsMounted())
+            QSKIP(qPrintable(disk.Reason()));
+        if (injected && !faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const QString folder = diskFull ? disk.Path() : dir.path();
+        const QString ini = folder + QStringLiteral("/Quarvel.ini");
+        const QString data = folder + QStringLiteral("/Record.QVL");
+        const QString backup = folder + QStringLiteral("/Record_bak.QVL");
+        const QByteArray book(64 * 1024, 'b');
+        QVERIFY(writeAll(data, book));
+        QVERIFY(writeAll(backup, "old backup"));
+        TIniFile(ini).WriteDate(Imprint, LastDate, Today.addDays(-10));
+        const QByteArray settings = readAll(ini);
+
+        std::optional<faults::InjectedFault> fault;
+        std::optional<faults::FolderClosedToNewFiles> closed;
+        if (way == "missing") {
+            QVERIFY(QFile::remove(data));
+        } else if (diskFull) {
+            QVERIFY(disk.Fill());
+        } else if (injected) {
+            fault.emplace(folder.toUtf8() + "/*", way.toUtf8());
+        } else {
+            closed.emplace(folder, backup);
+            if (!closed->IsActive())
+                QSKIP("the folder could not be closed to new files");
+        }
+        const QStringList entriesBefore = entries(folder);
 
         Clock::SetToday(Today);
-        BackupDataFile(m_ini, m_data, true);
+        QVERIFY_THROWS_NO_EXCEPTION(BackupDataFile(ini, data, true));
+        fault.reset();
+        closed.reset();
 
-        QVERIFY(!QFile::exists(m_backup));
-        QCOMPARE(storedDate(), Today);
+        QCOMPARE(readAll(backup), QByteArray("old backup"));
+        QCOMPARE(readAll(ini), settings);
+        QCOMPARE(entries(folder), entriesBefore);
+
+        // The next exit tries again, and this time the copy is made.
+        if (diskFull)
+            QVERIFY(QFile::remove(disk.FilePath(QStringLiteral("filler"))));
+        if (way == "missing")
+            QVERIFY(writeAll(data, book));
+        BackupDataFile(ini, data, true);
+        QCOMPARE(readAll(backup), book);
+        QCOMPARE(storedDate(ini), Today);
     }
 
     void onlyTheDateLineChanges()

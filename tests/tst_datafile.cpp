@@ -1,5 +1,6 @@
 #include "common/BookCompare.h"
 #include "common/BookGenerator.h"
+#include "common/DiskFaults.h"
 #include "store/DataFile.h"
 
 #include <QDir>
@@ -9,11 +10,17 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <future>
 #include <new>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Every allocation through operator new is measured, so a test can show what
 // reading a small file costs at most.
@@ -316,9 +323,34 @@ private slots:
         QTest::newRow("object id beyond 64 bits")
             << withFolders + "2 1 0\r\n99999999999999999999 1 A 0 0 0 0 0 0" << streamError;
 
-        QTest::newRow("trailing blank") << kLinksText + " " << streamError;
-        QTest::newRow("trailing line break") << kEmptyText + "\r\n" << streamError;
         QTest::newRow("trailing number") << kDeeperText + " 0" << streamError;
+        QTest::newRow("trailing letter after a line break") << kEmptyText + "\r\nx" << streamError;
+        QTest::newRow("trailing NUL after blanks") << kLinksText + QByteArray("  \0", 3) << streamError;
+    }
+
+    // An editor may add a final line break or blanks after the book.
+    void acceptsWhiteSpaceAfterTheBook_data()
+    {
+        QTest::addColumn<BookMaker>("makeBook");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("CR LF") << BookMaker([] { return book({}); }) << kEmptyText + "\r\n";
+        QTest::newRow("LF") << BookMaker([] { return book({}); }) << kEmptyText + "\n";
+        QTest::newRow("blanks after an empty remark")
+            << BookMaker([] { return linksBook(); }) << kLinksText + "   ";
+        QTest::newRow("blanks, tabs and line breaks")
+            << BookMaker(deeperBook) << kDeeperText + " \t\r\n\r\n  \r\n";
+        QTest::newRow("lone CR") << BookMaker(deeperBook) << kDeeperText + "\r";
+    }
+
+    void acceptsWhiteSpaceAfterTheBook()
+    {
+        QFETCH(BookMaker, makeBook);
+        QFETCH(QByteArray, bytes);
+        const BookPtr expected(makeBook());
+        writeAll(path(), bytes);
+        BookPtr read;
+        QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFile(path()));
+        QCOMPARE(FirstDifference(*expected, *read), std::string());
     }
 
     void refusesDamagedFiles()
@@ -357,6 +389,28 @@ private slots:
                 QCOMPARE(QByteArray(error.what()), QByteArray("stream error"));
             }
         }
+    }
+
+    // A pipe is refused at once: opening it must not wait for a writer.
+    void refusesAPipeWithoutWaitingForAWriter()
+    {
+        const QString pipe = path(QStringLiteral("pipe.QVL"));
+        QVERIFY(::mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
+        auto reading = std::async(std::launch::async, [&pipe] {
+            try {
+                ReadDataFile(pipe);
+            } catch (const DataFileError& error) {
+                return QByteArray(error.what());
+            }
+            return QByteArray("no error");
+        });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            // Let the blocked open go on before failing.
+            ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+            reading.wait();
+            QFAIL("opening the pipe waited for a writer");
+        }
+        QCOMPARE(reading.get(), QByteArray("stream error"));
     }
 
     // A count or length in a tiny file costs no more than the read buffer.
@@ -420,44 +474,56 @@ private slots:
         QCOMPARE(FirstDifference(*source, *read), std::string());
     }
 
-    // A failed write raises the writer's error and leaves the old file whole,
-    // with no temporary file beside it.
+    // A failed write raises the writer's error with the reason and leaves the
+    // old file whole, with no temporary file beside it.
     void failedWriteKeepsOldFile_data()
     {
         QTest::addColumn<QString>("way");
-        QTest::newRow("folder does not exist") << "missing folder";
-        QTest::newRow("path names a folder") << "folder";
-        QTest::newRow("file size limit reached while writing") << "size limit";
-        QTest::newRow("read-only folder") << "read-only folder";
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("folder does not exist") << "missing folder" << QByteArray("No such file or directory");
+        QTest::newRow("path names a folder") << "folder" << QByteArray("Filename refers to a directory");
+        QTest::newRow("file size limit reached while writing")
+            << "size limit" << QByteArray("File too large");
+        QTest::newRow("disk full") << "disk full" << QByteArray("No space left on device");
+        QTest::newRow("sync fails") << "fdatasync" << QByteArray("Input/output error");
+        QTest::newRow("close fails") << "close" << QByteArray("Input/output error");
     }
 
     void failedWriteKeepsOldFile()
     {
         QFETCH(QString, way);
+        QFETCH(QByteArray, reason);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        QString target = dir.filePath("Record.QVL");
+        faults::SmallDisk disk(256);
+        const bool diskFull = way == "disk full";
+        const bool injected = way == "fdatasync" || way == "close";
+        if (diskFull && !disk.IsMounted())
+            QSKIP(qPrintable(disk.Reason()));
+        if (injected && !faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const QString folder = diskFull ? disk.Path() : dir.path();
+        QString target = folder + QStringLiteral("/Record.QVL");
         writeAll(target, kDeeperText);
         const BookPtr source(GenerateBook(5000, 3));
 
         struct rlimit oldLimit
         { };
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &oldLimit), 0);
+        std::optional<faults::InjectedFault> fault;
         if (way == "missing folder") {
-            target = dir.filePath("missing/Record.QVL");
+            target = folder + QStringLiteral("/missing/Record.QVL");
         } else if (way == "folder") {
-            QVERIFY(QDir(dir.path()).mkdir("sub"));
-            target = dir.filePath("sub");
+            QVERIFY(QDir(folder).mkdir("sub"));
+            target = folder + QStringLiteral("/sub");
         } else if (way == "size limit") {
             struct rlimit limit = oldLimit;
             limit.rlim_cur = 64 * 1024;
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        } else if (diskFull) {
+            QVERIFY(disk.Fill());
         } else {
-            QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-            if (QFileInfo(dir.path()).isWritable()) {
-                QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-                QSKIP("folder permissions do not bind this user");
-            }
+            fault.emplace(folder.toUtf8() + "/*", way.toUtf8());
         }
 
         QByteArray error = "no error";
@@ -466,18 +532,40 @@ private slots:
         } catch (const DataFileError& caught) {
             error = caught.what();
         }
+        fault.reset();
         setrlimit(RLIMIT_FSIZE, &oldLimit);
-        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-        QCOMPARE(error, QByteArray("stream error"));
-        QCOMPARE(readAll(dir.filePath("Record.QVL")), kDeeperText);
+        QCOMPARE(error, "stream error: " + reason);
+        QCOMPARE(readAll(folder + QStringLiteral("/Record.QVL")), kDeeperText);
         QStringList expectedEntries {"Record.QVL"};
         if (way == "folder")
             expectedEntries.append("sub");
-        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        if (diskFull)
+            expectedEntries.prepend("filler");
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  expectedEntries);
         if (way == "folder")
             QVERIFY(QDir(target).isEmpty());
+    }
+
+    // A folder that refuses new files while the data file itself may be
+    // written: the book is written in place instead of not at all.
+    void writesInPlaceInAFolderClosedToNewFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath("Record.QVL");
+        writeAll(target, QByteArray(4096, 'z'));
+        const BookPtr source(linksBook());
+        {
+            const faults::FolderClosedToNewFiles closed(dir.path(), target);
+            if (!closed.IsActive())
+                QSKIP("the folder could not be closed to new files");
+            QVERIFY_THROWS_NO_EXCEPTION(WriteDataFile(target, *source));
+        }
+        QCOMPARE(readAll(target), kLinksText);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList {"Record.QVL"});
     }
 };
 

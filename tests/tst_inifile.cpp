@@ -1,10 +1,13 @@
+#include "common/DiskFaults.h"
 #include "platform/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -27,6 +30,11 @@ void writeAll(const QString& path, const QByteArray& bytes)
 QByteArray withLineEnds(QByteArray text, const QByteArray& end)
 {
     return end == "\n" ? text : text.replace("\n", end);
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 } // namespace
@@ -343,6 +351,72 @@ private slots:
         TIniFile ini(m_path);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, ini.WriteString(section, key, value));
         QCOMPARE(readAll(m_path), before);
+    }
+
+    // A write that fails at any step says why and leaves the file byte for
+    // byte as it was, with no temporary file beside it.
+    void failedWriteKeepsTheOldFile_data()
+    {
+        QTest::addColumn<QByteArray>("fault"); // "disk full" or the failing calls
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << QByteArray("disk full") << "No space left on device";
+        QTest::newRow("sync fails") << QByteArray("fdatasync") << "Input/output error";
+        QTest::newRow("close fails") << QByteArray("close") << "Input/output error";
+    }
+
+    void failedWriteKeepsTheOldFile()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, reason);
+        const bool diskFull = fault == "disk full";
+        faults::SmallDisk disk(64);
+        if (diskFull && !disk.IsMounted())
+            QSKIP(qPrintable(disk.Reason()));
+        if (!diskFull && !faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const QString folder = diskFull ? disk.Path() : m_dir.path();
+        const QString path = folder + QStringLiteral("/Quarvel.ini");
+        const QByteArray before = readAll(QStringLiteral(QUARVEL_FIXTURES "/ini/hand_edited.ini"));
+        writeAll(path, before);
+        QStringList expectedEntries = entries(folder);
+        if (diskFull) {
+            QVERIFY(disk.Fill());
+            expectedEntries = entries(folder);
+        }
+
+        QString error;
+        {
+            std::optional<faults::InjectedFault> injected;
+            if (!diskFull)
+                injected.emplace(folder.toUtf8() + "/*", fault);
+            try {
+                TIniFile(path).WriteString(QStringLiteral("FORM"), QStringLiteral("LEFT"),
+                                           QStringLiteral("5"));
+            } catch (const std::runtime_error& caught) {
+                error = QString::fromUtf8(caught.what());
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, reason));
+        QCOMPARE(readAll(path), before);
+        QCOMPARE(entries(folder), expectedEntries);
+    }
+
+    // A folder that refuses new files while the file itself may be written:
+    // the file is written in place instead of not at all.
+    void writesInPlaceInAFolderClosedToNewFiles()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Quarvel.ini"));
+        writeAll(path, "[S]\nK=old\n");
+        {
+            const faults::FolderClosedToNewFiles closed(dir.path(), path);
+            if (!closed.IsActive())
+                QSKIP("the folder could not be closed to new files");
+            TIniFile(path).WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"));
+        }
+        QCOMPARE(readAll(path), QByteArray("[S]\nK=new\n"));
+        QCOMPARE(entries(dir.path()), QStringList {"Quarvel.ini"});
     }
 
     void writeThatCannotReachTheFileThrows_data()

@@ -1,5 +1,6 @@
 #include "mainwindow/MainFrm.h"
 
+#include "mainwindow/Application.h"
 #include "mainwindow/DropTarget.h"
 #include "platform/IniFile.h"
 #include "platform/Prompts.h"
@@ -108,7 +109,8 @@ void TfrmMain::FormCreate()
         if (QFileInfo(stored).isFile())
             m_strDataFile = stored;
         else
-            ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile);
+            // A settings file that cannot be written is told, and the start goes on.
+            RunShowingErrors([&] { ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile); });
 
         if (!LoadDataFile(m_strDataFile, false)) {
             m_bShowMainForm = false;

@@ -1,9 +1,10 @@
 #include "platform/IniFile.h"
 
+#include "platform/DurableFile.h"
+
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <stdexcept>
 #include <vector>
@@ -80,10 +81,17 @@ void saveText(const QString& path, const IniText& text)
     for (const IniLine& line : text.lines)
         raw += line.content + line.end;
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(raw) != raw.size() || !file.commit())
-        throw std::runtime_error(
-            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+    // The whole file is written anew each time: either every line lands or
+    // the old file stays as it was.
+    try {
+        DurableFile file(path, DurableFile::Fallback::WriteInPlace);
+        file.write(raw.constData(), static_cast<std::size_t>(raw.size()));
+        file.commit();
+    } catch (const DurableFileError& error) {
+        throw std::runtime_error(QStringLiteral("Cannot write \"%1\": %2")
+                                     .arg(path, QString::fromUtf8(error.what()))
+                                     .toStdString());
+    }
 }
 
 bool sameName(const QString& a, const QString& b)

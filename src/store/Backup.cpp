@@ -1,23 +1,47 @@
 #include "store/Backup.h"
 
 #include "platform/Clock.h"
+#include "platform/DurableFile.h"
 #include "platform/IniFile.h"
 
 #include <QFile>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 namespace {
 
 const QString ImprintSection = QStringLiteral("IMPRINT");
 const QString LastDateKey = QStringLiteral("LASTDATE");
 constexpr int BackupIntervalDays = 10;
+constexpr qint64 CopyChunkSize = qint64(1) << 20;
 
-std::filesystem::path nativePath(const QString& path)
+// Copies `dataFile` over `backup` whole or not at all; false when anything
+// failed, the old backup then being as it was. Where the backup's folder
+// refuses new files the copy fails rather than overwrite the backup in place:
+// a torn backup would be no backup.
+bool copyToBackup(const QString& dataFile, const QString& backup)
 {
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    QFile source(dataFile);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    try {
+        DurableFile target(backup, DurableFile::Fallback::None);
+        target.setPermissions(source.permissions());
+        std::vector<char> buffer(static_cast<std::size_t>(CopyChunkSize));
+        for (;;) {
+            const qint64 got = source.read(buffer.data(), CopyChunkSize);
+            if (got < 0)
+                return false;
+            if (got == 0)
+                break;
+            target.write(buffer.data(), static_cast<std::size_t>(got));
+        }
+        target.commit();
+        return true;
+    } catch (const DurableFileError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -40,9 +64,7 @@ void BackupDataFile(const QString& iniFile, const QString& dataFile, bool loaded
     if (today.addDays(-BackupIntervalDays) < last || !loaded)
         return;
 
-    // A failed copy is not reported, and the next attempt still waits ten days.
-    std::error_code ignored;
-    std::filesystem::copy_file(nativePath(dataFile), nativePath(BackupFileName(dataFile)),
-                               std::filesystem::copy_options::overwrite_existing, ignored);
-    ini.WriteDate(ImprintSection, LastDateKey, today);
+    // A failed copy is not reported; "LASTDATE" stays, so the next exit tries again.
+    if (copyToBackup(dataFile, BackupFileName(dataFile)))
+        ini.WriteDate(ImprintSection, LastDateKey, today);
 }

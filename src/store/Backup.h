@@ -9,8 +9,10 @@
 // The data file's path without its last four characters, then "_bak.QVL".
 QString BackupFileName(const QString& dataFile);
 
-// Copies `dataFile` to its backup name (replacing an old backup) when ten or
-// more days have passed since "LASTDATE" and the run's first load succeeded.
-// A copy that fails is not reported; "LASTDATE" moves on all the same. Throws
+// Copies `dataFile` to its backup name when ten or more days have passed since
+// "LASTDATE" and the run's first load succeeded. The copy replaces an old
+// backup only once it is complete and on the disk, and then "LASTDATE" becomes
+// today; a copy that fails is not reported, keeps the old backup whole and
+// leaves "LASTDATE" as it was, so the next exit tries again. Throws
 // std::runtime_error when the settings file cannot be written.
 void BackupDataFile(const QString& iniFile, const QString& dataFile, bool loaded);

@@ -11,7 +11,8 @@
 
 // Raised by ReadDataFile and WriteDataFile; what() is the reader's or the
 // writer's error text ("invalid signature", "unsupported version",
-// "unsupported class version", "stream error").
+// "unsupported class version", "stream error"). The writer adds the reason
+// ("stream error: No space left on device").
 class DataFileError : public std::runtime_error
 {
 public:
@@ -31,8 +32,9 @@ QString DataFileReadErrorText(const QString& path, const DataFileError& error);
 QString DataFileWriteErrorText(const QString& path, const DataFileError& error);
 
 // Reads the book held in the data file at `path`. Throws DataFileError when the
-// file cannot be opened or is not a complete, sound data file; no part of a
-// damaged book is ever returned.
+// file cannot be opened, is no regular file, or is not a complete, sound data
+// file (white space after the book is allowed); no part of a damaged book is
+// ever returned.
 BookPtr ReadDataFile(const QString& path);
 
 // Reads a book from the bytes of a data file held in memory, the way
@@ -41,5 +43,7 @@ BookPtr ReadDataFile(const QString& path);
 BookPtr ReadDataFileBytes(std::string_view bytes, std::size_t pieceSize = std::size_t(-1));
 
 // Writes `book` to the data file at `path`. The old file stays whole until the
-// new one is complete; throws DataFileError when anything cannot be written.
+// new one is complete and on the disk; throws DataFileError when anything
+// cannot be written. In a folder that refuses new files, a writable data file
+// is written in place.
 void WriteDataFile(const QString& path, const URLBOOK_T& book);

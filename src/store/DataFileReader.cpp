@@ -7,7 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace DataFileFormat;
 
@@ -234,6 +237,18 @@ public:
 
     bool atEnd() { return m_text.atEnd(); }
 
+    // True when nothing but white space is left, such as the final line
+    // break an editor adds.
+    bool onlySpaceLeft()
+    {
+        int c = m_text.peek();
+        while (isSpace(c)) {
+            m_text.skip();
+            c = m_text.peek();
+        }
+        return c < 0;
+    }
+
 private:
     static constexpr std::uint64_t kMostMagnitude = std::numeric_limits<std::int64_t>::max();
     // Any value up to this can take one more digit without leaving 64 bits.
@@ -291,7 +306,7 @@ public:
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
         readFolderTree(book->lstFolders);
-        if (!m_tokens.atEnd())
+        if (!m_tokens.onlySpaceLeft())
             fail(kStreamError);
         return book;
     }
@@ -435,13 +450,30 @@ BookPtr readBook(RawInput& input)
     return BookParser(text).parse();
 }
 
+// Opens `path` for reading when it names a regular file: a device or pipe
+// could stream forever. The open does not wait (a FIFO would block it until a
+// writer came), and the kind is taken from the open handle.
+bool openRegularFile(QFile& file, const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status
+    { };
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
+        && ::fcntl(fd, F_SETFL, 0) == 0 // reads wait for the disk again
+        && file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
+        return true;
+    ::close(fd);
+    return false;
+}
+
 } // namespace
 
 BookPtr ReadDataFile(const QString& path)
 {
-    // A data file is a regular file: a device or pipe could stream forever.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.isSequential())
+    QFile file;
+    if (!openRegularFile(file, path))
         fail(kStreamError);
     FileInput input(file);
     return readBook(input);

@@ -1,28 +1,23 @@
+#include "platform/DurableFile.h"
 #include "store/DataFile.h"
 #include "store/DataFileFormat.h"
-
-#include <QSaveFile>
 
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 using namespace DataFileFormat;
 
 namespace {
-
-[[noreturn]] void failWrite()
-{
-    throw DataFileError(kStreamError);
-}
 
 // Tokens of the archive text, each LF stored as CR LF, gathered in a buffer
 // that goes to the file in large chunks.
 class ArchiveWriter
 {
 public:
-    explicit ArchiveWriter(QSaveFile& file)
+    explicit ArchiveWriter(DurableFile& file)
         : m_file(file)
     {
         m_buffer.reserve(kFlushSize + kFlushSize / 4);
@@ -52,11 +47,7 @@ public:
 
     void flush()
     {
-        if (m_buffer.empty())
-            return;
-        if (m_file.write(m_buffer.data(), static_cast<qint64>(m_buffer.size()))
-            != static_cast<qint64>(m_buffer.size()))
-            failWrite();
+        m_file.write(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
     }
 
@@ -93,7 +84,7 @@ private:
         }
     }
 
-    QSaveFile& m_file;
+    DurableFile& m_file;
     std::string m_buffer;
     bool m_started = false;
 };
@@ -199,15 +190,17 @@ private:
 void WriteDataFile(const QString& path, const URLBOOK_T& book)
 {
     // The new text goes to a temporary file that replaces the old one only
-    // once it is complete, so a failure at any point leaves the old file whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        failWrite();
-    ArchiveWriter out(file);
-    BookWriter(out).write(book);
-    out.flush();
-    if (!file.commit())
-        failWrite();
+    // once it is complete and on the disk, so a failure at any point leaves
+    // the old file whole.
+    try {
+        DurableFile file(path, DurableFile::Fallback::WriteInPlace);
+        ArchiveWriter out(file);
+        BookWriter(out).write(book);
+        out.flush();
+        file.commit();
+    } catch (const DurableFileError& error) {
+        throw DataFileError(std::string(kStreamError) + ": " + error.what());
+    }
 }
 
 QString DataFileWriteErrorText(const QString& path, const DataFileError& error)

@@ -1,0 +1,54 @@
+#pragma once
+
+// Writing a file so that it is either replaced whole, its bytes on the disk,
+// or left exactly as it was.
+
+#include <QFileDevice>
+#include <QSaveFile>
+#include <QString>
+
+#include <cstddef>
+#include <stdexcept>
+
+// Raised when a durable write fails; what() says why, in the system's words
+// ("No space left on device").
+class DurableFileError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The new content of a file goes to a temporary file beside it, which
+// replaces the file only once every byte has been written and synced. A
+// DurableFile dropped without commit() leaves the file as it was and removes
+// its temporary file. Every failure throws DurableFileError.
+class DurableFile
+{
+public:
+    enum class Fallback
+    {
+        // Where no temporary file can be made beside the file, the write fails.
+        None,
+        // Where the folder refuses new files but the file itself may be
+        // written, the file is written in place: no longer all or nothing,
+        // but the user's file can still be saved.
+        WriteInPlace,
+    };
+
+    DurableFile(const QString& path, Fallback fallback);
+    DurableFile(const DurableFile&) = delete;
+    DurableFile& operator=(const DurableFile&) = delete;
+
+    void write(const char* data, std::size_t size);
+    // Permissions of the new file; by default those of the file it replaces.
+    // A file system that keeps none (FAT) leaves its own, as for any file.
+    void setPermissions(QFileDevice::Permissions permissions);
+    void commit();
+
+private:
+    void startWriteBack();
+
+    QSaveFile m_file;
+    qint64 m_written = 0;
+    qint64 m_writeBackStart = 0;
+};

@@ -1,0 +1,98 @@
+// A preloaded library (LD_PRELOAD) that makes chosen system calls fail with
+// EIO on chosen files, for tests of what a program does when the disk
+// reports an error. Nothing fails until both variables are set:
+//   QUARVEL_FAULT_PATH   a shell pattern (fnmatch) for the file's path, as
+//                        /proc/self/fd names it: "/tmp/x/*". A temporary file
+//                        made with O_TMPFILE (QSaveFile's) has no name yet
+//                        and shows as "/tmp/x/#123 (deleted)": match its folder.
+//   QUARVEL_FAULT_CALLS  the calls that fail, separated by commas, among
+//                        write, fsync, fdatasync, close
+// A failing close still closes the file, as Linux does. The variables are
+// read at every call, so a test can change them while it runs.
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fnmatch.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+template <class Function>
+Function nextDefinition(Function, const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+bool listed(std::string_view calls, std::string_view call)
+{
+    while (!calls.empty()) {
+        const std::size_t comma = calls.find(',');
+        if (calls.substr(0, comma) == call)
+            return true;
+        if (comma == std::string_view::npos)
+            break;
+        calls.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
+bool shouldFail(std::string_view call, int fd)
+{
+    const char* pattern = std::getenv("QUARVEL_FAULT_PATH");
+    const char* calls = std::getenv("QUARVEL_FAULT_CALLS");
+    if (!pattern || !calls || !listed(calls, call))
+        return false;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t size = ::readlink(link, path, sizeof path - 1);
+    if (size < 0)
+        return false;
+    path[size] = '\0';
+    return ::fnmatch(pattern, path, 0) == 0;
+}
+
+int failed()
+{
+    errno = EIO;
+    return -1;
+}
+
+} // namespace
+
+extern "C" {
+
+// Lets a test see that the library is loaded.
+__attribute__((visibility("default"))) int quarvel_fault_shim = 1;
+
+__attribute__((visibility("default"))) ssize_t write(int fd, const void* data, size_t size)
+{
+    static const auto real = nextDefinition(&write, "write");
+    return shouldFail("write", fd) ? failed() : real(fd, data, size);
+}
+
+__attribute__((visibility("default"))) int fsync(int fd)
+{
+    static const auto real = nextDefinition(&fsync, "fsync");
+    return shouldFail("fsync", fd) ? failed() : real(fd);
+}
+
+__attribute__((visibility("default"))) int fdatasync(int fd)
+{
+    static const auto real = nextDefinition(&fdatasync, "fdatasync");
+    return shouldFail("fdatasync", fd) ? failed() : real(fd);
+}
+
+__attribute__((visibility("default"))) int close(int fd)
+{
+    static const auto real = nextDefinition(&close, "close");
+    const bool fail = shouldFail("close", fd);
+    const int result = real(fd);
+    return fail ? failed() : result;
+}
+
+} // extern "C"

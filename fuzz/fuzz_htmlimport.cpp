@@ -4,20 +4,29 @@
 #include <QByteArray>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 
-// Reads arbitrary bytes as a bookmark HTML file.
+// Reads arbitrary bytes as a bookmark HTML file. The reader must refuse
+// exactly the bytes that the whole-text UTF-8 decoder refuses.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
-    QString text;
+    bool decoded = true;
     try {
-        text = DecodeUtf8Text(bytes);
+        DecodeUtf8Text(bytes);
     } catch (const std::runtime_error&) {
-        return 0;
+        decoded = false;
     }
     URLFOLDER_T root;
-    ReadBookmarkLines(SplitLines(text), &root);
+    bool read = true;
+    try {
+        ReadBookmarkHTMLText(bytes, &root);
+    } catch (const std::runtime_error&) {
+        read = false;
+    }
+    if (read != decoded || (!read && (!root.lstFolders.empty() || !root.lstItems.empty())))
+        std::abort();
     FreeFolderContents(&root);
     return 0;
 }

@@ -395,11 +395,11 @@ void TestExport::readsTheExportedBookmarkFileBack()
     OwnedFolder imported;
     ReadBookmarkHTML(dir.filePath(QStringLiteral("Quarvel_Bookmarks.html")), imported.get());
     // Titles come back cleaned; nothing being escaped, an address is cut at its
-    // first double quote and a folder name keeps what follows its last ">".
+    // first double quote, while a folder name holding "<c>" comes back whole.
     QCOMPARE(
         Contents(imported.get()),
         QStringLiteral("Top{Sub{Deep{Deep item=http://deep/}, a_b=http://x/?a=1&b=}, Empty{}, T=http://t/, "
-                       "Caf\u00e9 \u00fc=http://caf\u00e9/},  & \"q\"{___=h}, Empty root{}"));
+                       "Caf\u00e9 \u00fc=http://caf\u00e9/}, a/b <c> & \"q\"{___=h}, Empty root{}"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -1,11 +1,12 @@
-// The bookmark HTML reader: a line scanner over the file's lines, nesting by
-// indentation.
+// The bookmark HTML reader: folders nest by their <DL> lists, texts have their
+// character references decoded, and the file is read as UTF-8 in pieces.
 
 #include "exchange/HtmlImport.h"
 #include "platform/CodePage.h"
 #include "platform/Utf8Lines.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -29,15 +30,65 @@ QString describe(const URLFOLDER_T* folder)
 QString readText(const QString& text)
 {
     URLFOLDER_T root;
-    ReadBookmarkLines(SplitLines(text), &root);
+    ReadBookmarkHTMLText(text.toUtf8(), &root);
     const QString result = describe(&root);
     FreeFolderContents(&root);
     return result;
 }
 
-QString fixture(const char* name)
+QString fixture(const QString& name)
 {
-    return QStringLiteral(QUARVEL_FIXTURES "/import/") + QLatin1String(name);
+    return QStringLiteral(QUARVEL_FIXTURES "/import/") + name;
+}
+
+QString writeFile(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("bookmarks.html"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+// The lines of `bytes` as the whole-text decoder gives them, as the byte
+// splitter gives them, and as the file reader gives them from a file of those
+// bytes; "!" when a reader refuses the bytes.
+struct SplitResults
+{
+    QStringList decoded;
+    QStringList split;
+    QStringList read;
+};
+
+SplitResults splitThreeWays(const QByteArray& bytes)
+{
+    SplitResults results;
+    try {
+        const QString text = DecodeUtf8Text(bytes);
+        for (const QStringView line : SplitLines(text))
+            results.decoded << line.toString();
+    } catch (const std::runtime_error&) {
+        results.decoded << QStringLiteral("!");
+    }
+    // QString::fromUtf8 would drop a leading U+FEFF.
+    auto collect = [](QStringList& lines) {
+        return [&lines](QByteArrayView line) {
+            QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+            lines << QString(decoder.decode(line));
+        };
+    };
+    try {
+        SplitUtf8Lines(bytes, collect(results.split));
+    } catch (const std::runtime_error&) {
+        results.split = QStringList {QStringLiteral("!")};
+    }
+    QTemporaryDir dir;
+    try {
+        ReadUtf8FileLines(writeFile(dir, bytes), collect(results.read));
+    } catch (const std::runtime_error&) {
+        results.read = QStringList {QStringLiteral("!")};
+    }
+    return results;
 }
 
 } // namespace
@@ -47,17 +98,21 @@ class TestHtmlImport : public QObject
     Q_OBJECT
 
 private slots:
-    void scansLines_data();
-    void scansLines();
+    void scansTags_data();
+    void scansTags();
     void remarksStayEmpty();
+    void keepsALeadingFEFF();
     void readsFileAsTheExportWritesIt();
+    void readsFilesOfOtherProducers_data();
+    void readsFilesOfOtherProducers();
+    void boundsTheDepth();
     void refusesUnreadableFiles_data();
     void refusesUnreadableFiles();
     void splitsLinesAtEveryBreak_data();
     void splitsLinesAtEveryBreak();
 };
 
-void TestHtmlImport::scansLines_data()
+void TestHtmlImport::scansTags_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -80,36 +135,59 @@ void TestHtmlImport::scansLines_data()
                               << "only<http://x/>";
     QTest::newRow("empty text") << ""
                                 << "";
-    QTest::newRow("lower-case tags are not known")
-        << "    <dt><h3>A</h3>\n    <dt><a href=\"http://x/\">x</a>\n"
-        << "";
-    QTest::newRow("indent 4 to 7 goes to the root, 8 to 11 to the folder")
+    QTest::newRow("tags in any letter case")
+        << "<dl><p>\n    <dt><h3>A</h3>\n    <dl><p>\n    <dt><a href=\"http://x/\">x</a>\n    </Dl>\n"
+           "<Dt><A Href=\"http://y/\">y</a>\n</dL>"
+        << "A{x<http://x/>} y<http://y/>";
+    QTest::newRow("without lists, indentation makes no folder")
         << "    <DT><H3>F</H3>\n"
            "       <DT><A HREF=\"u7\">seven</A>\n"
            "           <DT><A HREF=\"u11\">eleven</A>\n"
            "\t\t\t\t\t\t\t\t<DT><A HREF=\"tabs\">eight tabs</A>\n"
-        << "F{eleven<u11> eight tabs<tabs>} seven<u7>";
-    QTest::newRow("a deeper item goes into the last folder stored at its depth")
+           "<DT><A HREF=\"u0\">level0</A>\n"
+        << "F{} seven<u7> eleven<u11> eight tabs<tabs> level0<u0>";
+    QTest::newRow("a list belongs to the folder named before it")
         << "    <DT><H3>A</H3>\n"
+           "    <DL><p>\n"
            "        <DT><H3>A1</H3>\n"
+           "    </DL><p>\n"
            "    <DT><H3>B</H3>\n"
+           "    <DD>B's description\n"
+           "    <DL><p>\n"
            "            <DT><A HREF=\"deep\">deep</A>\n"
-        << "A{A1{deep<deep>}} B{}";
+           "    </DL><p>\n"
+        << "A{A1{}} B{deep<deep>}";
+    QTest::newRow("several tags on one line")
+        << "<DL><p><DT><H3>F</H3><DL><p><DT><A HREF=\"a\">A</A><DT><A HREF=\"b\">B</A></DL><p>"
+           "<DT><A HREF=\"c\">C</A></DL><p>"
+        << "F{A<a> B<b>} C<c>";
+    QTest::newRow("missing </DL> lose nothing") << "<DL><p>\n<DT><H3>F</H3>\n<DL><p>\n<DT><H3>G</H3>\n"
+                                                   "<DL><p>\n<DT><A HREF=\"a\">A</A>\n"
+                                                << "F{G{A<a>}}";
+    QTest::newRow("extra </DL> close nothing")
+        << "</DL>\n</DL><p>\n<DT><H3>F</H3>\n<DL><p>\n<DT><A HREF=\"a\">A</A>\n</DL></DL></DL>\n"
+           "<DT><A HREF=\"b\">B</A>"
+        << "F{A<a>} B<b>";
+    QTest::newRow("a list after no folder name stays in its folder")
+        << "<DT><H3>F</H3>\n<DL><p>\n<DL><p>\n<DT><A HREF=\"a\">A</A>\n</DL><p>\n"
+           "<DT><A HREF=\"b\">B</A>\n</DL><p>\n<DT><A HREF=\"c\">C</A>"
+        << "F{A<a> B<b>} C<c>";
     QTest::newRow("folder tag with attributes")
         << "    <DT><H3 ADD_DATE=\"1\" LAST_MODIFIED=\"2\">Tools</H3>\n"
         << "Tools{}";
-    QTest::newRow("name keeps its part after the last >") << "    <DT><H3>a>b>c</H3>\n"
-                                                          << "c{}";
+    QTest::newRow("a name holds > as written") << "    <DT><H3>a>b>c</H3>\n"
+                                               << "a>b>c{}";
     QTest::newRow("folder of two tags only") << "    <DT><H3></H3>\n"
                                              << "{}";
+    QTest::newRow("a title without closing tag runs to the line's end")
+        << "    <DT><A HREF=\"u\">open title  \n    <DT><H3>open name\n"
+        << "open name{} open title<u>";
     QTest::newRow("separator alone") << "    <HR>\n"
                                      << "";
-    QTest::newRow("separator then four blanks keeps the entry")
-        << "    <HR>    <DT><H3>S</H3>\n    <HR>    <DT><A HREF=\"u\">i</A>\n"
-        << "S{} i<u>";
-    QTest::newRow("separator then other spacing loses the entry")
-        << "    <HR><DT><H3>S</H3>\n    <HR>     <DT><A HREF=\"u\">i</A>\n"
-        << "";
+    QTest::newRow("a separator is skipped however the line goes on")
+        << "    <HR>    <DT><H3>S</H3>\n    <HR><DT><H3>T</H3>\n    <HR>     <DT><A HREF=\"u\">i</A>\n"
+           "<hr><HR>\t<HR/><DT><A HREF=\"v\">j</A>\n"
+        << "S{} T{} i<u> j<v>";
     QTest::newRow("place: addresses are skipped, PLACE: ones are not")
         << "    <DT><A HREF=\"place:sort=8\">recent</A>\n    <DT><A HREF=\"PLACE:x\">upper</A>\n"
         << "upper<PLACE:x>";
@@ -117,13 +195,22 @@ void TestHtmlImport::scansLines_data()
         << "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n"
            "    <DT><A HREF=\"u\">t</A>\n    <DD>a description\n"
         << "t<u>";
+    QTest::newRow("comments are skipped")
+        << "<!-- <DT><A HREF=\"x\">x</A>\n<DT><H3>Hidden</H3> -->\n"
+           "<DT><A HREF=\"a\">A</A> <!-- <DT><A HREF=\"y\">y</A> --> <DT><A HREF=\"b\">B</A>\n"
+           "<!--><DT><A HREF=\"c\">C</A>"
+        << "A<a> B<b> C<c>";
     QTest::newRow("address ends at the next quote") << "    <DT><A HREF=\"http://q/?a=\"b\"\">t</A>\n"
                                                     << "t<http://q/?a=>";
-    QTest::newRow("no quotes, no address; no >, the whole anchor") << "    <DT><A HREF=abc</A>\n"
-                                                                   << "HREF=abc<>";
-    QTest::newRow("attributes after the address")
-        << "    <DT><A HREF=\"u\" ADD_DATE=\"5\" ICON=\"data:x\">t</A>\n"
+    QTest::newRow("unquoted and single-quoted addresses, as browsers read them")
+        << "    <DT><A HREF=http://x/ ADD_DATE=1>x</A>\n    <DT><A href = 'http://y/\"'>y</A>\n"
+           "    <DT><A HREF=abc</A>\n"
+        << "x<http://x/> y<http://y/\"> <abc</A>";
+    QTest::newRow("HREF after other attributes; the first HREF counts")
+        << "    <DT><A ADD_DATE=\"1\" ICON=\"data:x>y\" HREF=\"u\" HREF=\"v\">t</A>\n"
         << "t<u>";
+    QTest::newRow("an anchor without HREF is no bookmark") << "    <DT><A NAME=\"x\">x</A>\n"
+                                                           << "";
     QTest::newRow("equal names both come in")
         << "    <DT><H3>D</H3>\n    <DT><H3>D</H3>\n"
            "    <DT><A HREF=\"1\">same</A>\n    <DT><A HREF=\"2\">same</A>\n"
@@ -131,13 +218,11 @@ void TestHtmlImport::scansLines_data()
     QTest::newRow("long names come in whole")
         << "    <DT><H3>a name far longer than thirty-two characters: *?</H3>\n"
         << "a name far longer than thirty-two characters: *?{}";
-    QTest::newRow("no folder at the level: skipped")
-        << "<DT><A HREF=\"u0\">level0</A>\n<DT><H3>F0</H3>\n            <DT><H3>F3</H3>\n"
-           "            <DT><A HREF=\"u3\">level3</A>\n"
-        << "";
+    QTest::newRow("a lone < is text") << "<DT><A HREF=\"u\">a < b <= c <</A> <3 <"
+                                      << "a < b <= c <<u>";
 }
 
-void TestHtmlImport::scansLines()
+void TestHtmlImport::scansTags()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
@@ -147,9 +232,20 @@ void TestHtmlImport::scansLines()
 void TestHtmlImport::remarksStayEmpty()
 {
     URLFOLDER_T root;
-    ReadBookmarkLines({u"    <DT><A HREF=\"u\">t</A>", u"    <DD>remark"}, &root);
+    ReadBookmarkHTMLText("    <DT><A HREF=\"u\">t</A>\n    <DD>remark", &root);
     QCOMPARE(root.lstItems.size(), size_t(1));
     QVERIFY(root.lstItems.front()->strRemark.empty());
+    FreeFolderContents(&root);
+}
+
+void TestHtmlImport::keepsALeadingFEFF()
+{
+    // Only the file's first byte-order mark is skipped; a name may begin with
+    // U+FEFF (seen through the code page, whose reading drops it again).
+    URLFOLDER_T root;
+    ReadBookmarkHTMLText("\xEF\xBB\xBF<DT><H3>\xEF\xBB\xBFx</H3>", &root);
+    QCOMPARE(root.lstFolders.size(), size_t(1));
+    QCOMPARE(root.lstFolders.front()->strName, ToAnsi(QStringLiteral("\uFEFFx")));
     FreeFolderContents(&root);
 }
 
@@ -158,21 +254,87 @@ void TestHtmlImport::readsFileAsTheExportWritesIt()
     // Byte-order mark, CR LF line ends, non-ASCII text, and an address holding
     // a double quote, which ends it there.
     URLFOLDER_T root;
-    ReadBookmarkHTML(fixture("exported.html"), &root);
+    ReadBookmarkHTML(fixture(QStringLiteral("exported.html")), &root);
     QCOMPARE(describe(&root),
              QStringLiteral("Läsa{Kapitel 1{Schloß<https://de.example/ß?q=>} "
                             "Ünïcödé ✓<https://u.example/>} Top<http://top.example/>"));
     FreeFolderContents(&root);
+}
 
-    // Folders nest down to the 17th level below the root; one further is left out.
-    QString deep = QStringLiteral("<DL><p>\n");
-    for (int level = 1; level <= 18; ++level)
-        deep += QString(level * 4, u' ') + QStringLiteral("<DT><H3>L%1</H3>\n").arg(level);
-    deep += QString(19 * 4, u' ') + QStringLiteral("<DT><A HREF=\"u\">too deep</A>\n");
-    QString expected = QStringLiteral("L17{}");
-    for (int level = 16; level >= 1; --level)
-        expected = QStringLiteral("L%1{%2}").arg(level).arg(expected);
-    QCOMPARE(readText(deep), expected);
+void TestHtmlImport::readsFilesOfOtherProducers_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("tabs, top folders outside any list (Safari)")
+        << "safari-tabs.html"
+        << "Favorites{News{Daily<https://news.example/>} Apple<https://apple.example/> "
+           "Maps<https://maps.example/>} Reading List{Later<https://read.example/>}";
+    QTest::newRow("no indentation at all")
+        << "no-indent.html"
+        << "Reading{Papers{Three<https://three.example/>} Two<https://two.example/>} "
+           "One<https://one.example/> Four<https://four.example/>";
+    QTest::newRow("top folder at column 0")
+        << "top-folder-column0.html"
+        << "Generated{Inner{G2<https://g2.example/>} G1<https://g1.example/> G3<https://g3.example/>}";
+    QTest::newRow("indentation that disagrees with the lists")
+        << "indent-disagrees.html"
+        << "Work{Old{O1<https://o1.example/>} W1<https://w1.example/> W2<https://w2.example/>} "
+           "Top<https://top.example/>";
+    QTest::newRow("separators as Firefox writes them")
+        << "firefox-separators.html"
+        << "Bookmarks Toolbar{Sub{B<https://b.example/> C<https://c.example/>} "
+           "After two{D<https://d.example/>} A<https://a.example/> E<https://e.example/>} "
+           "F<https://f.example/>";
+    QTest::newRow("character references")
+        << "references.html"
+        << QStringLiteral("C++ & Qt <6>{Tom's \"page\" \u263A \U0001F600 \u00E9t\u00E9"
+                          "<https://r.example/?utm_source=x&utm_medium=y>} "
+                          "Unknown &nbsp; &copy; &AMP; &amp &#65 &#; &#x; &#xZZ; &"
+                          "<https://u.example/?a=1&b=2&copy=3> "
+                          "Invalid &#0; &#xD800; &#1114112; &#xFFFE; &#99999999999999999999; AA"
+                          "<https://v.example/>");
+    QTest::newRow("titles holding > and <")
+        << "title-with-gt.html"
+        << "Scripts > Tools{C:\\tools\\run.bat $$ >a< (Run Script File)<file:///C:/tools/run.bat> "
+           "1 > 0<https://x.example/?q=a>b>}";
+}
+
+void TestHtmlImport::readsFilesOfOtherProducers()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    URLFOLDER_T root;
+    ReadBookmarkHTML(fixture(name), &root);
+    const QString result = describe(&root);
+    FreeFolderContents(&root);
+    QCOMPARE(result, expected);
+}
+
+void TestHtmlImport::boundsTheDepth()
+{
+    // Folders nest down to the bound; the two folders below it are not made,
+    // their item comes into the deepest folder, and their lists still close.
+    QByteArray text;
+    for (int level = 1; level <= kMaxHtmlFolderDepth + 2; ++level)
+        text += "<DT><H3>L" + QByteArray::number(level) + "</H3>\n<DL><p>\n";
+    text += "<DT><A HREF=\"u\">deepest</A>\n";
+    for (int level = 1; level <= kMaxHtmlFolderDepth + 2; ++level)
+        text += "</DL><p>\n";
+    text += "<DT><A HREF=\"r\">root</A>\n";
+
+    URLFOLDER_T root;
+    ReadBookmarkHTMLText(text, &root);
+    const URLFOLDER_T* folder = &root;
+    for (int level = 1; level <= kMaxHtmlFolderDepth; ++level) {
+        QCOMPARE(folder->lstFolders.size(), size_t(1));
+        folder = folder->lstFolders.front();
+        QCOMPARE(FromAnsi(folder->strName), QStringLiteral("L%1").arg(level));
+    }
+    QCOMPARE(describe(folder), QStringLiteral("deepest<u>"));
+    QCOMPARE(root.lstItems.size(), size_t(1));
+    QCOMPARE(FromAnsi(root.lstItems.front()->strTitle), QStringLiteral("root"));
+    FreeFolderContents(&root);
 }
 
 void TestHtmlImport::refusesUnreadableFiles_data()
@@ -182,6 +344,8 @@ void TestHtmlImport::refusesUnreadableFiles_data()
 
     QTest::newRow("not UTF-8") << "not-utf8.html"
                                << "The text is not valid UTF-8.";
+    QTest::newRow("not UTF-8 far behind many bookmarks") << "late-fault.html"
+                                                         << "The text is not valid UTF-8.";
     QTest::newRow("missing") << "missing.html"
                              << "No such file or directory";
     QTest::newRow("pipe") << "pipe.html"
@@ -198,7 +362,16 @@ void TestHtmlImport::refusesUnreadableFiles()
     QTemporaryDir dir;
     const QString pipe = dir.filePath(QStringLiteral("pipe.html"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QFile::copy(fixture("not-utf8.html"), dir.filePath(QStringLiteral("not-utf8.html")));
+    QFile::copy(fixture(QStringLiteral("not-utf8.html")), dir.filePath(QStringLiteral("not-utf8.html")));
+    // Read in pieces, the bookmarks before the fault have been scanned when it
+    // is met; none of them may come in.
+    QByteArray lateFault = "<DL><p>\n";
+    while (lateFault.size() < 2 * kUtf8PieceBytes)
+        lateFault += "    <DT><A HREF=\"http://x/\">x</A>\n";
+    lateFault += "    <DT><A HREF=\"http://y/\">\xFF</A>\n</DL><p>\n";
+    QFile late(dir.filePath(QStringLiteral("late-fault.html")));
+    QVERIFY(late.open(QIODevice::WriteOnly) && late.write(lateFault) == lateFault.size());
+    late.close();
 
     const QString path = dir.filePath(name);
     URLFOLDER_T root;
@@ -214,25 +387,48 @@ void TestHtmlImport::refusesUnreadableFiles()
 
 void TestHtmlImport::splitsLinesAtEveryBreak_data()
 {
+    // Each row is split three ways: from the decoded text, from the bytes, and
+    // from a file read in pieces; "!" stands for a refusal.
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("lines");
 
     QTest::newRow("CR LF, LF and CR") << QByteArray("a\r\nb\nc\rd") << QStringList {"a", "b", "c", "d"};
     QTest::newRow("final break adds no line") << QByteArray("a\r\n") << QStringList {"a"};
+    QTest::newRow("final CR adds no line") << QByteArray("a\r") << QStringList {"a"};
     QTest::newRow("empty lines stay") << QByteArray("\n\r\n\r") << QStringList {"", "", ""};
     QTest::newRow("byte-order mark skipped") << QByteArray("\xEF\xBB\xBFx") << QStringList {"x"};
+    QTest::newRow("byte-order mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList {};
+    QTest::newRow("a later byte-order mark is text")
+        << QByteArray("a\n\xEF\xBB\xBF") << QStringList {"a", QStringLiteral("\uFEFF")};
     QTest::newRow("empty") << QByteArray() << QStringList {};
+
+    QTest::newRow("lone continuation byte") << QByteArray("a\n\x80") << QStringList {"!"};
+    QTest::newRow("lead byte cut by a line break") << QByteArray("\xE2\n\x82\xAC") << QStringList {"!"};
+    QTest::newRow("cut at the end") << QByteArray("ab\xE2\x82") << QStringList {"!"};
+    QTest::newRow("overlong form") << QByteArray("\xC0\x80") << QStringList {"!"};
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << QStringList {"!"};
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << QStringList {"!"};
+
+    const QByteArray filler(kUtf8PieceBytes - 1, 'x');
+    QTest::newRow("CR ends a piece, LF starts the next")
+        << filler + "\r\nb" << QStringList {QString::fromLatin1(filler), "b"};
+    QTest::newRow("CR ends a piece, a line starts the next")
+        << filler + "\rb" << QStringList {QString::fromLatin1(filler), "b"};
+    QTest::newRow("a character cut by the end of a piece") << "a\n" + filler.sliced(2)
+            + "\xC3\xA9\nb" << QStringList {"a", QString::fromLatin1(filler.sliced(2)) + u'\u00e9', "b"};
+    QTest::newRow("a line longer than two pieces") << "a\n" + filler + filler + filler
+            + "\nb" << QStringList {"a", QString::fromLatin1(filler + filler + filler), "b"};
+    QTest::newRow("a fault in a later piece") << "a\n" + filler + filler + "\n\xFF\n" << QStringList {"!"};
 }
 
 void TestHtmlImport::splitsLinesAtEveryBreak()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, lines);
-    const QString text = DecodeUtf8Text(bytes);
-    QStringList split;
-    for (const QStringView line : SplitLines(text))
-        split << line.toString();
-    QCOMPARE(split, lines);
+    const SplitResults results = splitThreeWays(bytes);
+    QCOMPARE(results.decoded, lines);
+    QCOMPARE(results.split, lines);
+    QCOMPARE(results.read, lines);
 }
 
 QTEST_GUILESS_MAIN(TestHtmlImport)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringView>
+
+#include <functional>
 
 // Text files in UTF-8, split into lines the way a string list
 // loads them: a leading byte-order mark is skipped, lines end at CR LF, LF or
@@ -18,3 +21,18 @@ QString LoadUtf8Text(const QString& path);
 
 // The lines of `text`, as views into it.
 QList<QStringView> SplitLines(QStringView text);
+
+// The same lines as views of their UTF-8 bytes, handed to a sink one by one,
+// so that no UTF-16 copy of the text and no list of its lines is made.
+using Utf8LineSink = std::function<void(QByteArrayView line)>;
+
+// Throws std::runtime_error, before any line is handed over, when the bytes
+// are not valid UTF-8.
+void SplitUtf8Lines(QByteArrayView bytes, const Utf8LineSink& take);
+
+// Reads the file in pieces of kUtf8PieceBytes (a line longer than that is
+// gathered whole), so the file is never held whole. Throws as LoadUtf8Text
+// does; the lines of the pieces before the one holding a fault have been
+// handed over by then.
+void ReadUtf8FileLines(const QString& path, const Utf8LineSink& take);
+inline constexpr qsizetype kUtf8PieceBytes = 256 * 1024;

@@ -10,16 +10,18 @@ namespace {
 const QString ProgramName = QStringLiteral("Quarvel");
 
 // True when this start must end at once: the program already runs for this
-// user. A running copy of this very program has then been asked to come to
-// the front; a different program under the same name is left alone.
+// user with its window. A running copy of this very program has then been
+// asked to come to the front; a different program under the same name is
+// left alone.
 bool EndsAsLaterStart(SingleInstance& single, SingleInstance::Lock lock)
 {
     if (lock != SingleInstance::Lock::HeldByRunning)
         return false;
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Destroy Me"));
-    if (single.SignalRunning() != SingleInstance::Answer::NoAnswer)
+    if (single.SignalRunning() != SingleInstance::Answer::NoWindow)
         return true;
-    // Nobody answered: this start runs as a further instance, under its own name.
+    // The running start has no window yet: this start runs as a further
+    // instance, under its own name.
     QGuiApplication::setApplicationDisplayName(ProgramName);
     return false;
 }

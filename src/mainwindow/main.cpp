@@ -1,6 +1,7 @@
 #include "mainwindow/Application.h"
 #include "mainwindow/ImageLists.h"
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/SessionEnd.h"
 #include "mainwindow/SingleInstance.h"
 
 #include <memory>
@@ -35,6 +36,9 @@ void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterS
         window = std::make_unique<TfrmMain>();
         frmMain = window.get();
         if (window->ShowMainForm()) {
+            // Before anybody can find the window: from then on a logout or a
+            // kill writes the book as a close does.
+            SessionEnd sessionEnd(window.get());
             if (answersLaterStarts && single.Listen())
                 QObject::connect(&single, &SingleInstance::bringToFrontRequested, window.get(),
                                  &TfrmMain::ActivateMainWindow);

@@ -1,3 +1,4 @@
+// Ends a run from outside: the session's end or a termination signal closes the main window.
 #include "mainwindow/SessionEnd.h"
 
 #include <QApplication>

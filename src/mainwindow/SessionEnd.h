@@ -1,3 +1,4 @@
+// Ends a run from outside: the session's end or a termination signal closes the main window.
 #pragma once
 
 #include "platform/TerminationSignals.h"

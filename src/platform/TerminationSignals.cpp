@@ -1,3 +1,4 @@
+// Termination signals (SIGTERM, SIGHUP, SIGINT) delivered to the event loop.
 #include "platform/TerminationSignals.h"
 
 #include <QSocketNotifier>

@@ -1,8 +1,9 @@
 // Starts the way the program starts, without a window, and tells on standard
 // output what happened: "first" once it answers later starts, "activated" for
-// every request to come to the front, "further", "signalled" or
-// "other program" for a later start. The first start ends when its standard
-// input is closed.
+// every request to come to the front, "further", "signalled", "other program"
+// or "busy" for a later start. The first start ends when its standard input
+// is closed. An argument sets how long the first start waits for a connected
+// peer's request, in milliseconds.
 
 #include "mainwindow/SingleInstance.h"
 
@@ -32,23 +33,34 @@ void quitWhenInputCloses(QCoreApplication& app)
     });
 }
 
+const char* laterStartOutcome(SingleInstance::Answer answer)
+{
+    switch (answer) {
+    case SingleInstance::Answer::Signalled:
+        return "signalled";
+    case SingleInstance::Answer::OtherProgram:
+        return "other program";
+    case SingleInstance::Answer::Busy:
+        return "busy";
+    case SingleInstance::Answer::NoWindow:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     SingleInstance single;
+    if (argc > 1)
+        single.SetRequestTimeout(QByteArray(argv[1]).toInt());
     const SingleInstance::Lock lock = single.TakeLock();
     if (lock == SingleInstance::Lock::HeldByRunning) {
-        switch (single.SignalRunning()) {
-        case SingleInstance::Answer::Signalled:
-            report("signalled");
+        if (const char* outcome = laterStartOutcome(single.SignalRunning())) {
+            report(outcome);
             return 0;
-        case SingleInstance::Answer::OtherProgram:
-            report("other program");
-            return 0;
-        case SingleInstance::Answer::NoAnswer:
-            break;
         }
     }
     if (lock != SingleInstance::Lock::Taken) {

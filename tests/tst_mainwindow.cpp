@@ -339,7 +339,7 @@ void TestMainWindow::unreadableDataFileAtStartIsNeverWritten()
     frm.reset();
     QCOMPARE(fileBytes(work.dataFile()), damaged);
     QVERIFY(!QFileInfo::exists(work.path("Record_bak.QVL")));
-    QCOMPARE(work.setting("SETTINGS", "DATAFILE"), work.dataFile());
+    QCOMPARE(work.setting("SETTINGS", "DATAFILE"), QStringLiteral("<missing>")); // no setting either
 }
 
 void TestMainWindow::refusedPasswordAtStartEndsWithoutWriting()
@@ -357,7 +357,7 @@ void TestMainWindow::refusedPasswordAtStartEndsWithoutWriting()
     QCOMPARE(frm->m_tvFolder->topLevelItemCount(), 0);
     frm.reset();
     QCOMPARE(fileBytes(work.dataFile()), before);
-    QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("-1"));
+    QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("<missing>")); // no setting either
 }
 
 void TestMainWindow::failedWriteAtCloseKeepsWindowAndBook()

@@ -1,5 +1,7 @@
 // Single-instance start: real starts of a small peer program that uses
 // SingleInstance the way the program does, each test in its own runtime folder.
+// Where nothing is expected to reach the first start, the test waits for the
+// whole exchange to end instead of taking a first look for the answer.
 
 #include "mainwindow/SingleInstance.h"
 
@@ -14,7 +16,13 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <csignal>
 #include <memory>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -28,12 +36,84 @@ QByteArray wordBytes(quint32 word)
     return bytes;
 }
 
-QByteArray pathReply(const QByteArray& path)
+enum class AtSocket
 {
-    return wordBytes(quint32(path.size())) + path;
+    Nothing,
+    DeadRunsFile, // a socket file nobody listens on
+    OtherProgram,
+    FullQueue
+};
+
+// A peer program that is never told to wait longer than the test runs.
+const QStringList PatientFirst {QString::number(10 * WaitMs)};
+
+bool isStopped(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    // The state follows the command name in parentheses.
+    return text.mid(text.lastIndexOf(')') + 2, 1) == "T";
 }
 
+// A socket the test binds at the server's name itself, outside Qt: one whose
+// queue it fills, or one it closes again, leaving its file as a run that died
+// leaves it.
+class RawListener
+{
+public:
+    explicit RawListener(const QString& path)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        m_bound = ::bind(m_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        m_address = address;
+    }
+    ~RawListener()
+    {
+        for (int fd : m_queued)
+            ::close(fd);
+        Close();
+    }
+
+    bool bound() const { return m_bound; }
+    void Close()
+    {
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
+    }
+    // Listens with the shortest queue and connects until it takes no more.
+    bool FillQueue()
+    {
+        if (::listen(m_listener, 0) != 0)
+            return false;
+        while (m_queued.size() < 1000) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&m_address), sizeof m_address) != 0) {
+                const bool full = errno == EAGAIN;
+                ::close(fd);
+                return full;
+            }
+            m_queued.push_back(fd);
+        }
+        return false;
+    }
+
+private:
+    int m_listener = -1;
+    bool m_bound = false;
+    sockaddr_un m_address {};
+    std::vector<int> m_queued;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(AtSocket)
 
 class TestSingleInstance : public QObject
 {
@@ -48,13 +128,19 @@ private slots:
     void startAfterFirstEndedRunsAsFirst_data();
     void startAfterFirstEndedRunsAsFirst();
     void otherProgramIsNotSignalled();
+    void stoppedFirstComesToFrontWhenResumed();
     void junkLeavesFirstAnswering_data();
     void junkLeavesFirstAnswering();
-    void badAnswersLetLaterStartRun_data();
-    void badAnswersLetLaterStartRun();
+    void quietPeersNeverHoldUpAnswer_data();
+    void quietPeersNeverHoldUpAnswer();
+    void quietPeerIsDropped_data();
+    void quietPeerIsDropped();
+    void laterStartOutcome_data();
+    void laterStartOutcome();
 
 private:
-    std::unique_ptr<QProcess> StartPeer(const QString& program = PeerProgram);
+    std::unique_ptr<QProcess> StartPeer(const QString& program = PeerProgram,
+                                        const QStringList& arguments = {});
     QString RunToEnd(const QString& program = PeerProgram);
     QString NextLine(QProcess& peer);
     QString EndFirst(QProcess& peer);
@@ -74,14 +160,14 @@ void TestSingleInstance::cleanup()
     m_runtime.reset();
 }
 
-std::unique_ptr<QProcess> TestSingleInstance::StartPeer(const QString& program)
+std::unique_ptr<QProcess> TestSingleInstance::StartPeer(const QString& program, const QStringList& arguments)
 {
     auto peer = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
     peer->setProcessEnvironment(env);
     peer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    peer->start(program, {});
+    peer->start(program, arguments);
     if (!peer->waitForStarted(WaitMs))
         qFatal("peer did not start: %s", qPrintable(peer->errorString()));
     return peer;
@@ -194,6 +280,23 @@ void TestSingleInstance::otherProgramIsNotSignalled()
     QCOMPARE(EndFirst(*first), QString()); // only the start of the same program was heard
 }
 
+// The first start cannot answer at all; the later one still ends at once, and
+// its request waits for the first.
+void TestSingleInstance::stoppedFirstComesToFrontWhenResumed()
+{
+    auto first = StartPeer();
+    QCOMPARE(NextLine(*first), QStringLiteral("first"));
+    QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(isStopped(first->processId()), WaitMs);
+
+    QCOMPARE(RunToEnd(), QStringLiteral("signalled"));
+    QVERIFY(isStopped(first->processId()));
+
+    QCOMPARE(::kill(pid_t(first->processId()), SIGCONT), 0);
+    QCOMPARE(NextLine(*first), QStringLiteral("activated"));
+    QCOMPARE(EndFirst(*first), QString());
+}
+
 void TestSingleInstance::junkLeavesFirstAnswering_data()
 {
     QTest::addColumn<QByteArray>("junk");
@@ -201,11 +304,13 @@ void TestSingleInstance::junkLeavesFirstAnswering_data()
     QTest::newRow("unknown word") << wordBytes(0xDEADBEEF);
     QTest::newRow("request in the wrong byte order") << wordBytes(qbswap(SingleInstance::BringToFront));
     QTest::newRow("half a word") << QByteArray("\x00\x00", 2);
-    QTest::newRow("path asked twice")
-        << wordBytes(SingleInstance::AskProgramPath) + wordBytes(SingleInstance::AskProgramPath);
+    QTest::newRow("request after an unknown word")
+        << wordBytes(0xDEADBEEF) + wordBytes(SingleInstance::BringToFront);
     QTest::newRow("a megabyte") << QByteArray(1 << 20, 'x');
 }
 
+// Junk never brings the first start to the front: the one later start after
+// it is heard exactly once.
 void TestSingleInstance::junkLeavesFirstAnswering()
 {
     QFETCH(QByteArray, junk);
@@ -225,55 +330,121 @@ void TestSingleInstance::junkLeavesFirstAnswering()
     QCOMPARE(EndFirst(*first), QString());
 }
 
-void TestSingleInstance::badAnswersLetLaterStartRun_data()
+void TestSingleInstance::quietPeersNeverHoldUpAnswer_data()
 {
-    QTest::addColumn<bool>("listening");
-    QTest::addColumn<QByteArray>("reply"); // null: hang up at once
-    QTest::addColumn<QString>("outcome");
-    QTest::addColumn<bool>("askedToFront");
-
-    const QByteArray peerPath = QFileInfo(PeerProgram).canonicalFilePath().toUtf8();
-    QTest::newRow("lock held, nobody listening") << false << QByteArray() << "further" << false;
-    QTest::newRow("hangs up at once") << true << QByteArray() << "further" << false;
-    QTest::newRow("never answers") << true << QByteArray("") << "further" << false;
-    QTest::newRow("empty path") << true << wordBytes(0) << "further" << false;
-    QTest::newRow("path length beyond any path") << true << wordBytes(0xFFFFFFFF) << "further" << false;
-    QTest::newRow("path shorter than its length")
-        << true << wordBytes(quint32(peerPath.size() + 1)) + peerPath << "further" << false;
-    QTest::newRow("other path") << true << pathReply("/usr/bin/other") << "other program" << false;
-    QTest::newRow("own path") << true << pathReply(peerPath) << "signalled" << true;
+    QTest::addColumn<int>("peers");
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("eight silent peers") << 8 << QByteArray();
+    QTest::newRow("forty silent peers") << 40 << QByteArray();
+    QTest::newRow("eight peers with half a request") << 8 << wordBytes(SingleInstance::BringToFront).left(2);
 }
 
-// The test holds the lock itself and plays the running program.
-void TestSingleInstance::badAnswersLetLaterStartRun()
+// Peers that keep quiet, however many, are no reason to turn a later start away.
+void TestSingleInstance::quietPeersNeverHoldUpAnswer()
 {
-    QFETCH(bool, listening);
-    QFETCH(QByteArray, reply);
+    QFETCH(int, peers);
+    QFETCH(QByteArray, sent);
+    auto first = StartPeer(PeerProgram, PatientFirst);
+    QCOMPARE(NextLine(*first), QStringLiteral("first"));
+
+    std::vector<std::unique_ptr<QLocalSocket>> quiet;
+    for (int i = 0; i < peers; ++i) {
+        auto peer = std::make_unique<QLocalSocket>();
+        peer->connectToServer(SingleInstance::ServerName(m_runtime->path()));
+        QVERIFY(peer->waitForConnected(WaitMs));
+        peer->write(sent);
+        QVERIFY(peer->flush() || sent.isEmpty());
+        quiet.push_back(std::move(peer));
+    }
+
+    QCOMPARE(RunToEnd(), QStringLiteral("signalled"));
+    QCOMPARE(NextLine(*first), QStringLiteral("activated"));
+    for (const auto& peer : quiet)
+        QCOMPARE(peer->state(), QLocalSocket::ConnectedState);
+    QCOMPARE(EndFirst(*first), QString());
+}
+
+void TestSingleInstance::quietPeerIsDropped_data()
+{
+    QTest::addColumn<QByteArray>("sent");
+    QTest::newRow("silent") << QByteArray();
+    QTest::newRow("half a request") << wordBytes(SingleInstance::BringToFront).left(2);
+}
+
+void TestSingleInstance::quietPeerIsDropped()
+{
+    QFETCH(QByteArray, sent);
+    auto first = StartPeer(PeerProgram, {QStringLiteral("100")});
+    QCOMPARE(NextLine(*first), QStringLiteral("first"));
+
+    QLocalSocket quiet;
+    quiet.connectToServer(SingleInstance::ServerName(m_runtime->path()));
+    QVERIFY(quiet.waitForConnected(WaitMs));
+    quiet.write(sent);
+    quiet.flush();
+    QVERIFY(quiet.state() == QLocalSocket::UnconnectedState || quiet.waitForDisconnected(WaitMs));
+
+    QCOMPARE(RunToEnd(), QStringLiteral("signalled"));
+    QCOMPARE(NextLine(*first), QStringLiteral("activated"));
+    QCOMPARE(EndFirst(*first), QString());
+}
+
+void TestSingleInstance::laterStartOutcome_data()
+{
+    QTest::addColumn<AtSocket>("atSocket");
+    QTest::addColumn<QString>("outcome");
+
+    QTest::newRow("lock held, no window yet") << AtSocket::Nothing << "further";
+    QTest::newRow("lock held, the socket file of a run that died") << AtSocket::DeadRunsFile << "further";
+    QTest::newRow("another program listens") << AtSocket::OtherProgram << "other program";
+    QTest::newRow("the window takes no more connections") << AtSocket::FullQueue << "busy";
+}
+
+// The test holds the lock and puts at the socket what the row names; only a
+// start that finds no window runs as a further instance, and only this same
+// program is ever asked to come to the front.
+void TestSingleInstance::laterStartOutcome()
+{
+    QFETCH(AtSocket, atSocket);
     QFETCH(QString, outcome);
-    QFETCH(bool, askedToFront);
 
     SingleInstance holder(m_runtime->path());
     QCOMPARE(holder.TakeLock(), SingleInstance::Lock::Taken);
+    const QString name = SingleInstance::ServerName(m_runtime->path());
+    std::optional<RawListener> raw;
     QLocalServer server;
     QByteArray received;
-    if (listening)
-        QVERIFY(server.listen(SingleInstance::ServerName(m_runtime->path())));
-    connect(&server, &QLocalServer::newConnection, this, [&] {
-        QLocalSocket* peer = server.nextPendingConnection();
-        if (reply.isNull()) {
-            peer->abort();
-            return;
-        }
-        connect(peer, &QLocalSocket::readyRead, this, [&, peer] {
-            if (received.isEmpty())
-                peer->write(reply);
-            received += peer->readAll();
+    bool ended = false;
+    switch (atSocket) {
+    case AtSocket::Nothing:
+        break;
+    case AtSocket::DeadRunsFile:
+        raw.emplace(name);
+        QVERIFY(raw->bound());
+        raw->Close();
+        break;
+    case AtSocket::FullQueue:
+        raw.emplace(name);
+        QVERIFY(raw->FillQueue());
+        break;
+    case AtSocket::OtherProgram:
+        QVERIFY(server.listen(name));
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            QLocalSocket* peer = server.nextPendingConnection();
+            connect(peer, &QLocalSocket::readyRead, this, [&, peer] { received += peer->readAll(); });
+            connect(peer, &QLocalSocket::disconnected, this, [&, peer] {
+                received += peer->readAll();
+                ended = true;
+            });
         });
-    });
+        break;
+    }
 
     QCOMPARE(RunToEnd(), outcome);
-    QTRY_COMPARE_WITH_TIMEOUT(received.contains(wordBytes(SingleInstance::BringToFront)), askedToFront,
-                              WaitMs);
+    if (atSocket == AtSocket::OtherProgram) {
+        QTRY_VERIFY_WITH_TIMEOUT(ended, WaitMs);
+        QCOMPARE(received, QByteArray());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)

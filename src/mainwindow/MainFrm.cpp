@@ -55,7 +55,10 @@ TfrmMain::~TfrmMain()
     m_tvFolder->disconnect(this);
     m_lvURL->disconnect(this);
 
-    if (m_bWorkPathReady) {
+    // A start that ended before its window showed (no work folder, the data
+    // file refused or unreadable) leaves the settings as it found them: its
+    // widgets were never shown and hold nothing of the user's.
+    if (m_bWorkPathReady && m_bShowMainForm) {
         try {
             WriteExitSettings();
         } catch (const std::exception& e) {
@@ -106,15 +109,18 @@ void TfrmMain::FormCreate()
     try {
         TIniFile ini(m_strIniFile);
         const QString stored = ini.ReadString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile);
-        if (QFileInfo(stored).isFile())
+        const bool storedExists = QFileInfo(stored).isFile();
+        if (storedExists)
             m_strDataFile = stored;
-        else
-            // A settings file that cannot be written is told, and the start goes on.
-            RunShowingErrors([&] { ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile); });
 
         if (!LoadDataFile(m_strDataFile, false)) {
             m_bShowMainForm = false;
             m_bLoaded = false;
+        } else if (!storedExists) {
+            // Only once the default file has loaded: a start that ends here
+            // keeps the stored name for the next one. A settings file that
+            // cannot be written is told, and the start goes on.
+            RunShowingErrors([&] { ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile); });
         }
     } catch (const std::exception& e) {
         // An unreadable data file or settings file: nothing of it is written

@@ -1,27 +1,26 @@
 #include "mainwindow/SingleInstance.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtEndian>
 
-#include <memory>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
 const QString LockFileName = QStringLiteral("SingleQuarvelRun.lock");
 const QString SocketFileName = QStringLiteral("SingleQuarvelRun");
-
-// How long a later start waits in all for the running one. The running one
-// never waits: it answers from its event loop.
-constexpr int ExchangeTimeoutMs = 2000;
-
-// Later starts talking to the running one at the same moment; more are turned away.
-constexpr int MaxPeers = 8;
 
 constexpr qsizetype WordSize = sizeof(quint32);
 
@@ -32,62 +31,76 @@ QByteArray wordBytes(quint32 word)
     return bytes;
 }
 
-quint32 readWord(QLocalSocket& socket)
+// A socket descriptor closed when it goes.
+class Socket
 {
-    const QByteArray bytes = socket.read(WordSize);
-    return qFromBigEndian<quint32>(bytes.constData());
-}
+public:
+    Socket()
+        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0))
+    { }
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
 
-int remainingMs(const QDeadlineTimer& deadline)
-{
-    return int(qMax<qint64>(0, deadline.remainingTime()));
-}
+    int fd() const { return m_fd; }
 
-bool sendWord(QLocalSocket& socket, quint32 word, const QDeadlineTimer& deadline)
+private:
+    int m_fd;
+};
+
+// Connects without waiting: a running window that is busy or stopped still
+// has the connection queued for it. False with errno set otherwise.
+bool connectTo(const Socket& socket, const QString& serverName)
 {
-    if (socket.write(wordBytes(word)) != WordSize)
+    const QByteArray path = QFile::encodeName(serverName);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (socket.fd() < 0 || path.size() >= qsizetype(sizeof address.sun_path)) {
+        errno = ENAMETOOLONG;
         return false;
-    while (socket.bytesToWrite() > 0) {
-        if (deadline.hasExpired() || !socket.waitForBytesWritten(remainingMs(deadline)))
-            return false;
     }
-    return true;
+    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+    return ::connect(socket.fd(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
 }
 
-bool waitForBytes(QLocalSocket& socket, qsizetype count, const QDeadlineTimer& deadline)
+// The process listening at the other end, as the system recorded it when it
+// started listening; 0 when unknown.
+pid_t peerProcess(const Socket& socket)
 {
-    while (socket.bytesAvailable() < count) {
-        if (deadline.hasExpired() || !socket.waitForReadyRead(remainingMs(deadline)))
-            return false;
-    }
-    return true;
+    ucred credentials {};
+    socklen_t size = sizeof credentials;
+    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return 0;
+    return credentials.pid;
 }
 
-// The running program's path, or a null string when it did not answer
-// properly in time.
-QString askProgramPath(QLocalSocket& socket, const QDeadlineTimer& deadline)
+// The program file a process runs; null when it cannot be read. A file
+// replaced since the start (an update) still names the same program.
+QString programPathOf(pid_t process)
 {
-    if (!sendWord(socket, SingleInstance::AskProgramPath, deadline)
-        || !waitForBytes(socket, WordSize, deadline))
+    if (process <= 0)
         return {};
-    const quint32 length = readWord(socket);
-    if (length == 0 || length > quint32(SingleInstance::MaxPathBytes)
-        || !waitForBytes(socket, length, deadline))
+    std::error_code error;
+    const std::filesystem::path target
+        = std::filesystem::read_symlink("/proc/" + std::to_string(process) + "/exe", error);
+    if (error)
         return {};
-    return QString::fromUtf8(socket.read(length));
+    QString path = QFile::decodeName(QByteArray::fromStdString(target.native()));
+    const QString replaced = QStringLiteral(" (deleted)");
+    if (path.endsWith(replaced))
+        path.chop(replaced.size());
+    return path;
 }
 
 void DropPeer(QLocalSocket* peer)
 {
+    peer->disconnect();
     peer->abort();
     peer->deleteLater();
-}
-
-QByteArray pathReply()
-{
-    const QByteArray path
-        = QCoreApplication::applicationFilePath().toUtf8().left(SingleInstance::MaxPathBytes);
-    return wordBytes(quint32(path.size())) + path;
 }
 
 } // namespace
@@ -128,20 +141,17 @@ SingleInstance::Lock SingleInstance::TakeLock()
 
 SingleInstance::Answer SingleInstance::SignalRunning()
 {
-    const QDeadlineTimer deadline(ExchangeTimeoutMs);
-    QLocalSocket socket;
-    socket.connectToServer(ServerName(m_folder));
-    if (!socket.waitForConnected(remainingMs(deadline)))
-        return Answer::NoAnswer;
+    const Socket socket;
+    if (!connectTo(socket, ServerName(m_folder)))
+        return errno == EAGAIN ? Answer::Busy : Answer::NoWindow;
 
-    const QString runningPath = askProgramPath(socket, deadline);
-    if (runningPath.isNull())
-        return Answer::NoAnswer;
-    if (runningPath != QCoreApplication::applicationFilePath())
+    const QString ownPath = programPathOf(::getpid());
+    if (ownPath.isEmpty() || programPathOf(peerProcess(socket)) != ownPath)
         return Answer::OtherProgram;
 
-    sendWord(socket, BringToFront, deadline);
-    socket.disconnectFromServer();
+    const QByteArray request = wordBytes(BringToFront);
+    if (::send(socket.fd(), request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size())
+        return Answer::Busy;
     return Answer::Signalled;
 }
 
@@ -164,36 +174,32 @@ bool SingleInstance::Listen()
     return true;
 }
 
+// A later start sends its request as soon as it is connected, long before it
+// is accepted here; a peer that has not sent it in time goes, so peers that
+// keep quiet neither pile up nor stand in anybody's way.
 void SingleInstance::AcceptConnections()
 {
     while (QLocalSocket* peer = m_server->nextPendingConnection()) {
-        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        if (findChildren<QLocalSocket*>().size() > MaxPeers) {
+        peer->setReadBufferSize(WordSize);
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { ReadRequest(peer); });
+        // A later start has ended long before a busy window gets here; what it
+        // sent is still to be read.
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer] {
+            ReadRequest(peer);
             DropPeer(peer);
-            continue;
-        }
-        auto pathAnswered = std::make_shared<bool>(false);
-        connect(peer, &QLocalSocket::readyRead, this,
-                [this, peer, pathAnswered] { ReadRequests(peer, *pathAnswered); });
-        ReadRequests(peer, *pathAnswered);
+        });
+        QTimer::singleShot(m_requestTimeoutMs, peer, [peer] { DropPeer(peer); });
+        ReadRequest(peer);
     }
 }
 
-// A peer may ask for the path once and then ask for the front; anything else
-// ends the connection, so a misbehaving peer can neither grow our buffers nor
-// keep us busy.
-void SingleInstance::ReadRequests(QLocalSocket* peer, bool& pathAnswered)
+// One request per connection: the connection ends with it, whatever it was.
+void SingleInstance::ReadRequest(QLocalSocket* peer)
 {
-    while (peer->state() == QLocalSocket::ConnectedState && peer->bytesAvailable() >= WordSize) {
-        const quint32 word = readWord(*peer);
-        if (word == AskProgramPath && !pathAnswered) {
-            pathAnswered = true;
-            peer->write(pathReply());
-        } else if (word == BringToFront) {
-            peer->disconnectFromServer();
-            emit bringToFrontRequested();
-        } else {
-            DropPeer(peer);
-        }
-    }
+    if (peer->bytesAvailable() < WordSize)
+        return;
+    const QByteArray bytes = peer->read(WordSize);
+    DropPeer(peer);
+    if (qFromBigEndian<quint32>(bytes.constData()) == BringToFront)
+        emit bringToFrontRequested();
 }

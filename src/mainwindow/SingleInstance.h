@@ -10,13 +10,14 @@ class QLocalSocket;
 class QLockFile;
 
 // Keeps the program to one run per user. The first start holds a lock file in
-// the user's runtime folder for its whole life and answers later starts on a
-// local socket beside it; a later start asks the running one for its program
-// path and, when it is the same program, asks it to come to the front.
+// the user's runtime folder for its whole life and, once its window exists,
+// listens on a local socket beside it. A later start that gets through to
+// that socket asks the system which program listens there and, when it is this
+// same program, leaves it a request to come to the front and ends: the request
+// waits in the socket until the running window reads it, however busy it is.
 //
-// The conversation is a few fixed-size words: a later start sends
-// AskProgramPath and gets a 32-bit length and that many bytes of UTF-8 back,
-// then sends BringToFront. Anything else closes the connection.
+// The request is one 32-bit word, BringToFront, sent as the first and only
+// thing on a connection; anything else closes the connection.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -31,14 +32,15 @@ public:
 
     enum class Answer
     {
-        Signalled, // the running program is this one and was asked to come to the front
-        OtherProgram, // a different program answered: nothing was sent
-        NoAnswer // nobody answered in time: run as a further instance
+        Signalled, // the running window is this program and was asked to come to the front
+        OtherProgram, // a different program, or one that cannot be told: nothing was sent
+        Busy, // the running window takes no connection now: nothing was sent
+        NoWindow // the running start has no window yet: run as a further instance
     };
 
-    static constexpr quint32 AskProgramPath = 0x51565001;
     static constexpr quint32 BringToFront = 0x8064;
-    static constexpr qsizetype MaxPathBytes = 16384;
+    // How long the running window waits for a connected later start's request.
+    static constexpr int DefaultRequestTimeoutMs = 2000;
 
     // `runtimeFolder` holds the lock file and the socket; by default the
     // user's runtime folder ($XDG_RUNTIME_DIR).
@@ -46,9 +48,12 @@ public:
     ~SingleInstance() override;
 
     Lock TakeLock();
+    // Never waits for the running window: everything it needs comes from the
+    // system, and the request is left in the socket.
     Answer SignalRunning();
     // Starts answering later starts; only the holder of the lock listens.
     bool Listen();
+    void SetRequestTimeout(int milliseconds) { m_requestTimeoutMs = milliseconds; }
 
     static QString DefaultFolder();
     static QString ServerName(const QString& runtimeFolder);
@@ -58,9 +63,10 @@ signals:
 
 private:
     void AcceptConnections();
-    void ReadRequests(QLocalSocket* peer, bool& pathAnswered);
+    void ReadRequest(QLocalSocket* peer);
 
     QString m_folder;
+    int m_requestTimeoutMs = DefaultRequestTimeoutMs;
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer* m_server = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/Application.h"
 #include "mainwindow/ImageLists.h"
 #include "mainwindow/MainFrm.h"
+#include "mainwindow/SessionEnd.h"
 #include "mainwindow/SingleInstance.h"
 
 #include <memory>
@@ -10,16 +11,18 @@ namespace {
 const QString ProgramName = QStringLiteral("Quarvel");
 
 // True when this start must end at once: the program already runs for this
-// user. A running copy of this very program has then been asked to come to
-// the front; a different program under the same name is left alone.
+// user with its window. A running copy of this very program has then been
+// asked to come to the front; a different program under the same name is
+// left alone.
 bool EndsAsLaterStart(SingleInstance& single, SingleInstance::Lock lock)
 {
     if (lock != SingleInstance::Lock::HeldByRunning)
         return false;
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Destroy Me"));
-    if (single.SignalRunning() != SingleInstance::Answer::NoAnswer)
+    if (single.SignalRunning() != SingleInstance::Answer::NoWindow)
         return true;
-    // Nobody answered: this start runs as a further instance, under its own name.
+    // The running start has no window yet: this start runs as a further
+    // instance, under its own name.
     QGuiApplication::setApplicationDisplayName(ProgramName);
     return false;
 }
@@ -33,6 +36,9 @@ void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterS
         window = std::make_unique<TfrmMain>();
         frmMain = window.get();
         if (window->ShowMainForm()) {
+            // Before anybody can find the window: from then on a logout or a
+            // kill writes the book as a close does.
+            SessionEnd sessionEnd(window.get());
             if (answersLaterStarts && single.Listen())
                 QObject::connect(&single, &SingleInstance::bringToFrontRequested, window.get(),
                                  &TfrmMain::ActivateMainWindow);

@@ -1,0 +1,246 @@
+// Ending from outside: termination signals sent to real processes (a small
+// program that sets up the main window as the program does, and the program
+// itself), and the session manager's commit request, close the main window
+// the normal way, so the book is written as a close writes it.
+
+#include "mainwindow/SessionEnd.h"
+#include "tst_mainwindow_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QProcess>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <csignal>
+
+using namespace support;
+
+namespace {
+
+const QString PeerProgram = QStringLiteral(QUARVEL_TERMINATION_PEER);
+const QString Program = QStringLiteral(QUARVEL_PROGRAM);
+constexpr int WaitMs = 30000;
+
+// Whether the process has a handler of its own for `signal`, as the system
+// shows it.
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+QStringList rootNames(const QString& dataFile)
+{
+    const BookPtr book = ReadDataFile(dataFile);
+    QStringList names;
+    for (const URLFOLDER_T* folder : book->lstFolders)
+        names << FromAnsi(folder->strName);
+    return names;
+}
+
+} // namespace
+
+class TestTermination : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void signalWritesBook_data();
+    void signalWritesBook();
+    void secondSignalEndsAtOnce_data();
+    void secondSignalEndsAtOnce();
+    void refusedCloseStillAnswersSignals();
+    void programWritesBookOnSignal();
+    void sessionCommitClosesWindow_data();
+    void sessionCommitClosesWindow();
+
+private:
+    // Started on `work`, with its handlers in place.
+    std::unique_ptr<QProcess> Start(const WorkFolder& work, const QString& program,
+                                    const QStringList& arguments);
+    QString NextLine(QProcess& process);
+    void Send(QProcess& process, int signal);
+};
+
+void TestTermination::initTestCase()
+{
+    Prompts::StartScript();
+}
+
+std::unique_ptr<QProcess> TestTermination::Start(const WorkFolder& work, const QString& program,
+                                                 const QStringList& arguments)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), work.base());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), work.base());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(program, arguments);
+    if (!process->waitForStarted(WaitMs))
+        qFatal("%s did not start: %s", qPrintable(program), qPrintable(process->errorString()));
+    QDeadlineTimer deadline(WaitMs);
+    while (!catches(process->processId(), SIGTERM) && !deadline.hasExpired()
+           && process->state() == QProcess::Running)
+        QTest::qWait(10);
+    return process;
+}
+
+QString TestTermination::NextLine(QProcess& process)
+{
+    while (!process.canReadLine()) {
+        if (!process.waitForReadyRead(WaitMs))
+            return QStringLiteral("<no line>");
+    }
+    return QString::fromUtf8(process.readLine()).trimmed();
+}
+
+void TestTermination::Send(QProcess& process, int signal)
+{
+    QVERIFY(catches(process.processId(), signal));
+    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
+}
+
+void TestTermination::signalWritesBook_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("dialogOpen");
+
+    QTest::newRow("SIGTERM") << SIGTERM << false;
+    QTest::newRow("SIGHUP") << SIGHUP << false;
+    QTest::newRow("SIGINT") << SIGINT << false;
+    QTest::newRow("SIGTERM while the Switch dialog is open") << SIGTERM << true;
+}
+
+void TestTermination::signalWritesBook()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, dialogOpen);
+    WorkFolder work;
+    writeBook(work.dataFile(), {{"Kept", {}, {"t|http://a/|"}}});
+
+    auto peer = Start(work, PeerProgram, dialogOpen ? QStringList {QStringLiteral("dialog")} : QStringList());
+    if (dialogOpen)
+        QCOMPARE(NextLine(*peer), QStringLiteral("dialog"));
+    Send(*peer, signal);
+
+    QVERIFY(peer->waitForFinished(WaitMs));
+    QCOMPARE(peer->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(peer->exitCode(), 0);
+    QCOMPARE(rootNames(work.dataFile()), QStringList({"Kept", "Edited"}));
+}
+
+void TestTermination::secondSignalEndsAtOnce_data()
+{
+    QTest::addColumn<int>("second");
+    QTest::newRow("SIGTERM twice") << SIGTERM;
+    QTest::newRow("SIGTERM, then SIGINT") << SIGINT;
+}
+
+// The close is held up by its error box (the data file cannot be written);
+// the second signal does not wait for it.
+void TestTermination::secondSignalEndsAtOnce()
+{
+    QFETCH(int, second);
+    WorkFolder work;
+    writeBook(work.dataFile(), {{"Kept", {}, {}}});
+    auto peer = Start(work, PeerProgram, {});
+    QVERIFY(QFile::remove(work.dataFile()));
+    QVERIFY(QDir().mkdir(work.dataFile()));
+
+    Send(*peer, SIGTERM);
+    QCOMPARE(NextLine(*peer), QStringLiteral("dialog"));
+    QVERIFY(!catches(peer->processId(), second));
+    QCOMPARE(::kill(pid_t(peer->processId()), second), 0);
+
+    QVERIFY(peer->waitForFinished(WaitMs));
+    QCOMPARE(peer->exitStatus(), QProcess::CrashExit);
+}
+
+// A close the window refused leaves it open, and a later signal tries again.
+void TestTermination::refusedCloseStillAnswersSignals()
+{
+    WorkFolder work;
+    writeBook(work.dataFile(), {{"Kept", {}, {}}});
+    auto peer = Start(work, PeerProgram, {QStringLiteral("dismiss")});
+    QVERIFY(QFile::remove(work.dataFile()));
+    QVERIFY(QDir().mkdir(work.dataFile()));
+
+    Send(*peer, SIGTERM);
+    QCOMPARE(NextLine(*peer), QStringLiteral("dialog"));
+    QTRY_VERIFY_WITH_TIMEOUT(catches(peer->processId(), SIGTERM), WaitMs);
+    QCOMPARE(peer->state(), QProcess::Running);
+
+    QVERIFY(QDir().rmdir(work.dataFile()));
+    Send(*peer, SIGTERM);
+    QVERIFY(peer->waitForFinished(WaitMs));
+    QCOMPARE(peer->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(rootNames(work.dataFile()), QStringList({"Kept", "Edited"}));
+}
+
+// The program itself, on its first run: the close creates the data file and
+// the end of the run writes the settings.
+void TestTermination::programWritesBookOnSignal()
+{
+    WorkFolder work;
+    auto program = Start(work, Program, {});
+    Send(*program, SIGTERM);
+
+    QVERIFY(program->waitForFinished(WaitMs));
+    QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program->exitCode(), 0);
+    QCOMPARE(rootNames(work.dataFile()), QStringList());
+    QCOMPARE(work.setting("SETTINGS", "DATAFILE"), work.dataFile());
+    QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("-1"));
+}
+
+void TestTermination::sessionCommitClosesWindow_data()
+{
+    QTest::addColumn<bool>("dialogOpen");
+    QTest::newRow("window in front") << false;
+    QTest::newRow("Switch dialog open") << true;
+}
+
+void TestTermination::sessionCommitClosesWindow()
+{
+    QFETCH(bool, dialogOpen);
+    auto* manager = qApp->findChild<QSessionManager*>();
+    QVERIFY(manager);
+    WorkFolder work;
+    writeBook(work.dataFile(), {{"Kept", {}, {}}});
+    TfrmMain frm;
+    frm.m_book.lstFolders.push_back(new URLFOLDER_T {"Edited", {}, {}});
+    SessionEnd sessionEnd(&frm);
+    frm.ShowAsCreated();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+
+    bool dialogWasOpen = false;
+    if (dialogOpen) {
+        QTimer::singleShot(0, [&] {
+            dialogWasOpen = QApplication::activeModalWidget() != nullptr;
+            emit qApp->commitDataRequest(*manager);
+        });
+        frm.m_muiOpen->trigger();
+        QVERIFY(dialogWasOpen);
+    } else {
+        emit qApp->commitDataRequest(*manager);
+    }
+
+    QTRY_VERIFY_WITH_TIMEOUT(!frm.isVisible(), WaitMs);
+    QCOMPARE(rootNames(work.dataFile()), QStringList({"Kept", "Edited"}));
+    QVERIFY(Prompts::Recorded().empty());
+}
+
+QTEST_MAIN(TestTermination)
+#include "tst_termination.moc"

@@ -103,10 +103,12 @@ void appendEscaped(std::string& out, const QString& text, LineBreak lineBreak)
 class HtmlLines
 {
 public:
+    // The text starts with the byte-order mark.
     explicit HtmlLines(const HtmlSink& sink)
         : m_sink(sink)
     {
         m_buffer.reserve(kPieceBytes + 4096);
+        m_buffer.append("\xEF\xBB\xBF");
     }
 
     void add(int level, const char* line)
@@ -152,7 +154,10 @@ private:
     static constexpr size_t kPieceBytes = 256 * 1024;
 
     // Four blanks a level, the lines of the file's own frame standing at 0.
-    void indent(int level) { m_buffer.append(static_cast<size_t>(std::min(4 * level, kMaxHtmlIndent)), ' '); }
+    void indent(int level)
+    {
+        m_buffer.append(4 * static_cast<size_t>(std::min(level, kMaxHtmlIndent / 4)), ' ');
+    }
 
     void endLine()
     {
@@ -303,7 +308,6 @@ void WriteShortcutFiles(const QString& strDir, const EXPORTFOLDER_LIST& folders)
 
 void BookmarkHTMLText(const EXPORTFOLDER_LIST& folders, const HtmlSink& write)
 {
-    write("\xEF\xBB\xBF");
     HtmlLines lines(write);
     lines.add(0, "<!DOCTYPE NETSCAPE-Bookmark-file-1>");
     lines.add(0, "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">");

@@ -57,17 +57,19 @@ inline constexpr char kBookmarkHTMLName[] = "Quarvel_Bookmarks.html";
 // Receives the bookmark HTML text piece by piece.
 using HtmlSink = std::function<void(QByteArrayView)>;
 
+// The deepest indentation of a line of the bookmark HTML text, in blanks.
+inline constexpr int kMaxHtmlIndent = 256;
+
 // The bookmark HTML text of the folders, handed to `write` in pieces of a few
 // hundred KiB so that the whole text is never held: UTF-8 with a byte-order
 // mark, CR LF after every line; each folder's block holds its sub-folders'
 // blocks, then one line per item. Names, titles and addresses are written with
-// & < > " as character references. Indentation stops growing at
-// kMaxHtmlIndent blanks (folders 62 levels below the top), so that the text
-// stays in proportion to the book however deep it nests; readers go by the
-// <DL> lines, not the blanks.
+// & < > " as character references. Lines are indented four blanks a level as
+// far as kMaxHtmlIndent (every line of a folder down to 62 levels below the
+// top keeps its whole indentation) and no further, so that the text stays in
+// proportion to the book however deep it nests; readers go by the <DL> lines,
+// not by the blanks.
 void BookmarkHTMLText(const EXPORTFOLDER_LIST& folders, const HtmlSink& write);
-
-inline constexpr int kMaxHtmlIndent = 256;
 
 // Writes BookmarkHTMLText as strDir/Quarvel_Bookmarks.html, replacing a file of
 // that name only once the new one is complete and on the disk. Throws

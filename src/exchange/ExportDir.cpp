@@ -146,10 +146,11 @@ bool ExportDir::WriteNewFile(const QString& name, QByteArrayView bytes) const
     const QByteArray encoded = UsableName(name);
     const int fd
         = ::openat(m_fd, encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST)
+    const int openError = errno;
+    if (fd < 0 && openError == EEXIST)
         return false;
     if (fd < 0)
-        throw CannotWrite(FilePath(name), errno);
+        throw CannotWrite(FilePath(name), openError);
     const bool written = writeAll(fd, bytes);
     const int writeError = errno;
     const bool closed = closeChecked(fd);
@@ -166,12 +167,17 @@ QByteArray ExportDir::ReadFile(const QString& name) const
     const QByteArray encoded = UsableName(name);
     // Not blocking: a pipe in the file's place must not hang the export.
     const int fd = ::openat(m_fd, encoded.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int openError = errno;
+    if (fd < 0 && openError == ELOOP)
+        throw CannotWrite(FilePath(name), kLinkReason);
     if (fd < 0)
-        throw errno == ELOOP ? CannotWrite(FilePath(name), kLinkReason) : CannotWrite(FilePath(name), errno);
+        throw CannotWrite(FilePath(name), openError);
     const ReadDescriptor closer {fd};
     struct stat info;
-    if (::fstat(fd, &info) != 0)
-        throw CannotWrite(FilePath(name), errno);
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        throw CannotWrite(FilePath(name), error);
+    }
     if (!S_ISREG(info.st_mode))
         throw CannotWrite(FilePath(name), kNotRegularReason);
 
@@ -181,8 +187,10 @@ QByteArray ExportDir::ReadFile(const QString& name) const
         const ssize_t count = ::read(fd, buffer, sizeof buffer);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count < 0)
-            throw CannotWrite(FilePath(name), errno);
+        if (count < 0) {
+            const int error = errno;
+            throw CannotWrite(FilePath(name), error);
+        }
         if (count == 0)
             return bytes;
         bytes.append(buffer, count);

@@ -1,3 +1,4 @@
+#include "exchange/ExportDir.h"
 #include "exchange/Shortcut.h"
 
 #include <QFile>
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
 
     const QString stored = QStringLiteral("https://example.org/?q=48.8584,2.2945;z=17");
-    WriteShortcutURL(path, stored);
+    WriteShortcutURL(ExportDir::Open(dir.path()), QStringLiteral("fuzz.url"), stored);
     if (ReadShortcutURL(path) != stored)
         std::abort();
     return 0;

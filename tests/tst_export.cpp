@@ -10,7 +10,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+#include <functional>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using exchange::Contents;
 using exchange::NewFolder;
@@ -67,6 +72,98 @@ QByteArray ShortcutBytes(const QByteArray& url)
     return "[InternetShortcut]\r\nURL=" + url + "\r\n";
 }
 
+// The whole bookmark text, gathered from its pieces.
+QByteArray HtmlText(const EXPORTFOLDER_LIST& folders)
+{
+    QByteArray text;
+    BookmarkHTMLText(folders, [&text](QByteArrayView piece) { text += piece; });
+    return text;
+}
+
+// A chain of `depth` folders named `name`, each holding one item titled
+// `title` (none when it is empty), built without recursion.
+URLFOLDER_T* NewChain(int depth, const QString& name, const QString& title = QString())
+{
+    URLFOLDER_T* top = NewFolder(name);
+    URLFOLDER_T* deepest = top;
+    for (int level = 0; level < depth; ++level) {
+        if (level > 0) {
+            URLFOLDER_T* sub = NewFolder(name);
+            deepest->lstFolders.push_back(sub);
+            deepest = sub;
+        }
+        if (!title.isEmpty())
+            deepest->lstItems.push_back(NewItem(title, QStringLiteral("http://a/")));
+    }
+    return top;
+}
+
+bool MakeLink(const QString& target, const QString& link)
+{
+    return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
+}
+
+// A small tmpfs mounted over a scratch folder, so that a test can fill a real
+// disk. Mounting needs root; elsewhere `mounted` stays false.
+struct SmallDisk
+{
+    QTemporaryDir dir;
+    bool mounted = false;
+    explicit SmallDisk(const char* size)
+    {
+        const QByteArray options = QByteArray("size=") + size;
+        mounted = ::geteuid() == 0
+            && ::mount("tmpfs", QFile::encodeName(dir.path()).constData(), "tmpfs", 0, options.constData())
+                == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    QString path(const QString& name = QString()) const { return dir.filePath(name); }
+
+    // Takes every free block, leaving room for no more data.
+    bool fill() const
+    {
+        QFile filler(path(QStringLiteral("filler")));
+        if (!filler.open(QIODevice::WriteOnly))
+            return false;
+        const QByteArray block(4096, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) { }
+        return true;
+    }
+};
+
+// The open-file limit lowered for the length of a test.
+struct FewDescriptors
+{
+    rlimit saved {};
+    explicit FewDescriptors(rlim_t count)
+    {
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = count;
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~FewDescriptors() { ::setrlimit(RLIMIT_NOFILE, &saved); }
+    FewDescriptors(const FewDescriptors&) = delete;
+    FewDescriptors& operator=(const FewDescriptors&) = delete;
+};
+
+QString ErrorOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const ExportError& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("<no error>");
+}
+
 } // namespace
 
 class TestExport : public QObject
@@ -89,7 +186,19 @@ private slots:
     void stopsAtAShortcutItCannotWrite_data();
     void stopsAtAShortcutItCannotWrite();
     void readsExportedShortcutsBack();
+    void readsTheExportedBookmarkFileBack_data();
     void readsTheExportedBookmarkFileBack();
+    void streamsTheBookmarkFileInPieces();
+    void writesADeepBookAsOneFile();
+    void updatesShortcutsWithLongNames_data();
+    void updatesShortcutsWithLongNames();
+    void neverFollowsALinkInTheDestination_data();
+    void neverFollowsALinkInTheDestination();
+    void followsTheChosenFolderItself();
+    void keepsOldFilesWholeOnAFullDisk_data();
+    void keepsOldFilesWholeOnAFullDisk();
+    void writesDeepFoldersWithFewDescriptors();
+    void stopsADeepShortcutExportAtTheLongestPath();
 };
 
 void TestExport::listsFoldersInTreeOrder()
@@ -104,7 +213,7 @@ void TestExport::listsFoldersInTreeOrder()
     // A list that skips a level is refused rather than written wrongly.
     const EXPORTFOLDER_LIST skipping {{QStringLiteral("a"), book.roots()[0], 0},
                                       {QStringLiteral("b"), book.roots()[1], 2}};
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, BookmarkHTMLText(skipping));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, HtmlText(skipping));
 }
 
 void TestExport::writesTheBookmarkFile()
@@ -123,16 +232,21 @@ void TestExport::writesBookmarkLines_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QStringList>("body"); // the lines between the head and the tail
 
-    QTest::newRow("nothing escaped") << QStringLiteral("<b>&amp;") << QStringLiteral("x < y & \"z\"")
-                                     << QStringLiteral("http://a/?q=\"<&>\"")
-                                     << QStringList {
-                                            "    <DT><H3><b>&amp;</H3>", "    <DL><p>",
-                                            "        <DT><A HREF=\"http://a/?q=\"<&>\"\">x _ y & _z_</A>",
-                                            "    </DL><p>"};
+    QTest::newRow("& < > \" as references")
+        << QStringLiteral("<b>&amp;") << QStringLiteral("x < y & \"z\"")
+        << QStringLiteral("http://a/?q=\"<&>\"")
+        << QStringList {"    <DT><H3>&lt;b&gt;&amp;amp;</H3>", "    <DL><p>",
+                        "        <DT><A HREF=\"http://a/?q=&quot;&lt;&amp;&gt;&quot;\">x _ y &amp; _z_</A>",
+                        "    </DL><p>"};
     QTest::newRow("the nine characters cleaned in titles only")
         << QStringLiteral("\\/:*?\"<>|") << QStringLiteral("\\/:*?\"<>|") << QStringLiteral("\\/:*?\"<>|")
-        << QStringList {"    <DT><H3>\\/:*?\"<>|</H3>", "    <DL><p>",
-                        "        <DT><A HREF=\"\\/:*?\"<>|\">_________</A>", "    </DL><p>"};
+        << QStringList {"    <DT><H3>\\/:*?&quot;&lt;&gt;|</H3>", "    <DL><p>",
+                        "        <DT><A HREF=\"\\/:*?&quot;&lt;&gt;|\">_________</A>", "    </DL><p>"};
+    QTest::newRow("apostrophes and other references left as they are")
+        << QStringLiteral("it's &#39;") << QStringLiteral("&#x41; \u00e9")
+        << QStringLiteral("http://a/?q='x'")
+        << QStringList {"    <DT><H3>it's &amp;#39;</H3>", "    <DL><p>",
+                        "        <DT><A HREF=\"http://a/?q='x'\">&amp;#x41; \u00e9</A>", "    </DL><p>"};
     QTest::newRow("line breaks kept off the lines")
         << QStringLiteral("one\ntwo") << QStringLiteral("a\r\nb") << QStringLiteral("http://x/\r\ny")
         << QStringList {"    <DT><H3>one two</H3>", "    <DL><p>",
@@ -149,9 +263,9 @@ void TestExport::writesBookmarkLines()
     QFETCH(QString, address);
     QFETCH(QStringList, body);
     Book book({NewFolder(name, {}, {NewItem(title, address)})});
-    QCOMPARE(QString::fromUtf8(BookmarkHTMLText(ExportFoldersOf(book.roots()))),
+    QCOMPARE(QString::fromUtf8(HtmlText(ExportFoldersOf(book.roots()))),
              QString::fromUtf8(HtmlOf(kHead + body + QStringList {kTail})));
-    QCOMPARE(BookmarkHTMLText({}), HtmlOf(kHead + QStringList {kTail}));
+    QCOMPARE(HtmlText({}), HtmlOf(kHead + QStringList {kTail}));
 }
 
 void TestExport::replacesTheBookmarkFileOrFailsWhole()
@@ -160,8 +274,14 @@ void TestExport::replacesTheBookmarkFileOrFailsWhole()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Quarvel_Bookmarks.html"));
     QVERIFY(exchange::WriteBytes(path, QByteArray(100000, 'x')));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
     WriteBookmarkHTML(dir.path(), ExportFoldersOf(book.roots()));
     QCOMPARE(exchange::ReadBytes(path), exchange::ReadBytes(kExpectedHtml));
+    // The new file takes the old one's permissions, and no temporary file is left.
+    struct stat info;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, 0640u);
+    QCOMPARE(exchange::TreeListing(dir.path()), QStringList {"Quarvel_Bookmarks.html"});
 
     // A destination that is missing, or a folder in the file's place.
     const QString missing = dir.filePath(QStringLiteral("missing"));
@@ -387,19 +507,310 @@ void TestExport::readsExportedShortcutsBack()
                             "Caf\u00e9 \u65e5\u672c=http://caf\u00e9/, What_ Now_ yes=about:blank#x}"));
 }
 
+void TestExport::readsTheExportedBookmarkFileBack_data()
+{
+    QTest::addColumn<QString>("text"); // a folder name, a title and part of an address
+
+    QTest::newRow("ampersand") << QStringLiteral("?a=1&b=2 & more");
+    QTest::newRow("less and greater than") << QStringLiteral("<b>bold</b> a<b>c");
+    QTest::newRow("double quotes") << QStringLiteral("say \"hi\" \"");
+    QTest::newRow("text that looks escaped") << QStringLiteral("&amp; &lt; &#39; &#x41;");
+    QTest::newRow("all of them") << QStringLiteral("<a href=\"x&y\">&</a>");
+}
+
+// What goes out comes back: names and addresses as they were, titles cleaned.
 void TestExport::readsTheExportedBookmarkFileBack()
 {
-    Book book(SampleRoots());
+    QFETCH(QString, text);
+    Book book({NewFolder(QStringLiteral("Top"),
+                         {NewFolder(text, {}, {NewItem(text, QStringLiteral("http://x/") + text)})},
+                         {NewItem(QStringLiteral("after"), QStringLiteral("http://after/"))})});
     QTemporaryDir dir;
     WriteBookmarkHTML(dir.path(), ExportFoldersOf(book.roots()));
     OwnedFolder imported;
     ReadBookmarkHTML(dir.filePath(QStringLiteral("Quarvel_Bookmarks.html")), imported.get());
-    // Titles come back cleaned; nothing being escaped, an address is cut at its
-    // first double quote, while a folder name holding "<c>" comes back whole.
+    QCOMPARE(Contents(imported.get()),
+             QStringLiteral("Top{%1{%2=http://x/%1}, after=http://after/}").arg(text, CleanTitle(text)));
+}
+
+void TestExport::streamsTheBookmarkFileInPieces()
+{
+    URLITEM_LIST items;
+    for (int i = 0; i < 20000; ++i)
+        items.push_back(
+            NewItem(QStringLiteral("title %1 & more").arg(i), QStringLiteral("http://x/%1").arg(i)));
+    Book book({NewFolder(QStringLiteral("R"), {}, std::move(items))});
+    QByteArray text;
+    qsizetype largest = 0;
+    int pieces = 0;
+    BookmarkHTMLText(ExportFoldersOf(book.roots()), [&](QByteArrayView piece) {
+        text += piece;
+        largest = std::max(largest, piece.size());
+        ++pieces;
+    });
+    // About 1 MiB of text goes out in pieces, never as a whole.
+    QVERIFY2(text.size() > 1000000, QByteArray::number(text.size()));
+    QVERIFY2(pieces > 3 && largest < 300 * 1024, QByteArray::number(largest));
+    QVERIFY(text.startsWith(HtmlOf(kHead + QStringList {"    <DT><H3>R</H3>", "    <DL><p>"})));
+    QVERIFY(text.contains(
+        "\r\n        <DT><A HREF=\"http://x/19999\">title 19999 &amp; more</A>\r\n    </DL><p>\r\n"));
+    QCOMPARE(text.count("\r\n"), 5 + 3 + 20000 + 1);
+}
+
+// A book nested 200,000 folders deep goes out whole, without recursion; the
+// indentation stops growing at 256 blanks, so the file stays in proportion.
+void TestExport::writesADeepBookAsOneFile()
+{
+    constexpr int depth = 200000;
+    Book book({NewChain(depth, QStringLiteral("d"))});
+    book.roots()[0]->lstItems.push_back(NewItem(QStringLiteral("t"), QStringLiteral("http://t/")));
+    const EXPORTFOLDER_LIST folders = ExportFoldersOf(book.roots());
+    QCOMPARE(folders.size(), size_t(depth));
+    QCOMPARE(folders.back().nLevel, depth - 1);
+
+    qint64 size = 0;
+    QByteArray head;
+    QByteArray tail;
+    BookmarkHTMLText(folders, [&](QByteArrayView piece) {
+        size += piece.size();
+        if (head.size() < 100000)
+            head += piece;
+        tail = (tail + piece.toByteArray()).right(100000);
+    });
+    const auto blanks = [](int level) {
+        return QString(std::min(4 * level, 256), QLatin1Char(' '));
+    };
+    QStringList opening;
+    for (int level = 1; level <= 70; ++level)
+        opening << blanks(level) + QStringLiteral("<DT><H3>d</H3>")
+                << blanks(level) + QStringLiteral("<DL><p>");
+    QVERIFY(head.startsWith(HtmlOf(kHead + opening)));
+    QStringList closing;
+    for (int level = 70; level >= 2; --level)
+        closing << blanks(level) + QStringLiteral("</DL><p>");
+    closing << QStringLiteral("        <DT><A HREF=\"http://t/\">t</A>") << QStringLiteral("    </DL><p>")
+            << kTail;
+    QVERIFY(tail.endsWith(HtmlOf(closing).mid(3)));
+    qint64 expected = HtmlOf(kHead + QStringList {kTail}).size()
+        + QByteArray("        <DT><A HREF=\"http://t/\">t</A>\r\n").size();
+    for (int level = 1; level <= depth; ++level)
+        expected += 3 * blanks(level).size() + QByteArray("<DT><H3>d</H3>\r\n<DL><p>\r\n</DL><p>\r\n").size();
+    QCOMPARE(size, expected);
+
+    QTemporaryDir dir;
+    WriteBookmarkHTML(dir.path(), folders);
+    QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("Quarvel_Bookmarks.html"))).size(), expected);
+}
+
+void TestExport::updatesShortcutsWithLongNames_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("249 bytes") << QString(245, QLatin1Char('a')) << QString(245, QLatin1Char('a')) + ".url";
+    QTest::newRow("252 bytes") << QString(248, QLatin1Char('b')) << QString(248, QLatin1Char('b')) + ".url";
+    QTest::newRow("255 bytes") << QString(251, QLatin1Char('c')) << QString(251, QLatin1Char('c')) + ".url";
+    QTest::newRow("cut to 255 bytes")
+        << QString(400, QLatin1Char('d')) << QString(251, QLatin1Char('d')) + ".url";
+    QTest::newRow("two-byte letters") << QString(200, QChar(0xE9)) << QString(125, QChar(0xE9)) + ".url";
+}
+
+// A shortcut whose name leaves no room for a suffix is still updated in place.
+void TestExport::updatesShortcutsWithLongNames()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, fileName);
+    Book book({NewFolder(QStringLiteral("R"), {}, {NewItem(title, QStringLiteral("http://new/"))})});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("R/") + fileName);
+    QVERIFY(exchange::WriteBytes(
+        path, "[DEFAULT]\r\nBASEURL=x\r\n[InternetShortcut]\r\nURL=http://old/\r\nIconIndex=1\r\n"));
+    WriteShortcutFiles(dir.path(), ExportFoldersOf(book.roots()));
     QCOMPARE(
-        Contents(imported.get()),
-        QStringLiteral("Top{Sub{Deep{Deep item=http://deep/}, a_b=http://x/?a=1&b=}, Empty{}, T=http://t/, "
-                       "Caf\u00e9 \u00fc=http://caf\u00e9/}, a/b <c> & \"q\"{___=h}, Empty root{}"));
+        exchange::ReadBytes(path),
+        QByteArray("[DEFAULT]\r\nBASEURL=x\r\n[InternetShortcut]\r\nURL=http://new/\r\nIconIndex=1\r\n"));
+    QCOMPARE(exchange::TreeListing(dir.path()), QStringList({"R/", "R/" + fileName}));
+}
+
+void TestExport::neverFollowsALinkInTheDestination_data()
+{
+    QTest::addColumn<bool>("html"); // the bookmark file, or shortcut files
+    QTest::addColumn<QString>("link"); // in the destination
+    QTest::addColumn<QString>("target"); // relative to the link's folder
+    QTest::addColumn<QStringList>("written"); // what the run wrote before it stopped
+
+    const QString outside = QStringLiteral("../../outside/");
+    QTest::newRow("a top-level folder")
+        << false << QStringLiteral("R") << "../outside/dir" << QStringList {"A/", "A/a.url"};
+    QTest::newRow("a folder inside a folder")
+        << false << QStringLiteral("R/S") << outside + "dir"
+        << QStringList {"A/", "A/a.url", "R/", "R/first.url", "R/second.url"};
+    QTest::newRow("a folder linked within the destination")
+        << false << QStringLiteral("R") << QStringLiteral("A") << QStringList {"A/", "A/a.url"};
+    QTest::newRow("a shortcut file") << false << QStringLiteral("R/second.url") << outside + "file"
+                                     << QStringList {"A/", "A/a.url", "R/", "R/first.url"};
+    QTest::newRow("a dangling shortcut link") << false << QStringLiteral("R/second.url") << outside + "none"
+                                              << QStringList {"A/", "A/a.url", "R/", "R/first.url"};
+    QTest::newRow("the bookmark file")
+        << true << QStringLiteral("Quarvel_Bookmarks.html") << "../outside/file" << QStringList();
+    QTest::newRow("a dangling bookmark file link")
+        << true << QStringLiteral("Quarvel_Bookmarks.html") << "../outside/none" << QStringList();
+}
+
+// A link planted in the destination stops the run with the error naming it;
+// nothing is written through it, and what was written before it stays.
+void TestExport::neverFollowsALinkInTheDestination()
+{
+    QFETCH(bool, html);
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QStringList, written);
+    Book book(
+        {NewFolder(QStringLiteral("A"), {}, {NewItem(QStringLiteral("a"), QStringLiteral("http://a/"))}),
+         NewFolder(QStringLiteral("R"),
+                   {NewFolder(QStringLiteral("S"), {},
+                              {NewItem(QStringLiteral("s"), QStringLiteral("http://s/"))})},
+                   {NewItem(QStringLiteral("first"), QStringLiteral("http://1/")),
+                    NewItem(QStringLiteral("second"), QStringLiteral("http://2/"))})});
+    QTemporaryDir dir;
+    const QString destination = dir.filePath(QStringLiteral("dest"));
+    const QString outside = dir.filePath(QStringLiteral("outside"));
+    QVERIFY(exchange::WriteBytes(outside + QStringLiteral("/file"), "precious"));
+    QVERIFY(QDir(outside).mkdir(QStringLiteral("dir")));
+    const QString linkPath = destination + QLatin1Char('/') + link;
+    QVERIFY(QDir().mkpath(QFileInfo(linkPath).path()));
+    QVERIFY(MakeLink(target, linkPath));
+    const QStringList outsideBefore = exchange::TreeListing(outside);
+
+    const QString error = ErrorOf([&] {
+        if (html)
+            WriteBookmarkHTML(destination, ExportFoldersOf(book.roots()));
+        else
+            WriteShortcutFiles(destination, ExportFoldersOf(book.roots()));
+    });
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot write \"%1\": it is a symbolic link").arg(linkPath)),
+             qPrintable(error));
+    QCOMPARE(exchange::TreeListing(outside), outsideBefore);
+    QCOMPARE(exchange::ReadBytes(outside + QStringLiteral("/file")), QByteArray("precious"));
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+    QStringList expected = written;
+    for (QString entry = link; !entry.isEmpty(); entry = entry.section(QLatin1Char('/'), 0, -2))
+        expected << (entry == link ? entry : entry + QLatin1Char('/'));
+    expected.removeDuplicates();
+    expected.sort();
+    QCOMPARE(exchange::TreeListing(destination), expected);
+}
+
+void TestExport::followsTheChosenFolderItself()
+{
+    Book book(
+        {NewFolder(QStringLiteral("R"), {}, {NewItem(QStringLiteral("t"), QStringLiteral("http://t/"))})});
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    const QString chosen = dir.filePath(QStringLiteral("chosen"));
+    QVERIFY(MakeLink(QStringLiteral("real"), chosen));
+    WriteShortcutFiles(chosen, ExportFoldersOf(book.roots()));
+    WriteBookmarkHTML(chosen, ExportFoldersOf(book.roots()));
+    QCOMPARE(exchange::TreeListing(dir.filePath(QStringLiteral("real"))),
+             QStringList({"Quarvel_Bookmarks.html", "R/", "R/t.url"}));
+}
+
+void TestExport::keepsOldFilesWholeOnAFullDisk_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<QString>("file"); // in the destination
+    QTest::addColumn<QByteArray>("before"); // empty for a file that does not exist yet
+
+    const QString longName = QStringLiteral("R/") + QString(251, QLatin1Char('n')) + QStringLiteral(".url");
+    QTest::newRow("a shortcut with a long name updated")
+        << false << longName << QByteArray("[InternetShortcut]\r\nURL=http://old/\r\nIconIndex=1\r\n");
+    QTest::newRow("a new shortcut") << false << longName << QByteArray();
+    QTest::newRow("the bookmark file replaced")
+        << true << QStringLiteral("Quarvel_Bookmarks.html") << QByteArray("old bookmarks");
+}
+
+// A write that finds the disk full names the file and the real cause, and
+// leaves the file as it was, without a temporary file beside it.
+void TestExport::keepsOldFilesWholeOnAFullDisk()
+{
+    QFETCH(bool, html);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, before);
+    SmallDisk disk("256k");
+    if (!disk.mounted)
+        QSKIP("a small tmpfs can be mounted only by root");
+    QVERIFY(QDir(disk.path()).mkdir(QStringLiteral("R")));
+    if (!before.isEmpty())
+        QVERIFY(exchange::WriteBytes(disk.path(file), before));
+    QVERIFY(disk.fill());
+    const QStringList listing = exchange::TreeListing(disk.path());
+
+    Book book({NewFolder(QStringLiteral("R"), {},
+                         {NewItem(QString(300, QLatin1Char('n')),
+                                  QStringLiteral("http://new/") + QString(9000, QLatin1Char('x')))})});
+    const QString error = ErrorOf([&] {
+        if (html)
+            WriteBookmarkHTML(disk.path(), ExportFoldersOf(book.roots()));
+        else
+            WriteShortcutFiles(disk.path(), ExportFoldersOf(book.roots()));
+    });
+    QCOMPARE(error, QStringLiteral("Cannot write \"%1\": No space left on device").arg(disk.path(file)));
+    QCOMPARE(exchange::TreeListing(disk.path()), listing);
+    if (!before.isEmpty())
+        QCOMPARE(exchange::ReadBytes(disk.path(file)), before);
+}
+
+// Folders far deeper than the descriptors the process may hold are written
+// all the same, also where the walk comes back up and goes down again.
+void TestExport::writesDeepFoldersWithFewDescriptors()
+{
+    constexpr int depth = 100;
+    Book book({NewChain(depth, QStringLiteral("d"), QStringLiteral("i"))});
+    QStringList expected;
+    QString path;
+    URLFOLDER_T* folder = book.roots()[0];
+    for (int level = 1; level <= depth; ++level) {
+        path += QStringLiteral("d/");
+        expected << path << path + QStringLiteral("i.url");
+        if (level == 5 || level == 60 || level == 99) {
+            folder->lstFolders.push_back(NewFolder(
+                QStringLiteral("s"), {}, {NewItem(QStringLiteral("j"), QStringLiteral("http://j/"))}));
+            expected << path + QStringLiteral("s/") << path + QStringLiteral("s/j.url");
+        }
+        if (level < depth)
+            folder = folder->lstFolders[0];
+    }
+    expected.sort();
+    QTemporaryDir dir;
+    {
+        FewDescriptors few(48);
+        WriteShortcutFiles(dir.path(), ExportFoldersOf(book.roots()));
+    }
+    QCOMPARE(exchange::TreeListing(dir.path()), expected);
+}
+
+// A book 200,000 folders deep stops at the longest path the system takes,
+// with an error that says so; everything above it is written. (Long folder
+// names reach that path in a few dozen levels, which keeps the test fast.)
+void TestExport::stopsADeepShortcutExportAtTheLongestPath()
+{
+    const QString name(50, QLatin1Char('d'));
+    Book book({NewChain(200000, name, QStringLiteral("i"))});
+    QTemporaryDir dir;
+    const QString error = ErrorOf([&] { WriteShortcutFiles(dir.path(), ExportFoldersOf(book.roots())); });
+    QVERIFY2(error.startsWith(QStringLiteral("Cannot write \"") + dir.path() + QLatin1Char('/') + name)
+                 && error.endsWith(QStringLiteral("\": File name too long")) && error.size() < 500,
+             qPrintable(error));
+
+    const QStringList written = exchange::TreeListing(dir.path());
+    const qsizetype base = QFile::encodeName(dir.path()).size();
+    // Each level adds "/" and the name; a file's path ends in "/i.url".
+    const qsizetype files = (PATH_MAX - 1 - base - 6) / (1 + name.size());
+    QCOMPARE(std::count_if(written.begin(), written.end(),
+                           [](const QString& entry) { return entry.endsWith(QStringLiteral("/i.url")); }),
+             files);
+    for (const QString& entry : written)
+        QVERIFY(base + 1 + QFile::encodeName(entry).size() < PATH_MAX);
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -229,6 +230,38 @@ private slots:
         QCOMPARE(exchange::TreeListing(out()), QStringList {"Quarvel_Bookmarks.html"});
         QCOMPARE(QString::fromUtf8(exchange::ReadBytes(out(QStringLiteral("Quarvel_Bookmarks.html")))),
                  QString::fromUtf8(HtmlBytes(kHtmlLines)));
+    }
+
+    // The folders of the tree with their levels, in a branched tree and in one
+    // nested 200,000 deep (each node's level found without a walk up to the top).
+    void listsTheTreesFolders()
+    {
+        QTreeWidget tree;
+        auto* a = new QTreeWidgetItem(&tree, QStringList {"A"});
+        new QTreeWidgetItem(new QTreeWidgetItem(a, QStringList {"B"}), QStringList {"C"});
+        new QTreeWidgetItem(a, QStringList {"D"});
+        new QTreeWidgetItem(&tree, QStringList {"E"});
+        QStringList listed;
+        for (const EXPORTFOLDER_T& folder : TreeFolders(&tree))
+            listed << folder.strName + QString::number(folder.nLevel);
+        QCOMPARE(listed, QStringList({"A0", "B1", "C2", "D1", "E0"}));
+
+        constexpr int depth = 200000;
+        QTreeWidget deep;
+        QTreeWidgetItem* deepest = new QTreeWidgetItem(&deep, QStringList {"d"});
+        for (int level = 1; level < depth; ++level)
+            deepest = new QTreeWidgetItem(deepest, QStringList {"d"});
+        const EXPORTFOLDER_LIST folders = TreeFolders(&deep);
+        QCOMPARE(folders.size(), size_t(depth));
+        bool inOrder = true;
+        for (int level = 0; level < depth; ++level)
+            inOrder = inOrder && folders[size_t(level)].nLevel == level;
+        QVERIFY(inOrder);
+        // A node deletes its children recursively: the chain goes bottom up.
+        while (QTreeWidgetItem* parent = deepest->parent()) {
+            delete parent->takeChild(0);
+            deepest = parent;
+        }
     }
 
     void reportsAFailedRunAndCloses()

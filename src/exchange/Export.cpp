@@ -1,12 +1,13 @@
 #include "exchange/Export.h"
 
+#include "exchange/ExportDir.h"
 #include "exchange/Shortcut.h"
 #include "platform/CodePage.h"
 
-#include <QDir>
-#include <QSaveFile>
-
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -46,65 +47,189 @@ QString nameOfFile(const QString& text)
     return name;
 }
 
-// A line break inside a text would split its line of the bookmark file: a
-// name or title keeps a blank in its place, an address loses it, as a browser
-// drops it.
-QByteArray lineText(const QString& text)
-{
-    QString single = text;
-    single.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    single.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return single.toUtf8();
-}
-
-QByteArray addressText(const QString& address)
-{
-    QString single = address;
-    single.remove(QLatin1Char('\r'));
-    single.remove(QLatin1Char('\n'));
-    return single.toUtf8();
-}
-
 void checkLevel(const EXPORTFOLDER_T& folder, size_t openLevels)
 {
     if (folder.nLevel < 0 || static_cast<size_t>(folder.nLevel) > openLevels)
         throw std::invalid_argument("The export folders are not in tree order.");
 }
 
+// A line break inside a text would split its line of the bookmark file: a
+// name or title keeps a blank in its place, an address loses it, as a browser
+// drops it.
+enum class LineBreak
+{
+    Blank,
+    Dropped
+};
+
+// The text in UTF-8 with & < > " written as character references, as browsers
+// write and read them in a bookmark file.
+void appendEscaped(std::string& out, const QString& text, LineBreak lineBreak)
+{
+    const QByteArray utf8 = text.toUtf8();
+    const char* plain = utf8.constData();
+    const char* const end = plain + utf8.size();
+    for (const char* at = plain; at != end; ++at) {
+        const char* reference = nullptr;
+        switch (*at) {
+        case '&':
+            reference = "&amp;";
+            break;
+        case '<':
+            reference = "&lt;";
+            break;
+        case '>':
+            reference = "&gt;";
+            break;
+        case '"':
+            reference = "&quot;";
+            break;
+        case '\r':
+        case '\n':
+            reference = lineBreak == LineBreak::Blank ? " " : "";
+            break;
+        default:
+            continue;
+        }
+        out.append(plain, at);
+        out.append(reference);
+        plain = at + 1;
+    }
+    out.append(plain, end);
+}
+
+// The lines of the bookmark file, gathered in a buffer that goes to the sink
+// whenever it is full.
 class HtmlLines
 {
 public:
-    explicit HtmlLines(QByteArray& text)
-        : m_text(text)
-    { }
-
-    void add(int indent, const QByteArray& line)
+    // The text starts with the byte-order mark.
+    explicit HtmlLines(const HtmlSink& sink)
+        : m_sink(sink)
     {
-        m_text.append(indent, ' ');
-        m_text.append(line);
-        m_text.append("\r\n");
+        m_buffer.reserve(kPieceBytes + 4096);
+        m_buffer.append("\xEF\xBB\xBF");
+    }
+
+    void add(int level, const char* line)
+    {
+        indent(level);
+        m_buffer.append(line);
+        endLine();
     }
 
     void openFolder(const EXPORTFOLDER_T& folder)
     {
-        const int indent = 4 * (folder.nLevel + 1);
-        add(indent, "<DT><H3>" + lineText(folder.strName) + "</H3>");
-        add(indent, "<DL><p>");
+        indent(folder.nLevel + 1);
+        m_buffer.append("<DT><H3>");
+        appendEscaped(m_buffer, folder.strName, LineBreak::Blank);
+        m_buffer.append("</H3>");
+        endLine();
+        add(folder.nLevel + 1, "<DL><p>");
     }
 
     // The items come after the sub-folders' blocks, then the block ends.
     void closeFolder(const EXPORTFOLDER_T& folder)
     {
-        const int indent = 4 * (folder.nLevel + 1);
-        for (const URLITEM_T* item : folder.pFolder->lstItems)
-            add(indent + 4,
-                "<DT><A HREF=\"" + addressText(FromAnsi(item->strAddress)) + "\">"
-                    + lineText(CleanTitle(FromAnsi(item->strTitle))) + "</A>");
-        add(indent, "</DL><p>");
+        for (const URLITEM_T* item : folder.pFolder->lstItems) {
+            indent(folder.nLevel + 2);
+            m_buffer.append("<DT><A HREF=\"");
+            appendEscaped(m_buffer, FromAnsi(item->strAddress), LineBreak::Dropped);
+            m_buffer.append("\">");
+            appendEscaped(m_buffer, CleanTitle(FromAnsi(item->strTitle)), LineBreak::Blank);
+            m_buffer.append("</A>");
+            endLine();
+        }
+        add(folder.nLevel + 1, "</DL><p>");
+    }
+
+    void flush()
+    {
+        if (!m_buffer.empty())
+            m_sink(QByteArrayView(m_buffer.data(), static_cast<qsizetype>(m_buffer.size())));
+        m_buffer.clear();
     }
 
 private:
-    QByteArray& m_text;
+    static constexpr size_t kPieceBytes = 256 * 1024;
+
+    // Four blanks a level, the lines of the file's own frame standing at 0.
+    void indent(int level)
+    {
+        m_buffer.append(4 * static_cast<size_t>(std::min(level, kMaxHtmlIndent / 4)), ' ');
+    }
+
+    void endLine()
+    {
+        m_buffer.append("\r\n");
+        if (m_buffer.size() >= kPieceBytes)
+            flush();
+    }
+
+    const HtmlSink& m_sink;
+    std::string m_buffer;
+};
+
+// The shortcut folders from the destination down to the folder being written.
+// Only the deepest few are held open, so that a deep book does not run out of
+// descriptors; one closed here is opened again when the walk comes back to it.
+class ShortcutFolders
+{
+public:
+    explicit ShortcutFolders(const QString& destination)
+        : m_destination(ExportDir::Open(destination))
+    { }
+
+    size_t depth() const { return m_levels.size(); }
+
+    // Makes the folder `name` at `level` (0 for a top-level folder) below the
+    // folders of the levels above it, and goes into it.
+    const ExportDir& enter(int level, const QString& name)
+    {
+        m_levels.resize(static_cast<size_t>(level));
+        reopen();
+        m_levels.push_back({name, above(m_levels.size()).SubDir(name)});
+        if (m_levels.size() > kOpenLevels)
+            closeIfOuter(m_levels.size() - 1 - kOpenLevels);
+        return *m_levels.back().dir;
+    }
+
+private:
+    static constexpr size_t kOpenLevels = 32;
+
+    struct Level
+    {
+        QString name;
+        std::optional<ExportDir> dir; // empty once closed
+    };
+
+    const ExportDir& above(size_t level) const
+    {
+        return level == 0 ? m_destination : *m_levels[level - 1].dir;
+    }
+
+    // Opens again, one from the other, the closed folders between the deepest
+    // open one and the current level, keeping open only those it will hold.
+    void reopen()
+    {
+        size_t open = m_levels.size();
+        while (open > 0 && !m_levels[open - 1].dir)
+            --open;
+        for (; open < m_levels.size(); ++open) {
+            m_levels[open].dir.emplace(above(open).SubDir(m_levels[open].name));
+            if (open > 0)
+                closeIfOuter(open - 1);
+        }
+    }
+
+    void closeIfOuter(size_t level)
+    {
+        if (level + kOpenLevels < m_levels.size())
+            m_levels[level].dir.reset();
+    }
+
+    ExportDir m_destination;
+    std::vector<Level> m_levels;
 };
 
 } // namespace
@@ -171,28 +296,19 @@ QString ShortcutFileName(const QString& title)
 
 void WriteShortcutFiles(const QString& strDir, const EXPORTFOLDER_LIST& folders)
 {
-    // The directory of the folder last met at each level, down to the current one.
-    std::vector<QString> directories;
+    ShortcutFolders directories(strDir);
     for (const EXPORTFOLDER_T& folder : folders) {
-        checkLevel(folder, directories.size());
-        directories.resize(static_cast<size_t>(folder.nLevel));
-        const QString& parent = directories.empty() ? strDir : directories.back();
-        const QString directory = parent + QLatin1Char('/') + ShortcutFolderName(folder.strName);
-        // An existing folder is fine; one that cannot be made shows as the
-        // failure of its first file.
-        QDir().mkdir(directory);
-        directories.push_back(directory);
-
+        checkLevel(folder, directories.depth());
+        const ExportDir& directory = directories.enter(folder.nLevel, ShortcutFolderName(folder.strName));
         for (const URLITEM_T* item : folder.pFolder->lstItems)
-            WriteShortcutURL(directory + QLatin1Char('/') + ShortcutFileName(FromAnsi(item->strTitle)),
+            WriteShortcutURL(directory, ShortcutFileName(FromAnsi(item->strTitle)),
                              FromAnsi(item->strAddress));
     }
 }
 
-QByteArray BookmarkHTMLText(const EXPORTFOLDER_LIST& folders)
+void BookmarkHTMLText(const EXPORTFOLDER_LIST& folders, const HtmlSink& write)
 {
-    QByteArray text("\xEF\xBB\xBF");
-    HtmlLines lines(text);
+    HtmlLines lines(write);
     lines.add(0, "<!DOCTYPE NETSCAPE-Bookmark-file-1>");
     lines.add(0, "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">");
     lines.add(0, "<TITLE>Bookmarks</TITLE>");
@@ -215,15 +331,13 @@ QByteArray BookmarkHTMLText(const EXPORTFOLDER_LIST& folders)
         open.pop_back();
     }
     lines.add(0, "</DL><p>");
-    return text;
+    lines.flush();
 }
 
 void WriteBookmarkHTML(const QString& strDir, const EXPORTFOLDER_LIST& folders)
 {
-    const QByteArray text = BookmarkHTMLText(folders);
-    const QString path = strDir + QLatin1Char('/') + QLatin1String(kBookmarkHTMLName);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw ExportError(
-            QStringLiteral("Cannot write \"%1\": %2").arg(path, file.errorString()).toStdString());
+    const ExportDir dir = ExportDir::Open(strDir);
+    ReplacementFile file(dir, QLatin1String(kBookmarkHTMLName));
+    BookmarkHTMLText(folders, [&file](QByteArrayView piece) { file.Write(piece); });
+    file.Commit();
 }

@@ -3,9 +3,10 @@
 #include "exchange/ExportError.h"
 #include "store/BookModel.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // Writing the whole book out: one Internet shortcut file per URL item in
@@ -44,18 +45,34 @@ QString ShortcutFileName(const QString& title);
 // directory strDir/A/B/C named after the path of folder names (made when
 // missing; a directory that cannot be made is passed over, and writing its
 // items then fails), and in it each item's file, whose "URL" is the address.
-// Throws ExportError naming the first file that cannot be written; what was
+// Nothing is written outside `strDir`: a symbolic link met inside it, in a
+// folder's place or a file's, stops the run. So does a folder or file whose
+// path would be longer than the system allows (a deep book). Throws
+// ExportError naming the first file or folder that cannot be written; what was
 // written until then stays.
 void WriteShortcutFiles(const QString& strDir, const EXPORTFOLDER_LIST& folders);
 
 inline constexpr char kBookmarkHTMLName[] = "Quarvel_Bookmarks.html";
 
-// The bookmark HTML text of the folders: UTF-8 with a byte-order mark, CR LF
-// after every line; each folder's block holds its sub-folders' blocks, then one
-// line per item.
-QByteArray BookmarkHTMLText(const EXPORTFOLDER_LIST& folders);
+// Receives the bookmark HTML text piece by piece.
+using HtmlSink = std::function<void(QByteArrayView)>;
+
+// The deepest indentation of a line of the bookmark HTML text, in blanks.
+inline constexpr int kMaxHtmlIndent = 256;
+
+// The bookmark HTML text of the folders, handed to `write` in pieces of a few
+// hundred KiB so that the whole text is never held: UTF-8 with a byte-order
+// mark, CR LF after every line; each folder's block holds its sub-folders'
+// blocks, then one line per item. Names, titles and addresses are written with
+// & < > " as character references. Lines are indented four blanks a level as
+// far as kMaxHtmlIndent (every line of a folder down to 62 levels below the
+// top keeps its whole indentation) and no further, so that the text stays in
+// proportion to the book however deep it nests; readers go by the <DL> lines,
+// not by the blanks.
+void BookmarkHTMLText(const EXPORTFOLDER_LIST& folders, const HtmlSink& write);
 
 // Writes BookmarkHTMLText as strDir/Quarvel_Bookmarks.html, replacing a file of
-// that name only once the new one is complete. Throws ExportError naming the
-// file when it cannot be written.
+// that name only once the new one is complete and on the disk. Throws
+// ExportError naming the file when it cannot be written, or when a symbolic
+// link or anything but a regular file stands in its place.
 void WriteBookmarkHTML(const QString& strDir, const EXPORTFOLDER_LIST& folders);

@@ -15,6 +15,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <memory>
+#include <vector>
 
 TfrmExport* frmExport = nullptr;
 
@@ -25,14 +26,6 @@ Widget* named(Widget* widget, const char* name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;
-}
-
-int nodeLevel(const QTreeWidgetItem* node)
-{
-    int level = 0;
-    for (node = node->parent(); node; node = node->parent())
-        ++level;
-    return level;
 }
 
 // The progress window of one run, shown while it exists.
@@ -58,10 +51,17 @@ struct ProgressWindow
 EXPORTFOLDER_LIST TreeFolders(const QTreeWidget* tree)
 {
     EXPORTFOLDER_LIST folders;
+    // The nodes from the top level down to the last one listed: a node's level
+    // is the number of its ancestors among them.
+    std::vector<const QTreeWidgetItem*> path;
     // The iterator goes through every node, collapsed or not, each before its
     // children: the order of absolute indexes.
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it)
-        folders.push_back({(*it)->text(0), NodeFolder(*it), nodeLevel(*it)});
+    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
+        while (!path.empty() && path.back() != (*it)->parent())
+            path.pop_back();
+        folders.push_back({(*it)->text(0), NodeFolder(*it), static_cast<int>(path.size())});
+        path.push_back(*it);
+    }
     return folders;
 }
 

@@ -1,20 +1,14 @@
 #include "exchange/Shortcut.h"
 
-#include "exchange/ExportError.h"
+#include "exchange/ExportDir.h"
 #include "platform/IniFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 const QString kSection = QStringLiteral("InternetShortcut");
 const QString kKey = QStringLiteral("URL");
-
-QString cannotWrite(const QString& path, const QString& reason)
-{
-    return QStringLiteral("Cannot write \"%1\": %2").arg(path, reason);
-}
 
 // Cut to the longest value read, never between the two halves of a
 // surrogate pair.
@@ -35,22 +29,6 @@ QString withoutLineBreaks(QString address)
     return address;
 }
 
-// A file that does not exist yet is written whole here, so that it has the
-// CR LF line ends of a shortcut file; a failed write leaves no piece of it.
-void writeNewShortcut(const QString& path, const QString& address)
-{
-    const QByteArray text = "[InternetShortcut]\r\nURL=" + address.toUtf8() + "\r\n";
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw ExportError(cannotWrite(path, file.errorString()).toStdString());
-    if (file.write(text) != text.size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.close();
-        file.remove();
-        throw ExportError(cannotWrite(path, reason).toStdString());
-    }
-}
-
 } // namespace
 
 QString ReadShortcutURL(const QString& path)
@@ -64,26 +42,19 @@ QString ReadShortcutURL(const QString& path)
     return capped(TIniFile(path).ReadString(kSection, kKey, blank));
 }
 
-void WriteShortcutURL(const QString& path, const QString& address)
+void WriteShortcutURL(const ExportDir& dir, const QString& name, const QString& address)
 {
     const QString value = withoutLineBreaks(address);
-    const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink()) {
-        writeNewShortcut(path, value);
+    // A new file is written whole, with the CR LF line ends of a shortcut file.
+    if (dir.WriteNewFile(name, "[InternetShortcut]\r\nURL=" + value.toUtf8() + "\r\n"))
         return;
-    }
-    // Only a regular file is updated: not a folder, a pipe or a dangling link.
-    if (!info.isFile())
-        throw ExportError(cannotWrite(path, QStringLiteral("not a regular file")).toStdString());
-    try {
-        // A file that holds the address already is left alone: a second export
-        // into the same folder then rewrites only the shortcuts that changed.
-        // No value holds a line break, so one stands for a missing key.
-        TIniFile ini(path);
-        if (ini.ReadString(kSection, kKey, QStringLiteral("\n")) == value)
-            return;
-        ini.WriteString(kSection, kKey, value);
-    } catch (const std::runtime_error& error) {
-        throw ExportError(error.what());
-    }
+    // A file that holds the address already is left alone: a second export
+    // into the same folder then rewrites only the shortcuts that changed. No
+    // value holds a line break, so one stands for a missing key.
+    const QByteArray text = dir.ReadFile(name);
+    if (IniReadString(text, kSection, kKey, QStringLiteral("\n")) == value)
+        return;
+    ReplacementFile file(dir, name);
+    file.Write(IniWriteString(text, kSection, kKey, value));
+    file.Commit();
 }

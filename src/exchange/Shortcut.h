@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ExportDir;
+
 // Internet shortcut files (".url"): an ini text whose section "InternetShortcut"
 // holds the address under the key "URL". The favorites import reads them and
 // the export writes them, both through here.
@@ -17,10 +19,11 @@ inline constexpr qint64 kMaxShortcutFileSize = 1024 * 1024;
 // (missing, not a regular file, too large, no permission).
 QString ReadShortcutURL(const QString& path);
 
-// Stores `address` as the shortcut's URL. A new file gets the lines
-// "[InternetShortcut]" and "URL=<address>" with CR LF ends; in an existing
-// file only that value is replaced (or the key or section added) and every
-// other line stays; a file that holds that address already is not rewritten. Line breaks in the address are
-// dropped, as a browser drops them from an address, so the value stays on its line. Throws ExportError naming
-// the file when it cannot be written.
-void WriteShortcutURL(const QString& path, const QString& address);
+// Stores `address` as the URL of the shortcut file `name` in `dir`. A new file
+// gets the lines "[InternetShortcut]" and "URL=<address>" with CR LF ends; in
+// an existing file only that value is replaced (or the key or section added)
+// and every other line stays; a file that holds that address already is not
+// rewritten. Line breaks in the address are dropped, as a browser drops them
+// from an address, so the value stays on its line. Throws ExportError naming
+// the file when it cannot be written, a symbolic link in its place included.
+void WriteShortcutURL(const ExportDir& dir, const QString& name, const QString& address);

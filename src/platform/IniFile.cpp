@@ -75,12 +75,17 @@ IniText readForUpdate(const QString& path)
     return parseText(file.readAll());
 }
 
-void saveText(const QString& path, const IniText& text)
+QByteArray joined(const IniText& text)
 {
     QByteArray raw = text.bom;
     for (const IniLine& line : text.lines)
         raw += line.content + line.end;
+    return raw;
+}
 
+void saveText(const QString& path, const IniText& text)
+{
+    const QByteArray raw = joined(text);
     // The whole file is written anew each time: either every line lands or
     // the old file stays as it was.
     try {
@@ -215,6 +220,22 @@ void checkEntry(const QString& section, const QString& key, const QString& value
             QStringLiteral("The value of ini key \"%1\" cannot hold a line break").arg(key).toStdString());
 }
 
+// The value replaced in its line, or the key (and the section if need be) added.
+void setValue(IniText& text, const QString& section, const QString& key, const QString& value)
+{
+    const KeyPlace place = locate(text, section.trimmed(), key.trimmed());
+    const QByteArray content = key.trimmed().toUtf8() + '=' + value.toUtf8();
+    if (place.keyLine >= 0) {
+        text.lines[static_cast<size_t>(place.keyLine)].content = content;
+    } else if (place.sectionEnd >= 0) {
+        insertLine(text, place.sectionEnd + 1, content);
+    } else {
+        const auto count = static_cast<qsizetype>(text.lines.size());
+        insertLine(text, count, '[' + section.trimmed().toUtf8() + ']');
+        insertLine(text, count + 1, content);
+    }
+}
+
 // The locale's short date form, with a four-digit year so that dates read back
 // in the right century.
 QString dateFormat()
@@ -263,17 +284,7 @@ void TIniFile::WriteString(const QString& section, const QString& key, const QSt
 {
     checkEntry(section, key, value);
     IniText text = readForUpdate(m_path);
-    const KeyPlace place = locate(text, section.trimmed(), key.trimmed());
-    const QByteArray content = key.trimmed().toUtf8() + '=' + value.toUtf8();
-    if (place.keyLine >= 0) {
-        text.lines[static_cast<size_t>(place.keyLine)].content = content;
-    } else if (place.sectionEnd >= 0) {
-        insertLine(text, place.sectionEnd + 1, content);
-    } else {
-        const auto count = static_cast<qsizetype>(text.lines.size());
-        insertLine(text, count, '[' + section.trimmed().toUtf8() + ']');
-        insertLine(text, count + 1, content);
-    }
+    setValue(text, section, key, value);
     saveText(m_path, text);
 }
 
@@ -290,4 +301,21 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 void TIniFile::WriteDate(const QString& section, const QString& key, const QDate& value)
 {
     WriteString(section, key, QLocale().toString(value, dateFormat()));
+}
+
+QString IniReadString(const QByteArray& text, const QString& section, const QString& key,
+                      const QString& defaultValue)
+{
+    const IniText parsed = parseText(text);
+    const IniLine* line = findKeyLine(parsed, section, key);
+    return line ? valueOf(line->content) : defaultValue;
+}
+
+QByteArray IniWriteString(const QByteArray& text, const QString& section, const QString& key,
+                          const QString& value)
+{
+    checkEntry(section, key, value);
+    IniText parsed = parseText(text);
+    setValue(parsed, section, key, value);
+    return joined(parsed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -29,3 +30,11 @@ public:
 private:
     QString m_path;
 };
+
+// ReadString and WriteString over the bytes of an ini file held in memory, for
+// callers that read and write the file themselves. IniWriteString returns the
+// new bytes and throws std::runtime_error as WriteString does.
+QString IniReadString(const QByteArray& text, const QString& section, const QString& key,
+                      const QString& defaultValue);
+QByteArray IniWriteString(const QByteArray& text, const QString& section, const QString& key,
+                          const QString& value);

@@ -177,6 +177,12 @@ const IniLine* findKeyLine(const IniText& text, const QString& section, const QS
     return place.keyLine < 0 ? nullptr : &text.lines[static_cast<size_t>(place.keyLine)];
 }
 
+QString lookUp(const IniText& text, const QString& section, const QString& key, const QString& defaultValue)
+{
+    const IniLine* line = findKeyLine(text, section, key);
+    return line ? valueOf(line->content) : defaultValue;
+}
+
 QByteArray lineEndOf(const IniText& text)
 {
     for (const IniLine& line : text.lines) {
@@ -235,11 +241,15 @@ TIniFile::TIniFile(const QString& path)
     : m_path(path)
 { }
 
+QString ReadIniString(const QByteArray& text, const QString& section, const QString& key,
+                      const QString& defaultValue)
+{
+    return lookUp(parseText(text), section, key, defaultValue);
+}
+
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const IniText text = readForLookup(m_path);
-    const IniLine* line = findKeyLine(text, section, key);
-    return line ? valueOf(line->content) : defaultValue;
+    return lookUp(readForLookup(m_path), section, key, defaultValue);
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const

@@ -29,3 +29,8 @@ public:
 private:
     QString m_path;
 };
+
+// The value of `key` in `section` of ini text already read, found as
+// TIniFile::ReadString finds it in a file; `defaultValue` when there is none.
+QString ReadIniString(const QByteArray& text, const QString& section, const QString& key,
+                      const QString& defaultValue);

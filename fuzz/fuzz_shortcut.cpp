@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     }
 
-    const QString url = ReadShortcutURL(path);
+    const QString url = ReadShortcutURL(QFile::encodeName(path));
     if (url.size() > kMaxShortcutURL || (!url.isEmpty() && url.back().isHighSurrogate()))
         std::abort();
 
     const QString stored = QStringLiteral("https://example.org/?q=48.8584,2.2945;z=17");
     WriteShortcutURL(ExportDir::Open(dir.path()), QStringLiteral("fuzz.url"), stored);
-    if (ReadShortcutURL(path) != stored)
+    if (ReadShortcutURL(QFile::encodeName(path)) != stored)
         std::abort();
     return 0;
 }

@@ -31,13 +31,24 @@ private slots:
         QTest::newRow("exclamation mark") << QByteArray("http://example.com/a!") << false;
         QTest::newRow("parenthesis") << QByteArray("http://example.com/a(b)") << false;
         QTest::newRow("semicolon in the host") << QByteArray("http://exa;mple.com") << false;
+        // Letters and digits of any script are word characters, as one character each.
+        QTest::newRow("letters beyond ASCII in the host") << QByteArray("http://b\xc3\xbc"
+                                                                        "cher.example/")
+                                                          << true;
+        QTest::newRow("letter beyond ASCII last") << QByteArray("http://example.com/caf\xc3\xa9") << true;
+        QTest::newRow("Cyrillic and CJK")
+            << QByteArray("http://\xd0\xbf\xd1\x80.example/\xe6\x97\xa5") << true;
+        QTest::newRow("symbol beyond ASCII") << QByteArray("http://example.com/\xe2\x82\xac") << false;
+        // Backtracking over this text runs out of the matcher's stack.
+        QTest::newRow("text the matcher gives up on") << "http://" + QByteArray("a.").repeated(352) << false;
+        QTest::newRow("long host that matches") << "http://" + QByteArray("a.").repeated(500) + "a" << true;
     }
 
     void isWebAddress()
     {
         QFETCH(QByteArray, text);
         QFETCH(bool, matches);
-        QCOMPARE(IsWebAddress(text.toStdString()), matches);
+        QCOMPARE(IsWebAddress(QString::fromUtf8(text)), matches);
     }
 
     void clipboardTextIsCut_data()

@@ -117,6 +117,16 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     QTest::newRow("line breaks inside strings become blanks")
         << QByteArray("{\"type\": \"url\", \"name\": \"one\r\ntwo\n\nthree\rfour\", \"url\": \"u\"}")
         << QStringLiteral("one two  three four=u");
+    // What an element holds counts only once it has proved to be a folder.
+    QTest::newRow("children of an item not read")
+        << QByteArray(R"({"children": [7, {"type": 1}], "type": "url", "name": "n", "url": "u"})")
+        << QStringLiteral("n=u");
+    QTest::newRow("second children array not read")
+        << QByteArray(R"({"type": "folder", "name": "f", "children": [], "children": [7]})")
+        << QStringLiteral("f{}");
+    QTest::newRow("type after what the folder holds") << QByteArray(
+        R"({"children": [{"url": "u", "name": "in", "type": "url"}], "name": "f", "type": "folder"})")
+                                                      << QStringLiteral("f{in=u}");
     QTest::newRow("any scheme, empty title")
         << QByteArray(R"({"type": "url", "name": "", "url": "chrome://settings"})")
         << QStringLiteral("=chrome://settings");
@@ -175,6 +185,14 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder_data()
         R"({"type": "url", "name": "a", "url": "u"}, {"type": "folder", "name": "f", "children": [)"
         R"({"type": "url", "name": "b", "url": "u"}, 7]})")
                                             << QStringLiteral("is not an object");
+    // Of several faults the one reported is the first a walk of the tree meets:
+    // the roots in their fixed order, an element before what it holds.
+    QTest::newRow("roots checked in their order, not the file's")
+        << QByteArray(R"({"roots": {"synced": {"name": "S", "children": [7]}, "other": {"children": []},)"
+                      R"( "bookmark_bar": {"name": "B", "children": []}}})")
+        << QStringLiteral("\"other\" has no \"name\"");
+    QTest::newRow("element checked before what it holds")
+        << FileWithBar(R"({"children": [7], "type": "folder"})") << QStringLiteral("has no \"name\"");
     QTest::newRow("folders nested too deep")
         << NestedFolders(kMaxChromeFolderDepth + 1) << QStringLiteral("nested deeper than 1000 levels");
 }

@@ -231,20 +231,31 @@ private slots:
     {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text"); // offered as text/plain too, unless null
 
         // A file manager's drag: file addresses, which QMimeData also calls text.
-        QTest::newRow("files") << "text/uri-list" << QByteArray("file:///tmp/a.txt\r\n");
-        QTest::newRow("HTML only") << "text/html" << QByteArray("<a href=\"http://x.example/\">x</a>");
-        QTest::newRow("picture") << "image/png" << QByteArray("\x89PNG\r\n\x1a\n", 8);
+        QTest::newRow("files") << "text/uri-list" << QByteArray("file:///tmp/a.txt\r\n") << QString();
+        // Qt offers a drag of local files as text too: their paths or addresses.
+        QTest::newRow("files, their paths as text")
+            << "text/uri-list" << QByteArray("file:///tmp/a.txt\r\nfile:///tmp/b%20c.txt\r\n")
+            << "/tmp/a.txt\n/tmp/b c.txt";
+        QTest::newRow("a file, its address as text")
+            << "text/uri-list" << QByteArray("file:///tmp/a.txt\r\n") << "file:///tmp/a.txt";
+        QTest::newRow("HTML only") << "text/html" << QByteArray("<a href=\"http://x.example/\">x</a>")
+                                   << QString();
+        QTest::newRow("picture") << "image/png" << QByteArray("\x89PNG\r\n\x1a\n", 8) << QString();
     }
 
     void dataWithoutTextIsRefused()
     {
         QFETCH(QString, format);
         QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
 
         auto* data = new QMimeData;
         data->setData(format, bytes);
+        if (!text.isNull())
+            data->setData(QStringLiteral("text/plain"), text.toUtf8());
         // Dropped even so: nothing may happen.
         const DragOutcome outcome = Drag(data, Qt::CopyAction | Qt::MoveAction, {}, {}, true);
         QVERIFY(!outcome.enterAccepted);
@@ -253,6 +264,16 @@ private slots:
         QVERIFY(!outcome.dropAccepted);
         QVERIFY(outcome.dialogAddresses.isEmpty());
         QVERIFY(m_frm->HasKeyboardFocus(m_frm->m_tvFolder));
+    }
+
+    // A browser offers a dragged link as an address list and as text.
+    void linkFromABrowserIsText()
+    {
+        auto* data = TextData(QStringLiteral("http://drop.example/page"));
+        data->setData(QStringLiteral("text/uri-list"), QByteArray("http://drop.example/page\r\n"));
+        const DragOutcome outcome = Drag(data, Qt::CopyAction | Qt::MoveAction, {}, {});
+        QVERIFY(outcome.enterAccepted);
+        QCOMPARE(outcome.dialogAddresses, QStringList {QStringLiteral("http://drop.example/page")});
     }
 
     void revokedAtClose()

@@ -256,43 +256,87 @@ void TestFirefoxImport::failuresAreReported()
     QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
 }
 
+// How the database was left beside the places file: by a browser that
+// checkpointed its log, by one that crashed with rows still in the log, or by
+// one that died in the middle of a transaction in rollback mode.
+enum class LeftBehind
+{
+    Nothing,
+    WriteAheadLog,
+    RollbackJournal,
+};
+
 void TestFirefoxImport::profileFolderIsNeverTouched_data()
 {
-    QTest::addColumn<bool>("logLeft");
-    QTest::newRow("write-ahead log left by a crash") << true;
-    QTest::newRow("write-ahead mode, log checkpointed") << false;
+    QTest::addColumn<LeftBehind>("leftBehind");
+    QTest::addColumn<bool>("throughLink"); // the profile holds a link to the database
+    QTest::addColumn<QString>("tree");
+
+    const QString logged = QStringLiteral("menu{in the log<http://wal/>}");
+    const QString committed = QStringLiteral("menu{committed<http://committed/>}");
+    QTest::newRow("write-ahead log left by a crash") << LeftBehind::WriteAheadLog << false << logged;
+    QTest::newRow("write-ahead mode, log checkpointed") << LeftBehind::Nothing << false << logged;
+    // SQLite keeps the log beside the file the link names, not beside the link.
+    QTest::newRow("write-ahead log, profile links to the database")
+        << LeftBehind::WriteAheadLog << true << logged;
+    // The copy is rolled back as SQLite rolls back the original: the rows of
+    // the unfinished transaction, already in the file, do not come in.
+    QTest::newRow("rollback journal of a writer that died")
+        << LeftBehind::RollbackJournal << false << committed;
+    QTest::newRow("rollback journal, profile links to the database")
+        << LeftBehind::RollbackJournal << true << committed;
 }
 
 void TestFirefoxImport::profileFolderIsNeverTouched()
 {
-    QFETCH(bool, logLeft);
+    QFETCH(LeftBehind, leftBehind);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, tree);
 
     QTemporaryDir work;
     const QString source = work.filePath(QStringLiteral("source.sqlite"));
     const QString profile = work.filePath(QStringLiteral("profile"));
+    const QString database = work.filePath(throughLink ? QStringLiteral("elsewhere/places.sqlite")
+                                                       : QStringLiteral("profile/places.sqlite"));
     const QString places = profile + QStringLiteral("/places.sqlite");
     QVERIFY(QDir().mkpath(profile));
+    QVERIFY(QDir().mkpath(QFileInfo(database).path()));
+    if (throughLink)
+        QVERIFY(QFile::link(QStringLiteral("../elsewhere/places.sqlite"), places));
 
-    // The rows stay in the log while this connection is open; copying the pair
-    // then gives what a crashed Firefox leaves behind.
+    // The files are copied while this connection is in the middle of its work,
+    // which gives what a browser that died there leaves behind.
     sqlite3* db = nullptr;
     QCOMPARE(sqlite3_open(source.toUtf8().constData(), &db), SQLITE_OK);
-    execAll(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"));
-    execAll(db, kSchema + F(2, 1, "menu") + B(10, 2, "in the log", "http://wal/"));
-    if (logLeft) {
-        QVERIFY(QFile::copy(source, places));
-        QVERIFY(QFile::copy(source + QStringLiteral("-wal"), places + QStringLiteral("-wal")));
+    if (leftBehind == LeftBehind::RollbackJournal) {
+        execAll(db, kSchema + F(2, 1, "menu") + B(10, 2, "committed", "http://committed/"));
+        // A small page cache makes the transaction write its pages into the
+        // database file before it commits.
+        execAll(db, QStringLiteral("PRAGMA cache_size=2; BEGIN;"));
+        for (int id = 100; id < 400; ++id)
+            execAll(db, B(id, 2, "uncommitted", "http://uncommitted.example/with/a/longer/address/"));
+        QVERIFY(QFileInfo(source + QStringLiteral("-journal")).size() > 0);
+        QVERIFY(QFile::copy(source + QStringLiteral("-journal"), database + QStringLiteral("-journal")));
+        QVERIFY(QFile::copy(source, database));
+    } else {
+        execAll(db, QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0;"));
+        execAll(db, kSchema + F(2, 1, "menu") + B(10, 2, "in the log", "http://wal/"));
+        if (leftBehind == LeftBehind::WriteAheadLog) {
+            QVERIFY(QFile::copy(source, database));
+            QVERIFY(QFile::copy(source + QStringLiteral("-wal"), database + QStringLiteral("-wal")));
+        }
     }
     sqlite3_close(db);
-    if (!logLeft)
-        QVERIFY(QFile::copy(source, places));
+    if (leftBehind == LeftBehind::Nothing)
+        QVERIFY(QFile::copy(source, database));
 
-    const QStringList before = snapshot(profile);
-    QCOMPARE(before.size(), logLeft ? 2 : 1);
+    const QStringList before = snapshot(work.path());
+    QCOMPARE(before.filter(QStringLiteral("places.sqlite")).size(),
+             (leftBehind == LeftBehind::Nothing ? 1 : 2) + (throughLink ? 1 : 0));
     const ReadResult result = readPlaces(places);
     QCOMPARE(result.error, QString());
-    QCOMPARE(result.tree, QStringLiteral("menu{in the log<http://wal/>}"));
-    QCOMPARE(snapshot(profile), before);
+    QCOMPARE(result.tree, tree);
+    QCOMPARE(snapshot(work.path()), before);
 }
 
 void TestFirefoxImport::findsDefaultPlacesFile_data()

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,16 @@ bool MakeLink(const QString& target, const QString& link)
     return ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) == 0;
 }
 
+// A file whose name is given as the bytes the file system keeps.
+bool WriteRawNamed(const QByteArray& path, const QByteArray& bytes)
+{
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (file < 0)
+        return false;
+    const bool written = ::write(file, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size());
+    return ::close(file) == 0 && written;
+}
+
 } // namespace
 
 class TestIEImport : public QObject
@@ -41,6 +52,7 @@ private slots:
     void mirrorsTheDirectoryTree();
     void walksADirectoryReachedTwiceOnce();
     void passesOverWhatCannotBeRead();
+    void takesNamesThatAreNotUtf8();
 };
 
 void TestIEImport::choosesEntriesByName_data()
@@ -201,6 +213,22 @@ void TestIEImport::passesOverWhatCannotBeRead()
     OwnedFolder missing;
     ImportFavoritesFolder(base + QStringLiteral("/missing"), missing.get());
     QCOMPARE(Contents(missing.get()), QString());
+}
+
+void TestIEImport::takesNamesThatAreNotUtf8()
+{
+    // File names are bytes: these are no UTF-8, so no text names them again.
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path());
+    QVERIFY(WriteRawNamed(base + "/bad\xff.url", Shortcut("http://bad/")));
+    QCOMPARE(::mkdir(base + "/dir\xfe", 0700), 0);
+    QVERIFY(WriteRawNamed(base + "/dir\xfe/in.url", Shortcut("http://in/")));
+
+    OwnedFolder root;
+    ImportFavoritesFolder(dir.path(), root.get());
+    // The book takes the names as text, an undecodable byte as a replacement
+    // character.
+    QCOMPARE(Contents(root.get(), true), QStringLiteral("dir\uFFFD{in=http://in/}, bad\uFFFD=http://bad/"));
 }
 
 QTEST_GUILESS_MAIN(TestIEImport)

@@ -99,6 +99,15 @@ private slots:
                                                 << "K" << false << "";
         QTest::newRow("key name is not a prefix") << QByteArray("[S]\nKEY2=1\n") << "S"
                                                   << "KEY" << false << "";
+        // U+FEFF is an ordinary character once the file has begun.
+        QTest::newRow("key beginning with U+FEFF")
+            << QByteArray("[S]\n\xEF\xBB\xBFK=v\n") << "S" << QStringLiteral("\uFEFFK") << true << "v";
+        QTest::newRow("U+FEFF is part of the key") << QByteArray("[S]\n\xEF\xBB\xBFK=v\n") << "S"
+                                                   << "K" << false << "";
+        QTest::newRow("section beginning with U+FEFF") << QByteArray("[S]\nK=1\n[\xEF\xBB\xBFS]\nK=2\n")
+                                                       << QStringLiteral("\uFEFFS") << "K" << true << "2";
+        QTest::newRow("value beginning with U+FEFF") << QByteArray("[S]\nK=\xEF\xBB\xBFv\n") << "S"
+                                                     << "K" << true << QStringLiteral("\uFEFFv");
     }
 
     void readsValuesAsWritten()
@@ -143,6 +152,10 @@ private slots:
             << "ISHIDE"
             << "1" << QByteArray("Unknown=kept, as is; really\n")
             << QByteArray("Unknown=kept, as is; really\nISHIDE=1\n");
+        QTest::newRow("new key beginning with U+FEFF")
+            << "SETTINGS" << QStringLiteral("\uFEFFISHIDE") << "1"
+            << QByteArray("Unknown=kept, as is; really\n")
+            << QByteArray("Unknown=kept, as is; really\n\xEF\xBB\xBFISHIDE=1\n");
         QTest::newRow("new key in a section spelled in other case, file without final line end")
             << "FORM"
             << "TOP"
@@ -187,6 +200,7 @@ private slots:
         QTest::newRow("empty") << "";
         QTest::newRow("starts like a comment or section") << ";[not a section]";
         QTest::newRow("non-ASCII") << QString::fromUtf8("Gr\u00fc\u00dfe \u6f22\u5b57 \U0001F600");
+        QTest::newRow("beginning with U+FEFF") << QStringLiteral("\uFEFF/home/u/Record.QVL");
     }
 
     void valuesRoundTrip()
@@ -338,6 +352,12 @@ private slots:
         QTest::newRow("line break in section") << "S\n[T"
                                                << "K"
                                                << "v";
+        // Half a surrogate pair has no UTF-8 form: it would read back as another text.
+        QTest::newRow("lone surrogate in value") << "S"
+                                                 << "K" << QString(QChar(0xD800)) + QStringLiteral("x");
+        QTest::newRow("lone surrogate in key") << "S" << QStringLiteral("K") + QChar(0xDC00) << "v";
+        QTest::newRow("lone surrogate in section") << QString(QChar(0xDBFF)) << "K"
+                                                   << "v";
     }
 
     void refusedWritesLeaveTheFileAlone()

@@ -385,6 +385,16 @@ private slots:
                                          << ""
                                          << "";
         QTest::newRow("2000 characters cut to 1022") << longAddress << "" << longAddress.left(1022);
+        // Letters are matched as characters, not as the bytes of their UTF-8 form.
+        QTest::newRow("letters beyond ASCII in the host") << "http://b\u00fccher.example/"
+                                                          << "http://drop.example/"
+                                                          << "http://b\u00fccher.example/";
+        QTest::newRow("letters beyond ASCII in the path") << "https://example.com/caf\u00e9"
+                                                          << ""
+                                                          << "https://example.com/caf\u00e9";
+        QTest::newRow("text the matcher gives up on is no address")
+            << QStringLiteral("http://") + QStringLiteral("a.").repeated(352) << "http://drop.example/"
+            << "http://drop.example/";
         // Text the program puts in goes in whole, past the typing limit.
         QTest::newRow("long dropped text") << "" << QString(700, 'd') << QString(700, 'd');
     }

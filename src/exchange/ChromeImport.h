@@ -28,7 +28,8 @@ inline constexpr int kMaxChromeFolderDepth = 1000;
 // each line break counts as one blank, and the first of two members of one
 // name is taken. Throws ChromeImportError when the file cannot be read, is
 // not valid UTF-8 or JSON, or lacks a member the import reads; `pFolder` is
-// then left as it was.
+// then left as it was. The JSON is read as it is parsed, without building its
+// tree, so no more than the file and the folders made is held.
 void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder);
 
 // The same from the bytes of such a file.

@@ -68,18 +68,33 @@ int placesRowCallback(void* pArg, int nColumns, char** ppValues, char** ppNames)
     return 0;
 }
 
-// Copies the database and, when there is one, its write-ahead log into
-// `folder`: the copy is what gets opened, so nothing is created or changed
-// beside the original. False when the file cannot be copied.
+// Writable by its owner, so that SQLite may replay or roll back into the copy
+// also when the profile's files are read-only.
+bool copyWritable(const QString& from, const QString& to)
+{
+    return QFile::copy(from, to)
+        && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// Copies the database with what SQLite keeps beside it into `folder`: its
+// write-ahead log, whose committed rows may not be in the file yet, and a hot
+// rollback journal, which undoes the rows of a transaction that never
+// committed. Both lie beside the real file, so a link is resolved first. The
+// copy is what gets opened: nothing is created or changed beside the original.
+// False when the file cannot be copied.
 bool copyDatabase(const QString& file, const QString& folder, QString& copy)
 {
-    if (!QFileInfo(file).isFile())
+    const QString original = QFileInfo(file).canonicalFilePath();
+    if (original.isEmpty() || !QFileInfo(original).isFile())
         return false;
     copy = folder + QStringLiteral("/places.sqlite");
-    if (!QFile::copy(file, copy))
+    if (!copyWritable(original, copy))
         return false;
-    const QString wal = file + QStringLiteral("-wal");
-    return !QFileInfo(wal).isFile() || QFile::copy(wal, copy + QStringLiteral("-wal"));
+    for (const QLatin1StringView suffix : {QLatin1StringView("-wal"), QLatin1StringView("-journal")}) {
+        if (QFileInfo(original + suffix).isFile() && !copyWritable(original + suffix, copy + suffix))
+            return false;
+    }
+    return true;
 }
 
 class Database

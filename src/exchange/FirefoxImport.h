@@ -33,8 +33,10 @@ public:
 
 // Appends the bookmark and folder rows of the database `file` to `rows`, in
 // the query's order (parent, type, title, id). The profile is never touched:
-// the database is read from a private copy of the file and its write-ahead
-// log, so no journal or shared-memory file appears beside it. On a PlacesError
+// the database is read from a private copy of the file (a link resolved) with
+// its write-ahead log and its rollback journal, so what a running or crashed
+// browser committed comes in, what it left unfinished does not, and no journal
+// or shared-memory file appears beside the original. On a PlacesError
 // the rows that arrived before the failure stay in `rows`.
 void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows);
 

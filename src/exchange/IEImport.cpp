@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <dirent.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
@@ -15,33 +16,79 @@ namespace {
 
 using DirectoryId = std::pair<dev_t, ino_t>;
 
-// Every entry of a directory, "." and ".." included, in listing order; none
-// when it cannot be listed. The listing is read whole and closed at once, so a
-// deep walk holds no directory open.
-std::vector<QString> listEntries(const QString& dir)
+// Names are the bytes the file system keeps: a name that is no valid text
+// still names its file. Only what goes into the book is converted to text.
+struct Entry
 {
-    std::vector<QString> names;
-    DIR* handle = ::opendir(QFile::encodeName(dir).constData());
+    QByteArray name;
+    unsigned char type; // as the listing reports it; DT_UNKNOWN when it does not
+};
+
+struct Listing
+{
+    DirectoryId id;
+    std::vector<Entry> entries; // "." and ".." included, in listing order
+};
+
+// The directory's identity and entries; none when it cannot be opened. The
+// listing is read whole and closed at once, so a deep walk holds no directory
+// open. A directory already walked is not read again.
+std::optional<Listing> listDirectory(const QByteArray& dir, const std::set<DirectoryId>& walked)
+{
+    DIR* handle = ::opendir(dir.constData());
     if (!handle)
-        return names;
-    while (const dirent* entry = ::readdir(handle))
-        names.push_back(QFile::decodeName(entry->d_name));
+        return std::nullopt;
+    struct stat status
+    { };
+    std::optional<Listing> listing;
+    if (::fstat(::dirfd(handle), &status) == 0 && !walked.contains({status.st_dev, status.st_ino})) {
+        listing.emplace();
+        listing->id = {status.st_dev, status.st_ino};
+        while (const dirent* entry = ::readdir(handle))
+            listing->entries.push_back({QByteArray(entry->d_name), entry->d_type});
+    }
     ::closedir(handle);
-    return names;
+    return listing;
 }
 
-// The extension is the name from its last full stop on.
-bool isShortcutName(const QString& name)
+enum class Kind
 {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 0 && QStringView(name).mid(dot) == u".url";
+    Directory,
+    Other,
+    Unknown,
+};
+
+// The kind the listing gave; a link, or an entry the listing does not type,
+// is looked up with the link followed, as a link to a directory is walked.
+Kind kindOf(const Entry& entry, const QByteArray& path)
+{
+    if (entry.type == DT_DIR)
+        return Kind::Directory;
+    if (entry.type != DT_LNK && entry.type != DT_UNKNOWN)
+        return Kind::Other;
+    struct stat status
+    { };
+    if (::stat(path.constData(), &status) != 0)
+        return Kind::Unknown;
+    return S_ISDIR(status.st_mode) ? Kind::Directory : Kind::Other;
+}
+
+// The extension, the name from its last full stop on, is ".url" exactly.
+bool isShortcutName(const QByteArray& name)
+{
+    return name.endsWith(".url");
+}
+
+std::string bookText(const QByteArray& name)
+{
+    return ToAnsi(QFile::decodeName(name));
 }
 
 struct PendingDirectory
 {
-    QString path;
+    QByteArray path;
     URLFOLDER_T* folder;
-    std::vector<QString> entries;
+    std::vector<Entry> entries;
     size_t next = 0;
 };
 
@@ -50,42 +97,46 @@ struct PendingDirectory
 void ImportFavoritesFolder(const QString& strDir, URLFOLDER_T* pFolder)
 {
     std::set<DirectoryId> walked;
-    struct stat status
-    { };
-    if (::stat(QFile::encodeName(strDir).constData(), &status) == 0)
-        walked.insert({status.st_dev, status.st_ino});
+    std::vector<PendingDirectory> pending;
+    const QByteArray root = QFile::encodeName(strDir);
+    if (std::optional<Listing> listing = listDirectory(root, walked)) {
+        walked.insert(listing->id);
+        pending.push_back({root, pFolder, std::move(listing->entries)});
+    }
 
     // The walk keeps its own stack: a sub-directory is walked whole before the
     // next entry of its parent, without recursion.
-    std::vector<PendingDirectory> pending;
-    pending.push_back({strDir, pFolder, listEntries(strDir)});
     while (!pending.empty()) {
         PendingDirectory& current = pending.back();
         if (current.next == current.entries.size()) {
             pending.pop_back();
             continue;
         }
-        const QString name = current.entries[current.next++];
-        const QString path = current.path + QLatin1Char('/') + name;
+        const Entry entry = std::move(current.entries[current.next++]);
+        const QByteArray path = current.path + '/' + entry.name;
         URLFOLDER_T* folder = current.folder;
 
-        // The kind comes from the entry's full path, links followed. An entry
-        // whose kind cannot be found counts as a directory.
-        const bool known = ::stat(QFile::encodeName(path).constData(), &status) == 0;
-        if (!known || S_ISDIR(status.st_mode)) {
-            if (name.contains(QLatin1Char('.')))
+        // An entry whose kind cannot be found counts as a directory that holds
+        // nothing.
+        const Kind kind = kindOf(entry, path);
+        if (kind != Kind::Other) {
+            if (entry.name.contains('.'))
                 continue;
             auto* sub = new URLFOLDER_T;
-            sub->strName = ToAnsi(name);
+            sub->strName = bookText(entry.name);
             folder->lstFolders.push_back(sub);
-            if (known && walked.insert({status.st_dev, status.st_ino}).second)
-                pending.push_back({path, sub, listEntries(path)});
+            if (kind == Kind::Unknown)
+                continue;
+            if (std::optional<Listing> listing = listDirectory(path, walked)) {
+                walked.insert(listing->id);
+                pending.push_back({path, sub, std::move(listing->entries)});
+            }
             continue;
         }
-        if (!isShortcutName(name))
+        if (!isShortcutName(entry.name))
             continue;
         auto* item = new URLITEM_T;
-        item->strTitle = ToAnsi(name.chopped(4));
+        item->strTitle = bookText(entry.name.chopped(4));
         item->strAddress = ToAnsi(ReadShortcutURL(path));
         folder->lstItems.push_back(item);
     }

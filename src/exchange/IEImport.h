@@ -13,5 +13,8 @@
 // Everything else is ignored. A directory that cannot be listed gives nothing;
 // an entry whose kind cannot be found is taken as a directory that holds
 // nothing. A directory reached a second time through links becomes a folder
-// but is not walked again. Names are stored in the system code page.
+// but is not walked again. Files are found by the bytes of their names, so a
+// name that is no valid text is read too; in the book it is text in the system
+// code page, an undecodable byte becoming a replacement character. The kind
+// of an entry comes from the listing; links are followed.
 void ImportFavoritesFolder(const QString& strDir, URLFOLDER_T* pFolder);

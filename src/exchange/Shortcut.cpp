@@ -5,6 +5,12 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kSection = QStringLiteral("InternetShortcut");
@@ -29,17 +35,51 @@ QString withoutLineBreaks(QString address)
     return address;
 }
 
+// Closes a file descriptor when it goes.
+struct OpenFile
+{
+    int fd;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The bytes of the file, or none when it is not a regular file of sensible
+// size or cannot be read. It is opened without waiting, so a pipe or device
+// named like a shortcut neither blocks nor streams forever.
+std::optional<QByteArray> readShortcutText(const QByteArray& path)
+{
+    const OpenFile file {::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    struct stat status
+    { };
+    if (file.fd < 0 || ::fstat(file.fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || status.st_size > kMaxShortcutFileSize)
+        return std::nullopt;
+    QByteArray text(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype length = 0;
+    while (length < text.size()) {
+        const ssize_t got = ::read(file.fd, text.data() + length, size_t(text.size() - length));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        length += got;
+    }
+    text.truncate(length);
+    return text;
+}
+
 } // namespace
 
-QString ReadShortcutURL(const QString& path)
+QString ReadShortcutURL(const QByteArray& path)
 {
     static const QString blank = QStringLiteral("about:blank");
-    // Only a regular file of sensible size is read: a pipe or device named
-    // like a shortcut could block or stream forever.
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kMaxShortcutFileSize)
-        return blank;
-    return capped(TIniFile(path).ReadString(kSection, kKey, blank));
+    const std::optional<QByteArray> text = readShortcutText(path);
+    return text ? capped(IniReadString(*text, kSection, kKey, blank)) : blank;
 }
 
 void WriteShortcutURL(const ExportDir& dir, const QString& name, const QString& address)

@@ -14,10 +14,11 @@ inline constexpr qsizetype kMaxShortcutURL = 2047;
 // A shortcut file larger than this is not a shortcut file: it is not read.
 inline constexpr qint64 kMaxShortcutFileSize = 1024 * 1024;
 
-// The address held by the shortcut file at `path`, at most kMaxShortcutURL
-// characters; "about:blank" when the file has no such key or cannot be read
-// (missing, not a regular file, too large, no permission).
-QString ReadShortcutURL(const QString& path);
+// The address held by the shortcut file at `path` (its name as the file
+// system keeps it, in bytes), at most kMaxShortcutURL characters;
+// "about:blank" when the file has no such key or cannot be read (missing, not
+// a regular file, too large, no permission). The file is opened once.
+QString ReadShortcutURL(const QByteArray& path);
 
 // Stores `address` as the URL of the shortcut file `name` in `dir`. A new file
 // gets the lines "[InternetShortcut]" and "URL=<address>" with CR LF ends; in

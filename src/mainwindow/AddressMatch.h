@@ -2,14 +2,14 @@
 
 #include <QString>
 
-#include <string>
-
 // Recognising a web address on the clipboard, so that a new URL item can take
 // it as its address.
 
-// Whether the whole of `ansiText` (system code page) is an http, https or ftp
-// address with at least one dot in its host; letters of any case.
-bool IsWebAddress(const std::string& ansiText);
+// Whether the whole of `text` is an http, https or ftp address with at least
+// one dot in its host; letters of any case. Word characters are those of every
+// script, matched as characters whatever the locale's code page. A text the
+// matcher gives up on (its backtracking runs out of room) is no address.
+bool IsWebAddress(const QString& text);
 
 // How much of the clipboard text is looked at.
 constexpr qsizetype kClipboardAddressChars = 1022;

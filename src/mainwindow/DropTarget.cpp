@@ -6,10 +6,24 @@
 #include <QAbstractScrollArea>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
 const QString kTextFormat = QStringLiteral("text/plain");
+
+// A file manager's drag lists local files; Qt offers their paths as text as
+// well, but they are files, not text for an address.
+bool listsLocalFiles(const QMimeData* data)
+{
+    if (!data->hasUrls())
+        return false;
+    const QList<QUrl> urls = data->urls();
+    return !urls.isEmpty()
+        && std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& url) { return url.isLocalFile(); });
+}
 
 } // namespace
 
@@ -80,7 +94,7 @@ void CDropTarget::Drop(QDropEvent* event)
 
 bool CDropTarget::OffersText(const QMimeData* data)
 {
-    return data && data->hasFormat(kTextFormat);
+    return data && data->hasFormat(kTextFormat) && !listsLocalFiles(data);
 }
 
 Qt::DropAction CDropTarget::ChooseDropEffect(Qt::KeyboardModifiers keyState, Qt::DropActions allowed)

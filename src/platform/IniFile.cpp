@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <stdexcept>
 #include <vector>
@@ -99,6 +100,14 @@ void saveText(const QString& path, const IniText& text)
     }
 }
 
+// Qt's fromUtf8 drops a leading U+FEFF, which here is the first character of
+// a name or value: only the file's own byte-order mark is skipped (parseText).
+QString decoded(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 bool sameName(const QString& a, const QString& b)
 {
     return QString::compare(a, b, Qt::CaseInsensitive) == 0;
@@ -118,7 +127,7 @@ QString sectionName(const QByteArray& trimmed)
 {
     const qsizetype close = trimmed.indexOf(']');
     const QByteArray name = trimmed.mid(1, close < 0 ? -1 : close - 1);
-    return QString::fromUtf8(name).trimmed();
+    return decoded(name).trimmed();
 }
 
 // The key of a "key=value" line, trimmed; a null string when the line holds none.
@@ -127,12 +136,12 @@ QString keyName(const QByteArray& content)
     const qsizetype equals = content.indexOf('=');
     if (equals < 0)
         return {};
-    return QString::fromUtf8(content.left(equals)).trimmed();
+    return decoded(content.left(equals)).trimmed();
 }
 
 QString valueOf(const QByteArray& content)
 {
-    return QString::fromUtf8(content.mid(content.indexOf('=') + 1));
+    return decoded(content.mid(content.indexOf('=') + 1));
 }
 
 // Where a key stands in the text: the first line holding it in a section of
@@ -181,6 +190,12 @@ const IniLine* findKeyLine(const IniText& text, const QString& section, const QS
     return place.keyLine < 0 ? nullptr : &text.lines[static_cast<size_t>(place.keyLine)];
 }
 
+QString lookUp(const IniText& text, const QString& section, const QString& key, const QString& defaultValue)
+{
+    const IniLine* line = findKeyLine(text, section, key);
+    return line ? valueOf(line->content) : defaultValue;
+}
+
 QByteArray lineEndOf(const IniText& text)
 {
     for (const IniLine& line : text.lines) {
@@ -203,21 +218,26 @@ bool hasLineBreak(const QString& text)
     return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
-// Names and values that would read back as other lines are refused.
+// Names and values that would read back as other lines, or as other text (half
+// a surrogate pair has no UTF-8 form), are refused.
 void checkEntry(const QString& section, const QString& key, const QString& value)
 {
     const QString trimmedKey = key.trimmed();
     const QString trimmedSection = section.trimmed();
-    if (trimmedSection.isEmpty() || trimmedSection.contains(QLatin1Char(']')) || hasLineBreak(section))
+    if (trimmedSection.isEmpty() || trimmedSection.contains(QLatin1Char(']')) || hasLineBreak(section)
+        || !section.isValidUtf16())
         throw std::runtime_error(
             QStringLiteral("Invalid ini section name \"%1\"").arg(section).toStdString());
     if (trimmedKey.isEmpty() || trimmedKey.contains(QLatin1Char('='))
         || trimmedKey.startsWith(QLatin1Char(';')) || trimmedKey.startsWith(QLatin1Char('['))
-        || hasLineBreak(key))
+        || hasLineBreak(key) || !key.isValidUtf16())
         throw std::runtime_error(QStringLiteral("Invalid ini key name \"%1\"").arg(key).toStdString());
     if (hasLineBreak(value))
         throw std::runtime_error(
             QStringLiteral("The value of ini key \"%1\" cannot hold a line break").arg(key).toStdString());
+    if (!value.isValidUtf16())
+        throw std::runtime_error(
+            QStringLiteral("The value of ini key \"%1\" is not valid text").arg(key).toStdString());
 }
 
 // The value replaced in its line, or the key (and the section if need be) added.
@@ -252,9 +272,7 @@ TIniFile::TIniFile(const QString& path)
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    const IniText text = readForLookup(m_path);
-    const IniLine* line = findKeyLine(text, section, key);
-    return line ? valueOf(line->content) : defaultValue;
+    return lookUp(readForLookup(m_path), section, key, defaultValue);
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
@@ -306,9 +324,7 @@ void TIniFile::WriteDate(const QString& section, const QString& key, const QDate
 QString IniReadString(const QByteArray& text, const QString& section, const QString& key,
                       const QString& defaultValue)
 {
-    const IniText parsed = parseText(text);
-    const IniLine* line = findKeyLine(parsed, section, key);
-    return line ? valueOf(line->content) : defaultValue;
+    return lookUp(parseText(text), section, key, defaultValue);
 }
 
 QByteArray IniWriteString(const QByteArray& text, const QString& section, const QString& key,

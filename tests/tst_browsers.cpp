@@ -168,6 +168,7 @@ public:
             qFatal("cannot write the recording browser");
         // Written under another name first, so a call file is always whole.
         script.write("#!/bin/sh\n"
+                     "PATH=/usr/bin:/bin\n"
                      "calls='"
                      + callsFolder().toLocal8Bit()
                      + "'\n"
@@ -230,6 +231,7 @@ class TestBrowsers : public QObject
     Q_OBJECT
 
 private:
+    QTemporaryDir m_noPrograms;
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<TfrmMain> m_frm;
 
@@ -268,7 +270,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { Prompts::StartScript(); }
+    void initTestCase()
+    {
+        Prompts::StartScript();
+        // No desktop opener to find: a first run here registers no browser.
+        QVERIFY(m_noPrograms.isValid());
+        qputenv("PATH", m_noPrograms.path().toLocal8Bit());
+    }
 
     void init()
     {

@@ -40,12 +40,12 @@ while [ $# -gt 0 ]; do
     --shot-window) shot_name="$2"; shift 2 ;;
     --screen) screen=1; shift ;;
     --keep) keep=1; shift ;;
-    -h | --help) sed -n '2,23p' "$0"; exit 0 ;;
+    -h | --help) sed -n '2,20p' "$0"; exit 0 ;;
     -*) echo "unknown option $1" >&2; exit 2 ;;
     *) break ;;
     esac
 done
-[ $# -eq 2 ] || { sed -n '2,23p' "$0" >&2; exit 2; }
+[ $# -eq 2 ] || { sed -n '2,20p' "$0" >&2; exit 2; }
 book="$(realpath "$1")"
 output="$(realpath -m "$2")"
 [ -f "$book" ] || { echo "no book at $1" >&2; exit 2; }
@@ -129,7 +129,10 @@ while [ $i -lt ${#steps[@]} ]; do
     key) xdotool key --clearmodifiers $value ;;
     type) xdotool type --delay 20 "$value" ;;
     click)
-        xdotool mousemove --window "$main" "${value%,*}" "${value#*,}" click 1 ;;
+        # Moved first: a press that comes with the move can miss a small target.
+        xdotool mousemove --window "$main" "${value%,*}" "${value#*,}"
+        sleep 0.2
+        xdotool click 1 ;;
     wait) sleep "$(awk "BEGIN { print $value / 1000 }")" ;;
     esac
     [ "$kind" = wait ] || sleep 0.3

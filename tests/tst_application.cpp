@@ -116,7 +116,7 @@ void TestApplication::windowKeepsGettingEventsAfterItsHandlerThrew()
 {
     FailingWindow window;
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(QTest::qWaitForWindowActive(&window));
 
     QTest::keyClick(&window, Qt::Key_F6);
     QTest::keyClick(&window, Qt::Key_F7);
@@ -125,6 +125,9 @@ void TestApplication::windowKeepsGettingEventsAfterItsHandlerThrew()
     QCOMPARE(Prompts::RecordedTexts(),
              QStringList(
                  {QStringLiteral("Create work path failed !"), QStringLiteral("Create work path failed !")}));
+    // The box opens above the window whose handler failed.
+    for (const Prompts::Record& box : Prompts::Recorded())
+        QCOMPARE(box.owner.data(), &window);
 }
 
 int main(int argc, char* argv[])

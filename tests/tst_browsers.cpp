@@ -168,6 +168,7 @@ public:
             qFatal("cannot write the recording browser");
         // Written under another name first, so a call file is always whole.
         script.write("#!/bin/sh\n"
+                     "PATH=/usr/bin:/bin\n"
                      "calls='"
                      + callsFolder().toLocal8Bit()
                      + "'\n"
@@ -181,26 +182,45 @@ public:
     QString folder() const { return m_dir.path(); }
 
     // Waits until `count` starts have been recorded; the arguments of each,
-    // sorted, since detached programs finish in any order.
+    // in the order the program started them. Detached programs run and finish
+    // in any order, but each got its process id when it was started, and the
+    // system hands out ids in rising order (a wrap past the highest id aside).
     void WaitForStarts(int count, QList<QStringList>& starts) const
     {
         QDir calls(callsFolder());
         QTRY_COMPARE_WITH_TIMEOUT(calls.entryList({QStringLiteral("call-*")}, QDir::Files).size(), count,
                                   60000);
-        starts.clear();
+        QList<std::pair<qint64, QStringList>> byId;
         for (const QString& name : calls.entryList({QStringLiteral("call-*")}, QDir::Files)) {
             QList<QByteArray> fields = fileBytes(calls.filePath(name)).split('\0');
             const int argc = fields.takeFirst().toInt();
             QStringList arguments;
             for (int i = 0; i < argc; ++i)
                 arguments << QString::fromLocal8Bit(fields.value(i));
-            starts << arguments;
+            byId.append({name.mid(int(qstrlen("call-"))).toLongLong(), arguments});
         }
-        std::sort(starts.begin(), starts.end());
+        std::sort(byId.begin(), byId.end());
+        if (byId.size() > 1 && byId.constLast().first - byId.constFirst().first > MaxProcessId() / 2) {
+            // The ids wrapped: the low ones came last.
+            for (auto& [id, arguments] : byId) {
+                if (id < MaxProcessId() / 2)
+                    id += MaxProcessId();
+            }
+            std::sort(byId.begin(), byId.end());
+        }
+        starts.clear();
+        for (const auto& [id, arguments] : byId)
+            starts << arguments;
     }
 
 private:
     QString callsFolder() const { return m_dir.path() + QStringLiteral("/calls"); }
+
+    static qint64 MaxProcessId()
+    {
+        const qint64 max = fileBytes(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLongLong();
+        return max > 0 ? max : 4194304;
+    }
 
     QTemporaryDir m_dir;
     QString m_program;
@@ -211,6 +231,7 @@ class TestBrowsers : public QObject
     Q_OBJECT
 
 private:
+    QTemporaryDir m_noPrograms;
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<TfrmMain> m_frm;
 
@@ -249,7 +270,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { Prompts::StartScript(); }
+    void initTestCase()
+    {
+        Prompts::StartScript();
+        // No desktop opener to find: a first run here registers no browser.
+        QVERIFY(m_noPrograms.isValid());
+        qputenv("PATH", m_noPrograms.path().toLocal8Bit());
+    }
 
     void init()
     {
@@ -417,21 +444,24 @@ private slots:
         QCOMPARE(Prompted(), QStringList {});
     }
 
-    void openingSeveralRowsStartsOneBrowserPerItem()
+    void openingSeveralRowsStartsOneBrowserPerItemInListOrder()
     {
         RecordingBrowser browser;
+        // Addresses that sort the other way round than their rows.
         ShowBook({DefaultLine(QStringLiteral("Rec"), browser.program())},
-                 {QStringLiteral("http://1.example/"), QStringLiteral("http://2 .example/"),
-                  QStringLiteral("http://3.example/")});
-        // The folder row "sub" and items 1 and 3.
+                 {QStringLiteral("http://4.example/"), QStringLiteral("http://3 .example/"),
+                  QStringLiteral("http://2.example/"), QStringLiteral("http://1.example/")});
+        // The folder row "sub" and items 1, 2 and 4.
         SelectRow(list(), 0);
         list()->topLevelItem(1)->setSelected(true);
-        list()->topLevelItem(3)->setSelected(true);
+        list()->topLevelItem(4)->setSelected(true);
+        list()->topLevelItem(2)->setSelected(true);
         m_frm->m_pmuiOpen->trigger();
 
         QList<QStringList> starts;
-        browser.WaitForStarts(2, starts);
-        QCOMPARE(starts, (QList<QStringList> {{"http://1.example/"}, {"http://3.example/"}}));
+        browser.WaitForStarts(3, starts);
+        QCOMPARE(starts,
+                 (QList<QStringList> {{"http://4.example/"}, {"http://3 .example/"}, {"http://1.example/"}}));
         QCOMPARE(Prompted(), QStringList {});
     }
 
@@ -477,11 +507,20 @@ private slots:
         const QStringList lines
             = program.isEmpty() ? QStringList {} : QStringList {DefaultLine(QStringLiteral("B"), program)};
         ShowBook(lines, {address, address});
+        m_frm->SetStatusText(QStringLiteral("before"));
         SelectRow(list(), 1);
         if (rows == 2)
             list()->topLevelItem(2)->setSelected(true);
         m_frm->m_pmuiOpen->trigger();
         QCOMPARE(Prompted(), QStringList(rows, QStringLiteral("error: ") + kOpenFailed));
+        for (const Prompts::Record& record : Prompts::Recorded())
+            QCOMPARE(record.owner.data(), m_frm.get());
+        // A refused address says why in the status bar.
+        QCOMPARE(m_frm->StatusText(),
+                 address.startsWith(u'-')
+                     ? QStringLiteral("Not opened: an address that begins with \"-\" would be taken by the "
+                                      "browser for an option.")
+                     : QStringLiteral("before"));
     }
 
     void doubleClickOpensAFolderOrAnItem()
@@ -652,6 +691,8 @@ private slots:
             WhenShown<TfrmAddBrowser>(added, [&](TfrmAddBrowser* add) {
                 FillAddDialog(add, name, program, false);
                 QCOMPARE(add->isVisible(), !accepted);
+                for (const Prompts::Record& record : Prompts::Recorded())
+                    QCOMPARE(record.owner.data(), add);
             });
             QTest::mouseClick(dialog->m_btnAdd, Qt::LeftButton);
             QVERIFY(added);
@@ -744,6 +785,9 @@ private slots:
             QTest::mouseClick(dialog->m_btnRemove, Qt::LeftButton);
             QCOMPARE(Rows(dialog->m_lvBrowser),
                      (QList<QStringList> {{"A", "\"/a\"", "Default"}, {"C", "\"/c\"", ""}}));
+            // Each box opens above the dialog.
+            for (const Prompts::Record& record : Prompts::Recorded())
+                QCOMPARE(record.owner.data(), dialog);
             QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
         });
         QCOMPARE(Prompted(),

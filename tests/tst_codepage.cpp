@@ -23,6 +23,10 @@ class TestCodePage : public QObject
     Q_OBJECT
 
 private slots:
+    // The system code page is the charset of the locale that the
+    // environment names, read once: a UTF-8 locale, whatever the host has.
+    void initTestCase() { qputenv("LC_ALL", "C.UTF-8"); }
+
     void roundTrip_data()
     {
         QTest::addColumn<QString>("codePage");
@@ -112,7 +116,7 @@ private slots:
 
     void systemCodePageFollowsLocale()
     {
-        // The tests run in a C or UTF-8 locale, where nothing is lost.
+        // A UTF-8 locale (see initTestCase), where nothing is lost.
         QCOMPARE(QString::fromStdString(CodePage::System()), QStringLiteral("UTF-8"));
         const QString text = QString::fromUtf8("\u00e9\u6f22\U0001F600");
         QCOMPARE(FromAnsi(ToAnsi(text)), text);

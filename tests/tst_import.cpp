@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -75,6 +74,9 @@ private:
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<QTemporaryDir> m_home;
+    // The process table the dialog reads: no process runs there unless a
+    // test puts one, whatever runs on the host.
+    std::unique_ptr<QTemporaryDir> m_proc;
 
     QTreeWidget* tree() const { return m_main->m_tvFolder; }
     QString home(const QString& path) const { return m_home->filePath(path); }
@@ -96,6 +98,7 @@ private:
             TfrmImport* dialog = frmImport;
             QVERIFY(dialog);
             QCOMPARE(QApplication::activeModalWidget(), dialog);
+            dialog->m_strProcDir = m_proc->path();
             drive(dialog);
             driven = true;
             closed = !dialog->isVisible();
@@ -138,6 +141,7 @@ private slots:
     void init()
     {
         m_home = std::make_unique<QTemporaryDir>();
+        m_proc = std::make_unique<QTemporaryDir>();
         qputenv("HOME", home(QStringLiteral("home")).toUtf8());
         qputenv("XDG_CONFIG_HOME", home(QStringLiteral("config")).toUtf8());
         m_work = std::make_unique<WorkFolder>();
@@ -149,6 +153,7 @@ private slots:
         m_main.reset();
         m_work.reset();
         m_home.reset();
+        m_proc.reset();
     }
 
     void rowsTurnOnWithTheirRadioButton()
@@ -355,18 +360,8 @@ private slots:
 
     void runningFirefoxRefuses()
     {
-        // A program running under Firefox's name.
-        const QString fakeFirefox = home(QStringLiteral("bin/firefox-esr"));
-        QDir().mkpath(home(QStringLiteral("bin")));
-        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), fakeFirefox));
-        QFile::setPermissions(fakeFirefox, QFile::ReadOwner | QFile::ExeOwner);
-        QProcess firefox;
-        firefox.start(fakeFirefox, {QStringLiteral("600")});
-        QVERIFY(firefox.waitForStarted());
-        const auto stop = qScopeGuard([&] {
-            firefox.kill();
-            firefox.waitForFinished();
-        });
+        // A process running under one of Firefox's names.
+        writeFile(m_proc->filePath(QStringLiteral("4242/comm")), "firefox-esr\n");
 
         const QString places = home(QStringLiteral("places.sqlite"));
         makePlaces(places, kPlaces);

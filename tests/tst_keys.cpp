@@ -13,11 +13,13 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -61,7 +63,9 @@ int RunClosingDialogs(const std::function<void()>& action, const std::function<v
 
 } // namespace
 
-// Stands in for the desktop's handler of a URL scheme.
+// Stands in for the desktop's handler of a URL scheme: "open" records the
+// address; a handler named by a slot it lacks fails, as when the desktop has
+// no program for the address.
 class UrlRecorder : public QObject
 {
     Q_OBJECT
@@ -80,6 +84,7 @@ private:
     std::unique_ptr<WorkFolder> m_work;
     std::unique_ptr<TfrmMain> m_frm;
     UrlRecorder m_desktop;
+    QTemporaryDir m_noPrograms;
 
     // The window shown and active, the first folder selected and the tree focused.
     void Open(const QList<FolderSpec>& book = kBook)
@@ -142,6 +147,10 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         Prompts::StartScript();
+        // No desktop opener to find: a first run registers no browser, and
+        // nothing here starts a real one.
+        QVERIFY(m_noPrograms.isValid());
+        qputenv("PATH", m_noPrograms.path().toLocal8Bit());
     }
 
     void init()
@@ -242,7 +251,7 @@ private slots:
         QFETCH(bool, fileThere);
         QFETCH(bool, byKey);
 
-        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/Help.chm");
+        const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/Help.html");
         QFile::remove(path);
         const auto removeHelp = qScopeGuard([&] { QFile::remove(path); });
         if (fileThere) {
@@ -571,8 +580,9 @@ private slots:
     {
         QFETCH(bool, browser);
 
-        if (browser)
-            QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_desktop, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &m_desktop, browser ? "open" : "refuse");
+        if (!browser)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such method.*refuse")));
         Open();
         bool stayedOpen = false;
         const int shown

@@ -10,9 +10,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QSplitter>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 
 using namespace support;
 
@@ -20,11 +24,16 @@ class TestMainWindow : public QObject
 {
     Q_OBJECT
 
+private:
+    QTemporaryDir m_programs; // the only folder on PATH
+
 private slots:
     void initTestCase();
     void init();
 
     void firstRunWritesDefaultsAndAnEmptyBook();
+    void firstRunRegistersTheDesktopOpener_data();
+    void firstRunRegistersTheDesktopOpener();
     void workFolderFailureEndsBeforeAnySetting_data();
     void workFolderFailureEndsBeforeAnySetting();
     void missingDataFileFallsBackToTheDefault();
@@ -36,6 +45,7 @@ private slots:
     void startStateFollowsSettings();
     void trayOnlyStartComesBack_data();
     void trayOnlyStartComesBack();
+    void minimizingHidesOnlyTheProgramsWindows();
 
     void unreadableDataFileAtStartIsNeverWritten();
     void refusedPasswordAtStartEndsWithoutWriting();
@@ -44,6 +54,7 @@ private slots:
     void switchWritesTheOldBookFirst();
     void switchToNewNameCreatesNothingYet();
     void switchRefusedPasswordChangesNothing();
+    void switchPasswordPromptOpensAboveTheSwitchDialog();
     void switchErrorsKeepDialogAndBook_data();
     void switchErrorsKeepDialogAndBook();
     void switchDialogChecksItsInput();
@@ -52,6 +63,9 @@ private slots:
 void TestMainWindow::initTestCase()
 {
     Prompts::StartScript();
+    // No desktop opener of web addresses to find, unless a test puts one.
+    QVERIFY(m_programs.isValid());
+    qputenv("PATH", m_programs.path().toLocal8Bit());
 }
 
 void TestMainWindow::init()
@@ -94,6 +108,54 @@ void TestMainWindow::firstRunWritesDefaultsAndAnEmptyBook()
     QCOMPARE(work.setting("SETTINGS", "HIDESTATUS"), QStringLiteral("0"));
     QCOMPARE(work.setting("FORM", "MAXIMIZED"), QStringLiteral("0"));
     QCOMPARE(work.setting("FOLDER", "WIDTH"), QStringLiteral("186"));
+}
+
+// "Internet Explorer" of the first run is the desktop's own opener of web
+// addresses, found on PATH: a first start opens items in the desktop's
+// default browser.
+void TestMainWindow::firstRunRegistersTheDesktopOpener_data()
+{
+    QTest::addColumn<bool>("openerOnPath");
+    QTest::addColumn<bool>("settingsThere");
+    QTest::newRow("first run with xdg-open") << true << false;
+    QTest::newRow("first run without") << false << false;
+    QTest::newRow("later run") << true << true;
+}
+
+void TestMainWindow::firstRunRegistersTheDesktopOpener()
+{
+    QFETCH(bool, openerOnPath);
+    QFETCH(bool, settingsThere);
+    WorkFolder work;
+    const QString opener = m_programs.filePath(QStringLiteral("xdg-open"));
+    if (openerOnPath) {
+        QFile file(opener);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.close();
+        QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    }
+    const auto removeOpener = qScopeGuard([&] { QFile::remove(opener); });
+    if (settingsThere)
+        work.writeSetting("FORM", "NODE", "0");
+
+    TfrmMain frm;
+    frm.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QStringList items;
+    for (const QAction* action : frm.m_muiDefBrowser->actions())
+        items << (action->isChecked() ? QStringLiteral("*") : QString()) + action->text();
+    if (openerOnPath && !settingsThere) {
+        QCOMPARE(work.setting("BROWSER", "Count"), QStringLiteral("1"));
+        QCOMPARE(work.setting("BROWSER", "Browser1"),
+                 QStringLiteral("Internet Explorer,\"%1\",Default").arg(opener));
+        QCOMPARE(frm.m_strBrowserPath, opener);
+        QCOMPARE(items, (QStringList {"*Internet Explorer", "", "Customize..."}));
+    } else {
+        QVERIFY(!fileBytes(work.iniFile()).contains("[BROWSER]"));
+        QCOMPARE(frm.m_strBrowserPath, QString());
+        QCOMPARE(items, (QStringList {"", "Customize..."}));
+    }
 }
 
 void TestMainWindow::workFolderFailureEndsBeforeAnySetting_data()
@@ -286,26 +348,74 @@ void TestMainWindow::startStateFollowsSettings()
 
 void TestMainWindow::trayOnlyStartComesBack_data()
 {
-    QTest::addColumn<bool>("fromTrayMenu"); // else a second start asks for the window
-    QTest::newRow("tray Open") << true;
-    QTest::newRow("second start") << false;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("tray Open") << "menu";
+    QTest::newRow("click on the tray icon") << "click";
+    QTest::newRow("double click on the tray icon") << "double click";
+    QTest::newRow("second start") << "second start";
 }
 
 void TestMainWindow::trayOnlyStartComesBack()
 {
-    QFETCH(bool, fromTrayMenu);
+    QFETCH(QString, how);
     WorkFolder work;
     work.writeSetting("SETTINGS", "ISHIDE", "1");
     work.writeSetting("SETTINGS", "HIDESTATUS", "1");
     TfrmMain frm;
     frm.ShowAsCreated();
     QVERIFY(!frm.isVisible());
-    if (fromTrayMenu)
+    QVERIFY(frm.m_trayicon->isVisible());
+    if (how == QLatin1String("menu"))
         frm.m_muiTrayOpen->trigger();
+    else if (how == QLatin1String("click"))
+        emit frm.m_trayicon->activated(QSystemTrayIcon::Trigger);
+    else if (how == QLatin1String("double click"))
+        emit frm.m_trayicon->activated(QSystemTrayIcon::DoubleClick);
     else
         frm.ActivateMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    // Shown as a window, not as an icon, and it stays so.
+    QTest::qWait(50);
     QVERIFY(frm.isVisible());
     QVERIFY(!frm.isMinimized());
+    QVERIFY(frm.m_trayicon->isVisible());
+}
+
+// Hidden to the tray, the program hides its own windows only: Qt's further
+// top-level windows (the tray icon's own among them) stay, so the icon is
+// there to bring the window back.
+void TestMainWindow::minimizingHidesOnlyTheProgramsWindows()
+{
+    WorkFolder work;
+    work.writeSetting("SETTINGS", "ISHIDE", "1");
+    TfrmMain frm;
+    frm.ShowAsCreated();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QDialog dialog(&frm);
+    dialog.show();
+    QWidget notAForm; // stands in for the tray icon's window
+    notAForm.show();
+
+    frm.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!frm.isVisible());
+    QVERIFY(!dialog.isVisible());
+    QVERIFY(notAForm.isVisible());
+    QVERIFY(frm.m_trayicon->isVisible());
+
+    emit frm.m_trayicon->activated(QSystemTrayIcon::Trigger);
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QTest::qWait(50);
+    QVERIFY(frm.isVisible());
+    QVERIFY(!frm.isMinimized());
+    QVERIFY(dialog.isVisible());
+    QVERIFY(frm.m_trayicon->isVisible());
+
+    // Minimized and restored at once: the queued hiding finds the window
+    // restored and leaves it.
+    frm.setWindowState(Qt::WindowMinimized);
+    frm.setWindowState(Qt::WindowNoState);
+    QTest::qWait(50);
+    QVERIFY(frm.isVisible());
 }
 
 void TestMainWindow::unreadableDataFileAtStartIsNeverWritten()
@@ -454,6 +564,43 @@ void TestMainWindow::switchRefusedPasswordChangesNothing()
     QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Mine"});
     QCOMPARE(frm.m_book.lstFolders.front()->strName, std::string("Edited in memory"));
     QCOMPARE(fileBytes(work.dataFile()), before);
+}
+
+// The prompt of a switch belongs to the Switch dialog: it opens above it and
+// the main window, also when the main window stays on top; it is placed in
+// the middle of the screen.
+void TestMainWindow::switchPasswordPromptOpensAboveTheSwitchDialog()
+{
+    WorkFolder work;
+    work.writeSetting("SETTINGS", "ISTOP", "1");
+    writeBook(work.dataFile(), {{"Mine", {}, {}}});
+    writeBook(work.path("locked.QVL"), {{"Locked", {}, {}}},
+              QStringLiteral("0cc175b9c0f1b6a831c399e269772661"));
+    TfrmMain frm;
+    frm.ShowAsCreated();
+    QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    QVERIFY(frm.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    TfrmOpen dialog(&frm);
+    bool prompted = false;
+    QTimer::singleShot(0, [&] {
+        dialog.m_edtOpen->setText(work.path("locked.QVL"));
+        QTimer::singleShot(0, [&] {
+            auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(prompt && prompt != &dialog);
+            QCOMPARE(prompt->windowTitle(), QStringLiteral("Verifying"));
+            QCOMPARE(prompt->parentWidget(), &dialog);
+            QCOMPARE(prompt->windowHandle()->transientParent(), dialog.windowHandle());
+            const QPoint middle = prompt->screen()->availableGeometry().center();
+            QVERIFY((prompt->geometry().center() - middle).manhattanLength() <= 8);
+            prompted = true;
+            prompt->reject();
+        });
+        dialog.m_btnOK->click();
+    });
+    dialog.exec();
+    QVERIFY(prompted);
+    QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Mine"});
 }
 
 void TestMainWindow::switchErrorsKeepDialogAndBook_data()

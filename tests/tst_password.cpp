@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -135,11 +136,35 @@ private slots:
             QCOMPARE(button->text(), text);
         else
             QFAIL("no such control");
-        for (const char* edit : {"m_edtPassword", "m_edtConfirm", "m_edtPwd"}) {
-            if (auto* box = child<QLineEdit>(dialog, edit))
-                QCOMPARE(box->echoMode(), QLineEdit::Password);
-        }
         QVERIFY(child<QPushButton>(dialog, "m_btnOk")->isDefault());
+    }
+
+    // Every password box shows "*" for each character typed.
+    void passwordBoxesMaskWithStars_data()
+    {
+        QTest::addColumn<bool>("entry");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("set: m_edtPassword") << false << "m_edtPassword";
+        QTest::newRow("set: m_edtConfirm") << false << "m_edtConfirm";
+        QTest::newRow("entry: m_edtPwd") << true << "m_edtPwd";
+    }
+
+    void passwordBoxesMaskWithStars()
+    {
+        QFETCH(bool, entry);
+        QFETCH(QString, name);
+        URLBOOK_T book;
+        TfrmSetPwd setPwd(nullptr, &book);
+        TfrmEntry prompt;
+        QDialog& dialog = entry ? static_cast<QDialog&>(prompt) : setPwd;
+        dialog.show();
+        auto* box = dialog.findChild<QLineEdit*>(name);
+        QVERIFY(box);
+        QCOMPARE(box->echoMode(), QLineEdit::Password);
+        QCOMPARE(QChar(box->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, box)),
+                 QChar(u'*'));
+        QTest::keyClicks(box, QStringLiteral("abc"));
+        QCOMPARE(box->displayText(), QStringLiteral("***"));
     }
 
     void setPassword_data()

@@ -354,7 +354,7 @@ QString TfrmImport::RootNameOf(const QString& path)
 
 bool TfrmImport::IsProcessRunning(const QString& strExeName) const
 {
-    return ::IsProcessRunning(strExeName);
+    return ::IsProcessRunning(strExeName, m_strProcDir);
 }
 
 bool TfrmImport::FirefoxRunning() const

@@ -73,6 +73,8 @@ public:
 
     // True when a running process has the program name `strExeName`.
     bool IsProcessRunning(const QString& strExeName) const;
+    // The process table IsProcessRunning reads; tests hand it a fake one.
+    QString m_strProcDir = QStringLiteral("/proc");
 
     // "From " and the file name of `path` (its part after the last "/").
     static QString RootNameOf(const QString& path);

@@ -16,10 +16,11 @@ public:
     explicit TfrmProgress(QWidget* owner = nullptr);
     ~TfrmProgress() override;
 
-    // Shows the window in front, centred on the main window, and paints it at
-    // once: a run processes no events while it works.
+    // Shows the window in front, centred on the main window, and has it on the
+    // screen and painted before it returns: a run processes no events of its
+    // own while it works.
     void ShowNow();
-    // Advances the bar by `amount`.
+    // Advances the bar by `amount` and paints it at once.
     void StepBy(int amount);
 
     QLabel* Label1;

@@ -77,7 +77,8 @@ void TfrmAddBrowser::m_btnPathClick()
 void TfrmAddBrowser::m_btnOKClick()
 {
     if (TrimLowChars(m_edtName->text()).isEmpty() || TrimLowChars(m_edtPath->text()).isEmpty()) {
-        MessageDlg(QStringLiteral("Please input name and program path !"), MsgKind::Warning);
+        MessageDlg(QStringLiteral("Please input name and program path !"), MsgKind::Warning, MsgButtons::Ok,
+                   this);
         return;
     }
     accept();

@@ -205,10 +205,12 @@ void TfrmCusBrowser::m_btnRemoveClick()
     if (!row)
         return;
     if (isDefaultRow(row)) {
-        MessageDlg(QStringLiteral("This is default browser, can not be delete."), MsgKind::Information);
+        MessageDlg(QStringLiteral("This is default browser, can not be delete."), MsgKind::Information,
+                   MsgButtons::Ok, this);
         return;
     }
-    if (MessageDlg(QStringLiteral("Are you sure to delete this item ?"), MsgKind::Warning, MsgButtons::YesNo)
+    if (MessageDlg(QStringLiteral("Are you sure to delete this item ?"), MsgKind::Warning, MsgButtons::YesNo,
+                   this)
         == MsgResult::No)
         return;
     delete row;

@@ -159,13 +159,13 @@ void TfrmFolder::m_btnOKClick()
     case FolderNameError::Empty:
         return;
     case FolderNameError::TooLong:
-        MessageDlg(QStringLiteral("Name is too long!"), MsgKind::Error);
+        MessageDlg(QStringLiteral("Name is too long!"), MsgKind::Error, MsgButtons::Ok, this);
         return;
     case FolderNameError::ForbiddenCharacter:
-        MessageDlg(ForbiddenCharactersMessage(), MsgKind::Error);
+        MessageDlg(ForbiddenCharactersMessage(), MsgKind::Error, MsgButtons::Ok, this);
         return;
     case FolderNameError::NameExists:
-        MessageDlg(NameExistsMessage(), MsgKind::Error);
+        MessageDlg(NameExistsMessage(), MsgKind::Error, MsgButtons::Ok, this);
         return;
     case FolderNameError::None:
         break;

@@ -104,9 +104,9 @@ void TfrmMain::FormCreate()
         return;
     }
     m_bWorkPathReady = true;
-    // The first run would register Internet Explorer as the first browser;
-    // Linux has no such registry value, so the browser list starts empty.
     try {
+        if (!QFileInfo::exists(m_strIniFile))
+            WriteFirstRunBrowser();
         TIniFile ini(m_strIniFile);
         const QString stored = ini.ReadString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile);
         const bool storedExists = QFileInfo(stored).isFile();

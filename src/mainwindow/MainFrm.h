@@ -304,6 +304,10 @@ public:
     void m_muiCheckMFClick();
     // Starts the default browser with `address` as its one argument.
     void OpenInBrowser(const QString& address);
+    // The program that the first run registers as "Internet Explorer"; empty
+    // when there is none.
+    static QString InternetExplorerPath();
+    void WriteFirstRunBrowser();
 
     // ---- search and duplicate search ----
     void m_btnSearchClick();
@@ -341,6 +345,7 @@ private:
     void ConnectSearchCommands();
     void ApplySettings();
     void WriteExitSettings();
+    bool IsForm(const QWidget* window) const;
     void ShowHiddenWindows();
     void BringToFront(); // restored from minimized, raised and active
     QTreeWidgetItem* InsertSortedRow(QTreeWidgetItem* row);

@@ -12,20 +12,14 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <memory>
 
 namespace {
 
-// An address is handed to the browser as its one argument, never through a
-// shell. One that begins with "-" would be read as a command-line option of
-// the browser (some of which start other programs), and no address begins so.
-bool startBrowser(const QString& program, const QString& address)
-{
-    if (address.startsWith(QLatin1Char('-')))
-        return false;
-    return QProcess::startDetached(program, {address});
-}
+const QString kOptionRefused = QStringLiteral(
+    "Not opened: an address that begins with \"-\" would be taken by the browser for an option.");
 
 QString rowAddress(const QTreeWidgetItem* row)
 {
@@ -112,10 +106,36 @@ void TfrmMain::m_muiCheckMFClick()
     m_muiCheckMF->setChecked(true);
 }
 
+// The desktop's own opener of web addresses stands in for Internet Explorer,
+// so "Internet Explorer" in the menu is the desktop's default browser and a
+// first start can open items at once.
+QString TfrmMain::InternetExplorerPath()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+}
+
+void TfrmMain::WriteFirstRunBrowser()
+{
+    const QString program = InternetExplorerPath();
+    if (program.isEmpty())
+        return;
+    TIniFile ini(m_strIniFile);
+    BrowserLine::WriteCount(ini, 1);
+    BrowserLine::WriteLine(
+        ini, 1, BrowserLine::Compose(QStringLiteral("Internet Explorer"), BrowserLine::Quote(program), true));
+}
+
+// An address is handed to the browser as its one argument, never through a
+// shell. One that begins with "-" would be read as a command-line option of
+// the browser (some of which start other programs), and no address begins so:
+// it is refused, and the status bar says why.
 void TfrmMain::OpenInBrowser(const QString& address)
 {
-    if (!startBrowser(m_strBrowserPath, address))
-        MessageDlg(QStringLiteral("Open browser failed."), MsgKind::Error);
+    if (address.startsWith(QLatin1Char('-')))
+        SetStatusText(kOptionRefused);
+    else if (QProcess::startDetached(m_strBrowserPath, {address}))
+        return;
+    MessageDlg(QStringLiteral("Open browser failed."), MsgKind::Error, MsgButtons::Ok, this);
 }
 
 void TfrmMain::m_lvURLDblClick()

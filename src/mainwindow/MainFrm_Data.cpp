@@ -101,6 +101,9 @@ bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
 
     m_tbnFolder->setChecked(true);
     m_tbnSearch->setChecked(false);
+    // The tree's keys work at once, at start and after a switch.
+    if (m_tvFolder->isVisibleTo(this))
+        m_tvFolder->setFocus();
     return true;
 }
 

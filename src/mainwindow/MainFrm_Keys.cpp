@@ -246,9 +246,12 @@ void TfrmMain::m_muiFontClick()
         SetViewFont(view, family, points);
 }
 
+// The manual lies beside the program, as an HTML page for the desktop's own
+// handler: the name keeps the design's "Help", the extension says what the
+// desktop is to open it with.
 void TfrmMain::m_muiContentsClick()
 {
-    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/Help.chm");
+    const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/Help.html");
     if (!QFileInfo(path).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
         MessageDlg(QStringLiteral("Open help file failed !"), MsgKind::Error, MsgButtons::Ok, this);
 }

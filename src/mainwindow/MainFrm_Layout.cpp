@@ -49,16 +49,22 @@ void showKey(QAction* action, Qt::Key key)
     action->setShortcutContext(Qt::WidgetShortcut);
 }
 
-// A panel header: a caption and a flat "×" close button.
-QWidget* makeHeader(QWidget* parent, const QString& caption, QToolButton*& closeButton, const char* closeName)
+// clCream: the background of the search panel.
+const QColor kCream(255, 251, 240);
+
+// A panel header: a caption and a flat "×" close button. The button never
+// takes the keyboard focus, which stays with the views and their keys.
+QWidget* makeHeader(QWidget* parent, const char* name, const QString& caption, QToolButton*& closeButton,
+                    const char* closeName)
 {
-    auto* header = new QWidget(parent);
+    auto* header = named(new QWidget(parent), name);
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(4, 2, 2, 2);
     layout->addWidget(new QLabel(caption, header), 1);
     closeButton = named(new QToolButton(header), closeName);
     closeButton->setText(QStringLiteral("×"));
     closeButton->setAutoRaise(true);
+    closeButton->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(closeButton);
     return header;
 }
@@ -208,8 +214,8 @@ void TfrmMain::BuildViews()
     auto* folderLayout = new QVBoxLayout(m_plFolder);
     folderLayout->setContentsMargins(0, 0, 0, 0);
     folderLayout->setSpacing(0);
-    m_plFolderHead = makeHeader(m_plFolder, QStringLiteral("Folders"), m_spbClose1, "m_spbClose1");
-    m_plFolderHead->setObjectName(QStringLiteral("m_plFolderHead"));
+    m_plFolderHead
+        = makeHeader(m_plFolder, "m_plFolderHead", QStringLiteral("Folders"), m_spbClose1, "m_spbClose1");
     m_tvFolder = named(new TViewTree(m_plFolder), "m_tvFolder");
     m_tvFolder->setHeaderHidden(true);
     m_tvFolder->setColumnCount(1);
@@ -222,9 +228,14 @@ void TfrmMain::BuildViews()
     folderLayout->addWidget(m_tvFolder, 1);
 
     m_plSearch = named(new QWidget(m_spl1), "m_plSearch");
+    QPalette cream = m_plSearch->palette();
+    cream.setColor(QPalette::Window, kCream);
+    m_plSearch->setPalette(cream);
+    m_plSearch->setAutoFillBackground(true);
     auto* searchLayout = new QVBoxLayout(m_plSearch);
     searchLayout->setContentsMargins(0, 0, 0, 0);
-    searchLayout->addWidget(makeHeader(m_plSearch, QStringLiteral("Search"), m_spbClose2, "m_spbClose2"));
+    searchLayout->addWidget(
+        makeHeader(m_plSearch, "m_plSearchHead", QStringLiteral("Search"), m_spbClose2, "m_spbClose2"));
     searchLayout->addWidget(new QLabel(QStringLiteral("Text to find:"), m_plSearch));
     m_edtFind = named(new QLineEdit(m_plSearch), "m_edtFind");
     searchLayout->addWidget(m_edtFind);
@@ -262,8 +273,13 @@ void TfrmMain::BuildViews()
     auto* findLayout = new QVBoxLayout(m_plFind);
     findLayout->setContentsMargins(0, 0, 0, 0);
     findLayout->setSpacing(0);
-    findLayout->addWidget(
-        makeHeader(m_plFind, QStringLiteral(" Search Results"), m_spbClose3, "m_spbClose3"));
+    QWidget* findHead
+        = makeHeader(m_plFind, "m_plFindHead", QStringLiteral(" Search Results"), m_spbClose3, "m_spbClose3");
+    auto* findCaption = findHead->findChild<QLabel*>();
+    QFont bold = findCaption->font();
+    bold.setBold(true);
+    findCaption->setFont(bold);
+    findLayout->addWidget(findHead);
     m_lvFind = named(new TViewTree(m_plFind), "m_lvFind");
     m_lvFind->setHeaderLabels(
         {QStringLiteral("Title"), QStringLiteral("Address"), QStringLiteral("In Folder")});

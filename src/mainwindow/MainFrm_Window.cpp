@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QSystemTrayIcon>
 #include <QWindowStateChangeEvent>
@@ -17,11 +18,26 @@ void TfrmMain::SetWindowTopmost(bool topmost)
         show();
 }
 
+// The program's own windows: the main window and its dialogs. Qt keeps
+// further top-level windows of its own, the tray icon's among them, which
+// hiding would take from the screen.
+bool TfrmMain::IsForm(const QWidget* window) const
+{
+    return window == this || qobject_cast<const QDialog*>(window);
+}
+
 void TfrmMain::ShowHiddenWindows()
 {
     for (auto it = m_hiddenWindows.crbegin(); it != m_hiddenWindows.crend(); ++it) {
-        if (*it)
-            (*it)->show();
+        QWidget* window = *it;
+        if (!window)
+            continue;
+        // Restored before it is shown: a window shown while minimized comes
+        // up as an icon, and the window manager's late word on that would
+        // send it back to the tray.
+        if (window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
     }
     m_hiddenWindows.clear();
 }
@@ -52,10 +68,11 @@ void TfrmMain::m_muiTrayOpenClick()
 
 void TfrmMain::ApplicationEvents1Minimize()
 {
-    if (!m_muiHide->isChecked())
+    // Queued by the state change: the window may have been restored since.
+    if (!m_muiHide->isChecked() || !isMinimized())
         return;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->windowType() != Qt::Popup && window->windowType() != Qt::ToolTip) {
+        if (window->isVisible() && IsForm(window)) {
             m_hiddenWindows.append(window);
             window->hide();
         }

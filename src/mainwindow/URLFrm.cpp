@@ -147,6 +147,7 @@ void TfrmURL::BuildControls()
     LimitTyping(m_edtAddress, kAddressLimit);
     m_edtTitle->setMinimumWidth(360);
     m_mmRemark->setFixedHeight(96);
+    m_mmRemark->setTabChangesFocus(true); // Tab leaves the box, as in the other boxes
     m_btnGetTitle->setToolTip(tr("Retrieve title from address"));
 
     auto* grid = new QGridLayout(this);

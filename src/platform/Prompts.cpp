@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 #include <deque>
 
@@ -34,10 +36,10 @@ T takeScripted(std::deque<T>& queue, const QString& what)
     return value;
 }
 
-void record(Prompts::Kind kind, const QString& text, MsgKind msgKind = MsgKind::Information,
+void record(Prompts::Kind kind, QWidget* parent, const QString& text, MsgKind msgKind = MsgKind::Information,
             MsgButtons buttons = MsgButtons::Ok)
 {
-    script().recorded.push_back({kind, msgKind, buttons, text});
+    script().recorded.push_back({kind, msgKind, buttons, text, DialogOwner(parent)});
 }
 
 QString captionOf(MsgKind kind)
@@ -70,26 +72,109 @@ QMessageBox::Icon iconOf(MsgKind kind)
     return QMessageBox::NoIcon;
 }
 
-QWidget* parentOr(QWidget* parent)
+// The nearest window from `widget` up through its owners that is shown.
+QWidget* shownWindowOf(QWidget* widget)
 {
-    return parent ? parent : QApplication::activeWindow();
+    for (QWidget* window = widget ? widget->window() : nullptr; window;
+         window = window->parentWidget() ? window->parentWidget()->window() : nullptr) {
+        if (window->isVisible())
+            return window;
+    }
+    return nullptr;
 }
 
+// Whether `window` owns `other`, directly or through other windows.
+bool ownsWindow(const QWidget* window, const QWidget* other)
+{
+    for (const QWidget* owner = other->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner == window)
+            return true;
+    }
+    return false;
+}
+
+// The control that has the keyboard focus before a box opens, and its
+// ancestors up to its window.
+class FocusReturn
+{
+public:
+    explicit FocusReturn(QWidget* owner)
+    {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus && owner)
+            focus = owner->focusWidget();
+        for (QWidget* widget = focus; widget; widget = widget->parentWidget()) {
+            m_chain << widget;
+            if (widget->isWindow())
+                break;
+        }
+    }
+
+    // Restores now, and again once the caller's own work after the box is
+    // done: a control that lost the focus to the box (an in-place editor) may
+    // be closed only then.
+    void Restore() const
+    {
+        RestoreNow();
+        if (QWidget* window = m_chain.isEmpty() ? nullptr : m_chain.constLast().data())
+            QTimer::singleShot(0, window, [chain = *this] { chain.RestoreNow(); });
+    }
+
+private:
+    // When the window's focus control has gone or is hidden, the nearest one
+    // of the chain that can take the focus gets it; a focus the window still
+    // holds is left alone.
+    void RestoreNow() const
+    {
+        QWidget* window = m_chain.isEmpty() ? nullptr : m_chain.constLast().data();
+        if (!window)
+            return;
+        const QWidget* now = window->focusWidget();
+        if (now && now->isVisible())
+            return;
+        for (const QPointer<QWidget>& widget : m_chain) {
+            if (widget && widget->isVisible() && widget->isEnabled()
+                && (widget->focusPolicy() != Qt::NoFocus || widget->focusProxy())) {
+                widget->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+
+    QList<QPointer<QWidget>> m_chain;
+};
+
 } // namespace
+
+QWidget* DialogOwner(QWidget* preferred)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* window = shownWindowOf(preferred);
+    if (!window)
+        return modal ? modal : QApplication::activeWindow();
+    // A window blocked by a modal dialog of its own: the prompt goes above
+    // that dialog, where the user is.
+    if (modal && modal != window && ownsWindow(window, modal))
+        return modal;
+    return window;
+}
 
 MsgResult MessageDlg(const QString& text, MsgKind kind, MsgButtons buttons, QWidget* parent)
 {
     if (script().active) {
-        record(Prompts::Kind::Message, text, kind, buttons);
+        record(Prompts::Kind::Message, parent, text, kind, buttons);
         if (buttons == MsgButtons::Ok)
             return MsgResult::Ok;
         return takeScripted(script().answers, text);
     }
 
+    QWidget* owner = DialogOwner(parent);
+    const FocusReturn focus(owner);
     QMessageBox box(iconOf(kind), captionOf(kind), text,
-                    buttons == MsgButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No,
-                    parentOr(parent));
-    switch (box.exec()) {
+                    buttons == MsgButtons::Ok ? QMessageBox::Ok : QMessageBox::Yes | QMessageBox::No, owner);
+    const int answer = box.exec();
+    focus.Restore();
+    switch (answer) {
     case QMessageBox::Ok:
         return MsgResult::Ok;
     case QMessageBox::Yes:
@@ -105,11 +190,11 @@ QString PromptOpenFile(QWidget* parent, const QString& caption, const QString& d
                        const QString& defaultSuffix, bool mustExist)
 {
     if (script().active) {
-        record(Prompts::Kind::OpenFile, caption);
+        record(Prompts::Kind::OpenFile, parent, caption);
         return takeScripted(script().paths, caption);
     }
 
-    QFileDialog dialog(parentOr(parent), caption, dir, filter);
+    QFileDialog dialog(DialogOwner(parent), caption, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultSuffix);
@@ -121,16 +206,25 @@ QString PromptOpenFile(QWidget* parent, const QString& caption, const QString& d
 QString PromptFolder(QWidget* parent, const QString& caption, const QString& dir)
 {
     if (script().active) {
-        record(Prompts::Kind::Folder, caption);
+        record(Prompts::Kind::Folder, parent, caption);
         return takeScripted(script().paths, caption);
     }
-    return QFileDialog::getExistingDirectory(parentOr(parent), caption, dir);
+    // Qt's own dialog: the desktop's dialogs always offer to make a folder.
+    // Read-only, it disables that button, which is then hidden as well.
+    QFileDialog dialog(DialogOwner(parent), caption, dir);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly | QFileDialog::DontUseNativeDialog);
+    if (auto* newFolder = dialog.findChild<QWidget*>(QStringLiteral("newFolderButton")))
+        newFolder->hide();
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 bool PromptFont(QWidget* parent, QFont& font)
 {
     if (script().active) {
-        record(Prompts::Kind::Font, QObject::tr("Font"));
+        record(Prompts::Kind::Font, parent, QObject::tr("Font"));
         const auto [chosen, accepted] = takeScripted(script().fonts, QStringLiteral("font dialog"));
         if (accepted)
             font = chosen;
@@ -138,7 +232,7 @@ bool PromptFont(QWidget* parent, QFont& font)
     }
 
     bool accepted = false;
-    const QFont chosen = QFontDialog::getFont(&accepted, font, parentOr(parent));
+    const QFont chosen = QFontDialog::getFont(&accepted, font, DialogOwner(parent));
     if (accepted)
         font = chosen;
     return accepted;

@@ -1,6 +1,7 @@
 #include "store/EntryFrm.h"
 
 #include "platform/CodePage.h"
+#include "platform/PasswordEdit.h"
 #include "platform/Prompts.h"
 #include "store/Md5core.h"
 
@@ -9,21 +10,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TfrmEntry* frmEntry = nullptr;
 
 TfrmEntry::TfrmEntry(QWidget* owner)
-    : QDialog(owner)
+    : QDialog(DialogOwner(owner))
     , Label1(new QLabel(QStringLiteral("Password:"), this))
-    , m_edtPwd(new QLineEdit(this))
+    , m_edtPwd(MakePasswordEdit(this, QStringLiteral("m_edtPwd")))
     , m_btnOk(new QPushButton(QStringLiteral("OK"), this))
     , m_btnCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setWindowTitle(QStringLiteral("Verifying"));
     Label1->setObjectName(QStringLiteral("Label1"));
-    m_edtPwd->setObjectName(QStringLiteral("m_edtPwd"));
-    m_edtPwd->setEchoMode(QLineEdit::Password);
     m_edtPwd->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
     m_btnOk->setObjectName(QStringLiteral("m_btnOk"));
     m_btnCancel->setObjectName(QStringLiteral("m_btnCancel"));
@@ -44,6 +45,17 @@ TfrmEntry::TfrmEntry(QWidget* owner)
 
     connect(m_btnOk, &QPushButton::clicked, this, &TfrmEntry::m_btnOkClick);
     connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmEntry::showEvent(QShowEvent* event)
+{
+    // Stacked above the window it belongs to, yet placed in the middle of the
+    // screen rather than over that window.
+    if (!event->spontaneous()) {
+        const QScreen* shownOn = parentWidget() ? parentWidget()->screen() : screen();
+        move(shownOn->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(event);
 }
 
 void TfrmEntry::m_btnOkClick()

@@ -15,12 +15,17 @@ class TfrmEntry : public QDialog
     Q_OBJECT
 
 public:
+    // Without an owner the prompt belongs to the window the user works in
+    // (the dialog that runs, or the active window), so that it opens above it.
     explicit TfrmEntry(QWidget* owner = nullptr);
 
     void m_btnOkClick();
 
     QString m_strPwdHash; // the expected digest text, set by the caller
     QString m_strInputHash; // the digest text of the password last tried
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     QLabel* Label1;

@@ -1,6 +1,7 @@
 #include "store/SetPwdFrm.h"
 
 #include "platform/CodePage.h"
+#include "platform/PasswordEdit.h"
 #include "platform/Prompts.h"
 #include "store/BookModel.h"
 #include "store/Md5core.h"
@@ -23,14 +24,6 @@ QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
     return label;
 }
 
-QLineEdit* makePasswordEdit(QWidget* parent, const QString& name)
-{
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(name);
-    edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
 QPushButton* makeButton(QWidget* parent, const QString& name, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
@@ -47,9 +40,9 @@ TfrmSetPwd::TfrmSetPwd(QWidget* owner, URLBOOK_T* book)
                        QStringLiteral("When open this file next time, will remind you input password")))
     , Label4(makeLabel(this, QStringLiteral("Label4"), QStringLiteral("(If cancel password, keep blank)")))
     , Label1(makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Password:")))
-    , m_edtPassword(makePasswordEdit(this, QStringLiteral("m_edtPassword")))
+    , m_edtPassword(MakePasswordEdit(this, QStringLiteral("m_edtPassword")))
     , Label2(makeLabel(this, QStringLiteral("Label2"), QStringLiteral("Confirm:")))
-    , m_edtConfirm(makePasswordEdit(this, QStringLiteral("m_edtConfirm")))
+    , m_edtConfirm(MakePasswordEdit(this, QStringLiteral("m_edtConfirm")))
     , m_btnOk(makeButton(this, QStringLiteral("m_btnOk"), QStringLiteral("OK")))
     , m_edtCancel(makeButton(this, QStringLiteral("m_edtCancel"), QStringLiteral("Cancel")))
 {

@@ -26,16 +26,6 @@ void openRegularFile(QFile& file, QIODevice::OpenMode mode)
         throwFileError(file.fileName(), file.errorString());
 }
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    openRegularFile(file, QIODevice::ReadOnly);
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throwFileError(path, file.errorString());
-    return bytes;
-}
-
 constexpr QByteArrayView kByteOrderMark = "\xEF\xBB\xBF";
 
 [[noreturn]] void throwNotUtf8()
@@ -124,16 +114,6 @@ QString DecodeUtf8Text(const QByteArray& bytes)
     if (decoder.hasError())
         throw std::runtime_error("The text is not valid UTF-8.");
     return text;
-}
-
-QString LoadUtf8Text(const QString& path)
-{
-    const QByteArray bytes = readBytes(path);
-    try {
-        return DecodeUtf8Text(bytes);
-    } catch (const std::runtime_error& error) {
-        throwFileError(path, QString::fromUtf8(error.what()));
-    }
 }
 
 QList<QStringView> SplitLines(QStringView text)

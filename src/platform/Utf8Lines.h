@@ -15,10 +15,6 @@
 // Throws std::runtime_error when the bytes are not valid UTF-8.
 QString DecodeUtf8Text(const QByteArray& bytes);
 
-// Throws std::runtime_error naming the file when it cannot be read (a device
-// or a pipe included: those could stream forever) or is not valid UTF-8.
-QString LoadUtf8Text(const QString& path);
-
 // The lines of `text`, as views into it.
 QList<QStringView> SplitLines(QStringView text);
 
@@ -31,8 +27,9 @@ using Utf8LineSink = std::function<void(QByteArrayView line)>;
 void SplitUtf8Lines(QByteArrayView bytes, const Utf8LineSink& take);
 
 // Reads the file in pieces of kUtf8PieceBytes (a line longer than that is
-// gathered whole), so the file is never held whole. Throws as LoadUtf8Text
-// does; the lines of the pieces before the one holding a fault have been
-// handed over by then.
+// gathered whole), so the file is never held whole. Throws std::runtime_error
+// naming the file when it cannot be read (a device or a pipe included: those
+// could stream forever) or is not valid UTF-8; the lines of the pieces
+// before the one holding a fault have been handed over by then.
 void ReadUtf8FileLines(const QString& path, const Utf8LineSink& take);
 inline constexpr qsizetype kUtf8PieceBytes = 256 * 1024;

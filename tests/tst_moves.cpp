@@ -757,7 +757,8 @@ private slots:
     {
         Load(Sample(), QStringLiteral("\\A"));
         URLITEM_T* moved = book().lstFolders.front()->lstItems.front();
-        QTreeWidgetItem* result = m_main->AddResultRow(moved, QStringLiteral("\\A"));
+        QTreeWidgetItem* result
+            = m_main->AddResultRow(moved, book().lstFolders.front(), QStringLiteral("\\A"));
         SelectRows({"a1"});
         QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
         QCOMPARE(RowItem(result), moved);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/ViewItems.h"
+#include "store/BookEditor.h"
 #include "store/BookModel.h"
 
 #include <QIcon>
@@ -145,7 +146,10 @@ public:
     QAction* MenuItem2 = nullptr;
 
     // ---- data ----
-    URLBOOK_T m_book;
+    // Makes every change to the book and owns its records; the views follow
+    // its announcements.
+    BookEditor m_editor;
+    URLBOOK_T& m_book = m_editor.Book();
     QString m_strIniFile;
     QString m_strDataFile;
     QString m_strBrowserPath;
@@ -162,8 +166,8 @@ public:
     URLBOOK_T* GetBook() { return &m_book; }
     void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems) const;
     void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) const;
-    void FreeFolderContents(URLFOLDER_T* folder);
-    void FreeFolders();
+    // The folder of the node's parent: null for a root node.
+    URLFOLDER_T* ParentFolder(const QTreeWidgetItem* node) const;
 
     // ---- data files ----
     // Makes the data file at `path` current. False when its password was
@@ -221,9 +225,9 @@ public:
     void m_muiPropClick();
 
     // ---- search results rows ----
-    // Appends a results row: the item's title and address, the folder path
-    // ("\A\B") of the folder holding it, the item as data.
-    QTreeWidgetItem* AddResultRow(URLITEM_T* item, const QString& folderPath);
+    // Appends a results row: the item's title and address, the path ("\A\B")
+    // of the folder holding it; the row keeps the item and that folder.
+    QTreeWidgetItem* AddResultRow(URLITEM_T* item, URLFOLDER_T* folder, const QString& folderPath);
     // Deletes the selected results rows' items from the book, after asking.
     void DeleteResultRows();
 

@@ -21,9 +21,9 @@ namespace {
 
 constexpr int ResultAddressColumn = 1;
 
-// Calls visit(item, folder path) for every URL item of the book: folders in
-// the tree's display order, collapsed branches included, and each folder's
-// items in list order.
+// Calls visit(item, folder, folder path) for every URL item of the book:
+// folders in the tree's display order, collapsed branches included, and each
+// folder's items in list order.
 template <typename Visit>
 void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
 {
@@ -31,10 +31,11 @@ void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
     for (QTreeWidgetItemIterator it(main.m_tvFolder); *it; ++it) {
         const QTreeWidgetItem* node = *it;
         const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node->text(0);
+        URLFOLDER_T* folder = NodeFolder(node);
         items.clear();
-        main.CollectURLItems(items, NodeFolder(node));
+        main.CollectURLItems(items, folder);
         for (URLITEM_T* item : items)
-            visit(item, path);
+            visit(item, folder, path);
     }
 }
 
@@ -112,9 +113,9 @@ void TfrmMain::m_btnSearchClick()
     startResults(*this);
     const TextSearch search(text,
                             {m_cbTitle->isChecked(), m_cbAddress->isChecked(), m_cbRemark->isChecked()});
-    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, const QString& path) {
+    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
         if (search.Matches(*item))
-            AddResultRow(item, path);
+            AddResultRow(item, folder, path);
     });
     finishResults(*this);
 }
@@ -123,11 +124,14 @@ void TfrmMain::m_muiSearchDupClick()
 {
     startResults(*this);
     std::vector<URLDUP_T> entries;
-    forEachItemInTreeOrder(*this, [&entries](URLITEM_T* item, const QString& path) {
+    std::vector<URLFOLDER_T*> folders; // the folder of each entry
+    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
         entries.push_back({item, path});
+        folders.push_back(folder);
     });
     for (const URLDUP_T* entry : ListDuplicates(entries))
-        AddResultRow(entry->pItem, entry->strFolderPath);
+        AddResultRow(entry->pItem, folders[static_cast<size_t>(entry - entries.data())],
+                     entry->strFolderPath);
     finishResults(*this);
 }
 

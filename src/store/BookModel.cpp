@@ -24,10 +24,11 @@ void FreeFolderContents(URLFOLDER_T* folder)
 {
     for (URLITEM_T* item : folder->lstItems)
         delete item;
+    folder->lstItems.clear();
 
-    // Sub-folders are collected first and deleted afterwards; a folder's own
-    // lists stay untouched, as callers expect.
+    // Sub-folders are collected first and deleted afterwards.
     std::vector<URLFOLDER_T*> pending(folder->lstFolders.begin(), folder->lstFolders.end());
+    folder->lstFolders.clear();
     std::vector<URLFOLDER_T*> doomed;
     while (!pending.empty()) {
         URLFOLDER_T* current = pending.back();
@@ -47,4 +48,5 @@ void FreeFolders(URLBOOK_T& book)
         FreeFolderContents(root);
         delete root;
     }
+    book.lstFolders.clear();
 }

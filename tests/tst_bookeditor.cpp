@@ -255,20 +255,19 @@ private slots:
         }
     }
 
-    void holdsFolderSeesTheWholeBook()
+    void deletedFoldersLeaveTheBook()
     {
         BookEditor editor;
         fill(editor);
-        URLFOLDER_T* c = find(editor, "A/B/C");
-        QVERIFY(editor.HoldsFolder(c));
-        URLFOLDER_T stranger;
-        QVERIFY(!editor.HoldsFolder(&stranger));
-        QVERIFY(!editor.HoldsFolder(nullptr));
-        // Only compared, never reached, once freed.
         const URLFOLDER_T* b = find(editor, "A/B");
+        const URLFOLDER_T* c = find(editor, "A/B/C");
+        QCOMPARE(FoldersOf(editor.Book()).size(), size_t(5));
+        QVERIFY(FoldersOf(editor.Book()).contains(c));
         editor.DeleteFolder(find(editor, "A"), find(editor, "A/B"));
-        QVERIFY(!editor.HoldsFolder(b));
-        QVERIFY(!editor.HoldsFolder(c));
+        // Only compared, never reached, once freed.
+        QCOMPARE(FoldersOf(editor.Book()).size(), size_t(3));
+        QVERIFY(!FoldersOf(editor.Book()).contains(b));
+        QVERIFY(!FoldersOf(editor.Book()).contains(c));
     }
 
     void deepBookIsEditedWithoutRecursion()
@@ -283,7 +282,7 @@ private slots:
             parent = current;
             current = editor.AddFolder(current, "level");
         }
-        QVERIFY(editor.HoldsFolder(current));
+        QCOMPARE(FoldersOf(editor.Book()).size(), size_t(depth + 1));
         editor.MoveFolder(parent, current, nullptr);
         QCOMPARE(editor.Book().lstFolders.size(), size_t(2));
         editor.DeleteFolder(nullptr, top);

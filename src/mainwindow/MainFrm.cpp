@@ -65,6 +65,7 @@ TfrmMain::~TfrmMain()
     // written, only freed with the editor; rows pointing into it go first.
     m_lvURL->clear();
     m_lvFind->clear();
+    ClearFolderTree();
     if (frmMain == this)
         frmMain = nullptr;
 }

@@ -25,8 +25,9 @@ class QToolBar;
 class QToolButton;
 class CDropTarget;
 
-// A tree widget that reports a mouse press after it has handled it, so the
-// handler sees the selection the press made.
+// A tree widget that reports a mouse press and release after it has handled
+// them, so the handler sees the selection each made (a press on a selected row
+// changes the selection only at the release).
 class TViewTree : public QTreeWidget
 {
     Q_OBJECT
@@ -35,11 +36,13 @@ public:
 
 signals:
     void mousePressed(Qt::MouseButton button, const QPoint& pos);
+    void mouseReleased(Qt::MouseButton button, const QPoint& pos);
     // Raised in place of the view's own drag: the window decides what it carries.
     void dragStarting();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
@@ -202,6 +205,9 @@ public:
     QTreeWidgetItem* AddURLRow(URLITEM_T* item); // inserted at its sorted place
     QTreeWidgetItem* AddFolderRow(URLFOLDER_T* folder); // inserted at its sorted place
     QList<QTreeWidgetItem*> SelectedRows() const; // in list order
+    // Takes `node` out of the tree and deletes it with its subtree.
+    void DeleteNode(QTreeWidgetItem* node);
+    void ClearFolderTree();
     QTreeWidgetItem* SelectedRow() const; // the first selected in list order, or null
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -348,8 +354,13 @@ private:
     void ShowHiddenWindows();
     void BringToFront(); // restored from minimized, raised and active
     QTreeWidgetItem* InsertSortedRow(QTreeWidgetItem* row);
-    void SortNodeLevel(QList<QTreeWidgetItem*>& nodes) const;
-    QList<QTreeWidgetItem*> MakeFolderNodes(const URLFOLDER_LIST& folders, int level) const;
+    // Puts the list rows in the order a refill gives them, keeping the selection.
+    void SortURLList();
+    // New nodes for `folders` at `level`, sorted by caption when asked.
+    QList<QTreeWidgetItem*> MakeNodeLevel(const URLFOLDER_LIST& folders, int level, bool sorted) const;
+    // The nodes of `folders` with their whole subtrees, detached.
+    QList<QTreeWidgetItem*> MakeFolderNodes(const URLFOLDER_LIST& folders, int level, bool sorted) const;
+    static void DeleteNodes(const QList<QTreeWidgetItem*>& nodes); // detached nodes with their subtrees
     void SetNodePictures(QTreeWidgetItem* node, int level) const;
     void OnFolderNodesInserted(const QModelIndex& parent, int first, int last);
     void OnFolderDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -358,6 +369,9 @@ private:
     bool m_bShowMainForm = true;
     bool m_bWorkPathReady = false; // InitWorkPath succeeded: the settings file may be used
     bool m_bBookOpen = false; // the views show a book that FormClose must write
+    // A caption changed since the list was sorted: rows keep their places
+    // then, so the list may be out of order.
+    bool m_bListOutOfOrder = false;
     Qt::WindowStates m_startState = Qt::WindowNoState;
     QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
     QIcon m_icoRootNode;

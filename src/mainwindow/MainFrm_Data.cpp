@@ -100,7 +100,7 @@ void TfrmMain::CloseDataFile(const QString& path)
         throw DataFileError(DataFileWriteErrorText(path, e).toStdString());
     }
     m_bBookOpen = false;
-    m_tvFolder->clear();
+    ClearFolderTree();
     m_lvURL->clear();
     m_editor.Clear();
 }

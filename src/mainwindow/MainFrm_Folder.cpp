@@ -149,17 +149,49 @@ Subtree CollectSubtree(const URLFOLDER_T* top)
     return subtree;
 }
 
+URLFOLDER_T* ResultFolder(const QTreeWidgetItem* row)
+{
+    return static_cast<URLFOLDER_T*>(row->data(0, ResultFolderRole).value<void*>());
+}
+
+// Removes the rows of a list view that `doomed` picks, keeping the order of
+// the others. The rows leave the view in one step and the kept ones come
+// back in one: removed one by one, each would lay the rest out again.
+template <typename Pick>
+void RemoveRows(QTreeWidget* view, Pick doomed)
+{
+    QTreeWidgetItem* top = view->invisibleRootItem();
+    bool any = false;
+    for (int i = 0; i < top->childCount() && !any; ++i)
+        any = doomed(top->child(i));
+    if (!any)
+        return;
+    QList<QTreeWidgetItem*> rows = top->takeChildren();
+    const auto kept = std::stable_partition(rows.begin(), rows.end(),
+                                            [&doomed](const QTreeWidgetItem* row) { return !doomed(row); });
+    for (auto it = kept; it != rows.end(); ++it)
+        delete *it;
+    rows.erase(kept, rows.end());
+    view->addTopLevelItems(rows);
+}
+
 // Results rows refer to an item and its folder by address. Before either is
 // freed, the rows that refer to it go, so no row can reach freed memory, nor
 // later a new record that happens to reuse the address.
 void ForgetResultRows(TfrmMain& main, const Subtree& freed)
 {
-    for (int i = main.m_lvFind->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* row = main.m_lvFind->topLevelItem(i);
-        const auto* folder = static_cast<const URLFOLDER_T*>(row->data(0, ResultFolderRole).value<void*>());
-        if (freed.items.contains(RowItem(row)) || freed.folders.contains(folder))
-            delete row;
-    }
+    RemoveRows(main.m_lvFind, [&freed](const QTreeWidgetItem* row) {
+        return freed.items.contains(RowItem(row)) || freed.folders.contains(ResultFolder(row));
+    });
+}
+
+// The rows that the selection of `view` holds.
+QSet<const QTreeWidgetItem*> SelectedRowSet(const QTreeWidget* view)
+{
+    QSet<const QTreeWidgetItem*> selected;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        selected.insert(view->itemFromIndex(index));
+    return selected;
 }
 
 void DeleteSelectedFolder(TfrmMain& main)
@@ -172,7 +204,7 @@ void DeleteSelectedFolder(TfrmMain& main)
     main.m_lvURL->clear();
     main.m_editor.DeleteFolder(main.ParentFolder(node), NodeFolder(node));
 
-    delete node;
+    main.DeleteNode(node);
     if (main.m_tvFolder->topLevelItemCount() == 0) {
         main.m_lvURL->clear();
     } else {
@@ -203,12 +235,14 @@ void DeleteSelectedRows(TfrmMain& main)
             selectedItems.insert(item);
     }
 
-    qDeleteAll(rows);
+    const QSet<const QTreeWidgetItem*> doomedRows(rows.cbegin(), rows.cend());
+    RemoveRows(main.m_lvURL, [&doomedRows](const QTreeWidgetItem* row) { return doomedRows.contains(row); });
     // Only what the shown folder really holds is freed. A folder's node is
     // found by the folder it carries: a row's caption may be older than the
     // node's text.
     for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders)) {
-        delete main.ChildNodeOf(node, folder);
+        if (QTreeWidgetItem* child = main.ChildNodeOf(node, folder))
+            main.DeleteNode(child);
         main.m_editor.DeleteFolder(shown, folder);
     }
     main.m_editor.DeleteItems(shown, selectedItems);
@@ -246,6 +280,9 @@ void TfrmMain::ConnectFolderCommands()
                 ForgetResultRows(*this, freed);
             });
     connect(&m_editor, &BookEditor::bookAboutToBeReset, m_lvFind, &QTreeWidget::clear);
+    // A caption changed in place leaves the list's rows where they are.
+    connect(&m_editor, &BookEditor::itemChanged, this, [this] { m_bListOutOfOrder = true; });
+    connect(&m_editor, &BookEditor::folderRenamed, this, [this] { m_bListOutOfOrder = true; });
 }
 
 URLFOLDER_T* TfrmMain::ParentFolder(const QTreeWidgetItem* node) const
@@ -332,20 +369,16 @@ void TfrmMain::DeleteResultRows()
     // A row's item is freed only when the folder it was found in is still in
     // the book and still holds it; a row whose item moved is only removed.
     // Rows of freed records never stay behind (see ForgetResultRows).
+    const QSet<const QTreeWidgetItem*> selected = SelectedRowSet(m_lvFind);
     QHash<URLFOLDER_T*, QSet<URLITEM_T*>> doomed;
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < m_lvFind->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_lvFind->topLevelItem(i);
-        if (!row->isSelected())
-            continue;
-        rows << row;
-        auto* folder = static_cast<URLFOLDER_T*>(row->data(0, ResultFolderRole).value<void*>());
+    for (const QTreeWidgetItem* row : selected) {
         if (URLITEM_T* item = RowItem(row))
-            doomed[folder].insert(item);
+            doomed[ResultFolder(row)].insert(item);
     }
-    qDeleteAll(rows);
+    RemoveRows(m_lvFind, [&selected](const QTreeWidgetItem* row) { return selected.contains(row); });
+    const std::unordered_set<const URLFOLDER_T*> folders = FoldersOf(m_book);
     for (auto it = doomed.cbegin(); it != doomed.cend(); ++it) {
-        if (m_editor.HoldsFolder(it.key()))
+        if (folders.contains(it.key()))
             m_editor.DeleteItems(it.key(), it.value());
     }
     if (QTreeWidgetItem* node = SelectedNode())
@@ -375,7 +408,8 @@ QTreeWidgetItem* TfrmMain::FindNodeByPath(const QString& path) const
 
 void TfrmMain::DeleteChildNode(QTreeWidgetItem* parent, const QString& name)
 {
-    delete FindChildNode(parent, name);
+    if (QTreeWidgetItem* node = FindChildNode(parent, name))
+        DeleteNode(node);
 }
 
 bool TfrmMain::ChildNameExists(QTreeWidgetItem* parent, const QString& name) const

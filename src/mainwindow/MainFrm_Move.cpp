@@ -322,8 +322,9 @@ protected:
             if (!m_source)
                 return Refuse(move);
             const bool enter = event->type() == QEvent::DragEnter;
-            const bool accepted = Over(move->position().toPoint(),
-                                       enter ? TfrmMain::DragState::Enter : TfrmMain::DragState::Move);
+            const QPoint pos = move->position().toPoint();
+            const bool accepted = Over(pos, enter ? TfrmMain::DragState::Enter : TfrmMain::DragState::Move);
+            Highlight(accepted ? ItemAt(pos) : nullptr);
             move->setDropAction(Qt::MoveAction);
             // Qt sends the moves, the leave and the drop only to a place that
             // took the enter; a move follows the enter at once and answers
@@ -335,6 +336,7 @@ protected:
             if (!m_source)
                 return m_place != Place::List;
             Over({}, TfrmMain::DragState::Leave);
+            Highlight(nullptr);
             m_source = nullptr;
             return true;
         case QEvent::Drop: {
@@ -347,6 +349,7 @@ protected:
             // that last look still accepts it.
             const QPoint pos = drop->position().toPoint();
             const bool accepted = Over(pos, TfrmMain::DragState::Leave);
+            Highlight(nullptr);
             m_source = nullptr;
             drop->setDropAction(Qt::MoveAction);
             drop->setAccepted(accepted);
@@ -360,6 +363,41 @@ protected:
     }
 
 private:
+    // The node or folder row under the pointer, where a drop would land.
+    QTreeWidgetItem* ItemAt(const QPoint& pos) const
+    {
+        switch (m_place) {
+        case Place::Tree:
+            return m_main->m_tvFolder->itemAt(pos);
+        case Place::List:
+            return m_main->m_lvURL->itemAt(pos);
+        case Place::Head:
+            break;
+        }
+        return nullptr;
+    }
+
+    // Shows the drop target as selected rows are shown. Only a drop or a
+    // leave ends a move's drag, and both take the highlight off first, so the
+    // item cannot go while it is highlighted.
+    void Highlight(QTreeWidgetItem* target)
+    {
+        if (target == m_highlighted)
+            return;
+        const QPalette palette = QApplication::palette();
+        for (QTreeWidgetItem* item : {m_highlighted, target}) {
+            if (!item)
+                continue;
+            const bool on = item == target;
+            for (int column = 0; column < item->treeWidget()->columnCount(); ++column) {
+                item->setData(column, Qt::BackgroundRole, on ? QVariant(palette.highlight()) : QVariant());
+                item->setData(column, Qt::ForegroundRole,
+                              on ? QVariant(palette.highlightedText()) : QVariant());
+            }
+        }
+        m_highlighted = target;
+    }
+
     bool Refuse(QDropEvent* event) const
     {
         if (m_place == Place::List)
@@ -399,6 +437,7 @@ private:
     TfrmMain* m_main;
     Place m_place;
     QWidget* m_source = nullptr; // the view dragged from, while a move is over the place
+    QTreeWidgetItem* m_highlighted = nullptr;
 };
 
 void InstallDropFilter(TfrmMain* main, QWidget* widget, MoveDropFilter::Place place)

@@ -7,11 +7,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -56,8 +58,40 @@ void startResults(TfrmMain& main)
     main.m_lvFind->setUpdatesEnabled(false);
 }
 
+// Each column as wide as its contents. When they need more than the panel
+// has, the columns that need no more than an equal share keep their width and
+// the others share the rest in proportion to their widths.
+void fitColumnsToPanel(QTreeView* view)
+{
+    QHeaderView* header = view->header();
+    const int count = header->count();
+    std::vector<int> wanted;
+    int total = 0;
+    for (int column = 0; column < count; ++column) {
+        view->resizeColumnToContents(column);
+        wanted.push_back(header->sectionSize(column));
+        total += wanted.back();
+    }
+    const int room = view->viewport()->width();
+    if (count == 0 || total <= room)
+        return;
+    const int share = room / count;
+    int narrow = 0;
+    int wide = 0;
+    for (const int width : wanted)
+        (width <= share ? narrow : wide) += width;
+    for (int column = 0; column < count; ++column) {
+        const int width = wanted[static_cast<size_t>(column)];
+        if (width > share)
+            header->resizeSection(column, static_cast<int>(qint64(width) * (room - narrow) / wide));
+    }
+}
+
 void finishResults(TfrmMain& main)
 {
+    // Once the panel, perhaps shown just now, has its width.
+    QTreeView* view = main.m_lvFind;
+    QTimer::singleShot(0, view, [view] { fitColumnsToPanel(view); });
     main.m_lvFind->setUpdatesEnabled(true);
     main.SetStatusText(QStringLiteral("Search complete"));
 }

@@ -91,14 +91,6 @@ int BookEditor::FolderIndex(URLFOLDER_T* parent, const URLFOLDER_T* folder) cons
     return it == list.end() ? -1 : static_cast<int>(it - list.begin());
 }
 
-bool BookEditor::HoldsFolder(const URLFOLDER_T* folder) const
-{
-    if (!folder)
-        return false;
-    return std::any_of(m_book.lstFolders.begin(), m_book.lstFolders.end(),
-                       [folder](const URLFOLDER_T* root) { return InSubtree(root, folder); });
-}
-
 void BookEditor::FreeBook()
 {
     FreeFolders(m_book);
@@ -137,7 +129,7 @@ URLFOLDER_T* BookEditor::AddFolder(URLFOLDER_T* parent, const std::string& name)
 
 void BookEditor::ImportRoot(URLFOLDER_T* root)
 {
-    Q_ASSERT(root && !HoldsFolder(root));
+    Q_ASSERT(root && !FoldersOf(m_book).contains(root));
     const int index = static_cast<int>(m_book.lstFolders.size());
     emit folderAboutToBeAdded(nullptr, index);
     m_book.lstFolders.push_back(root);

@@ -30,9 +30,6 @@ public:
     // The folders under `parent`: the book's roots for none.
     const URLFOLDER_LIST& SubFolders(const URLFOLDER_T* parent) const;
 
-    // Whether `folder` is anywhere in the book.
-    bool HoldsFolder(const URLFOLDER_T* folder) const;
-
     // Frees the present book and takes over the password and the folders of
     // `book`, which is left empty.
     void ReplaceBook(URLBOOK_T& book);

@@ -15,6 +15,19 @@ void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems)
     }
 }
 
+std::unordered_set<const URLFOLDER_T*> FoldersOf(const URLBOOK_T& book)
+{
+    std::unordered_set<const URLFOLDER_T*> folders;
+    std::vector<const URLFOLDER_T*> pending(book.lstFolders.begin(), book.lstFolders.end());
+    while (!pending.empty()) {
+        const URLFOLDER_T* current = pending.back();
+        pending.pop_back();
+        folders.insert(current);
+        pending.insert(pending.end(), current->lstFolders.begin(), current->lstFolders.end());
+    }
+    return folders;
+}
+
 void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder)
 {
     list.insert(list.end(), folder->lstItems.begin(), folder->lstItems.end());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The book: root folders, each holding sub-folders and URL items to any depth.
@@ -41,6 +42,9 @@ struct URLBOOK_T
 // not counted) to nFolders and the number of URL items in its whole subtree to
 // nItems. The counters are never reset.
 void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems);
+
+// Every folder of the book, at any depth.
+std::unordered_set<const URLFOLDER_T*> FoldersOf(const URLBOOK_T& book);
 
 // Appends the folder's own URL items, in list order; sub-folders are not visited.
 void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder);

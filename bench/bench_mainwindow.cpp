@@ -1,10 +1,13 @@
 // The main window with big books: the folder tree built and sorted, the start
-// up to a shown window, and the refill of a long URL list. Boost's own text
-// archive reading the same data file runs in the same program as the peer.
+// up to a shown window, the refill of a long URL list, and deletes of many
+// rows. Boost's own text archive reading the same data file runs in the same
+// program as the peer. Only the window's long-standing interface is used, so
+// the same file also builds against older versions for comparison.
 
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
 #include "mainwindow/MainFrm.h"
+#include "platform/Prompts.h"
 #include "store/DataFile.h"
 
 #include <QApplication>
@@ -15,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 #include <boost/archive/text_iarchive.hpp>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -101,11 +105,21 @@ void BM_StartToShownWindow(benchmark::State& state)
 }
 BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Books of the sizes asked for, made once each.
+URLBOOK_T* bookOf(int items)
+{
+    static std::map<int, BookPtr> books;
+    BookPtr& book = books[items];
+    if (!book)
+        book.reset(GenerateBook(items, 7));
+    return book.get();
+}
+
 void BM_BuildFolderTree(benchmark::State& state)
 {
     QTemporaryDir home;
     auto frm = emptyWindow(home);
-    URLBOOK_T* book = bigBook().book;
+    URLBOOK_T* book = bookOf(static_cast<int>(state.range(0)));
     frm->m_book.lstFolders = book->lstFolders;
     for (auto _ : state) {
         frm->BuildFolderTree();
@@ -116,7 +130,91 @@ void BM_BuildFolderTree(benchmark::State& state)
     frm->m_book.lstFolders.clear();
     state.counters["folders"] = countFolders(book->lstFolders);
 }
-BENCHMARK(BM_BuildFolderTree)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BuildFolderTree)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A shown window whose book is one root folder of `items` URL items, selected.
+std::unique_ptr<TfrmMain> windowWithFolder(const QTemporaryDir& home, int items)
+{
+    auto frm = emptyWindow(home);
+    auto* folder = new URLFOLDER_T {"listed", {}, {}};
+    for (int i = 0; i < items; ++i) {
+        const std::string n = std::to_string(i);
+        // Pairs of equal addresses: every item is a duplicate.
+        folder->lstItems.push_back(
+            new URLITEM_T {"title " + n, "http://example.com/" + std::to_string(i / 2), ""});
+    }
+    frm->m_book.lstFolders.push_back(folder);
+    frm->BuildFolderTree();
+    frm->show();
+    frm->m_tvFolder->setCurrentItem(frm->m_tvFolder->topLevelItem(0));
+    QCoreApplication::processEvents();
+    return frm;
+}
+
+// Deleting every row of a folder's list, answered Yes; the window frees the items.
+void BM_DeleteAllRowsOfFolder(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    Prompts::StartScript();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        auto frm = windowWithFolder(home, rows);
+        frm->m_lvURL->setFocus();
+        frm->m_lvURL->selectAll();
+        Prompts::QueueAnswer(MsgResult::Yes);
+        state.ResumeTiming();
+        frm->m_muiDeleteClick();
+        QCoreApplication::processEvents(); // the one repaint
+        state.PauseTiming();
+        if (frm->m_lvURL->topLevelItemCount() != 0)
+            state.SkipWithError("rows left");
+        frm.reset();
+        state.ResumeTiming();
+    }
+    Prompts::StopScript();
+}
+BENCHMARK(BM_DeleteAllRowsOfFolder)
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(16000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Deleting every row of a duplicate search, answered Yes.
+void BM_DeleteAllDuplicateResults(benchmark::State& state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    Prompts::StartScript();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        auto frm = windowWithFolder(home, rows);
+        frm->m_muiSearchDupClick();
+        frm->m_lvFind->selectAll();
+        Prompts::QueueAnswer(MsgResult::Yes);
+        state.ResumeTiming();
+        frm->DeleteResultRows();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        if (frm->m_lvFind->topLevelItemCount() != 0 || !frm->m_book.lstFolders.front()->lstItems.empty())
+            state.SkipWithError("rows or items left");
+        frm.reset();
+        state.ResumeTiming();
+    }
+    Prompts::StopScript();
+}
+BENCHMARK(BM_DeleteAllDuplicateResults)
+    ->Arg(1000)
+    ->Arg(18000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_RefillURLList(benchmark::State& state)
 {
@@ -152,5 +250,13 @@ void BM_RefillURLList(benchmark::State& state)
 }
 // A large folder, and one of the size users keep by the thousands.
 BENCHMARK(BM_RefillURLList)->Arg(50000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The first refill alone: run it in a process of its own to see what a user's
+// first click on a big folder costs.
+void BM_RefillURLListFirst(benchmark::State& state)
+{
+    BM_RefillURLList(state);
+}
+BENCHMARK(BM_RefillURLListFirst)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

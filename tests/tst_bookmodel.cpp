@@ -78,15 +78,16 @@ private slots:
         freeFolder(empty);
     }
 
-    void freeFolderContentsLeavesSiblingsAndListsAlone()
+    void freeFolderContentsLeavesSiblingsAndEmptiesLists()
     {
         URLFOLDER_T* doomed = folderWith(2, {folderWith(1, {folderWith(3)})});
         URLFOLDER_T* sibling = folderWith(1);
         URLFOLDER_T* parent = folderWith(2, {doomed, sibling});
 
+        // No list keeps a freed record.
         FreeFolderContents(doomed);
-        QCOMPARE(doomed->lstFolders.size(), size_t(1));
-        QCOMPARE(doomed->lstItems.size(), size_t(2));
+        QVERIFY(doomed->lstFolders.empty());
+        QVERIFY(doomed->lstItems.empty());
         delete doomed;
         parent->lstFolders.erase(parent->lstFolders.begin());
 
@@ -99,7 +100,7 @@ private slots:
         freeFolder(parent);
     }
 
-    void freeFoldersKeepsRootEntries()
+    void freeFoldersEmptiesRootList()
     {
         URLBOOK_T empty;
         FreeFolders(empty);
@@ -108,8 +109,7 @@ private slots:
         URLBOOK_T book;
         book.lstFolders = {folderWith(1), folderWith(0, {folderWith(2)})};
         FreeFolders(book);
-        QCOMPARE(book.lstFolders.size(), size_t(2));
-        book.lstFolders.clear();
+        QVERIFY(book.lstFolders.empty());
     }
 
     void deepNestingDoesNotRecurse()

@@ -7,6 +7,7 @@
 #include "tst_mainwindow_support.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -550,31 +551,39 @@ private slots:
         QCOMPARE(m_main->StatusText(), QStringLiteral("before"));
     }
 
+    void deleteFolderRowWhoseNodeWasRenamed_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("first of the twins") << 0;
+        QTest::newRow("second of the twins") << 1;
+    }
+
     void deleteFolderRowWhoseNodeWasRenamed()
     {
-        // The list row keeps the caption of the refill; the rename in the tree
-        // does not reach it. Delete must still remove the node of the row's
-        // folder and no other.
-        URLFOLDER_T* x = Folder("X");
-        URLFOLDER_T* y = Folder("Y");
-        Load({Folder("P", {x, y})}, QStringLiteral("\\P"));
-        QTreeWidgetItem* p = NodeAt(tree(), QStringLiteral("\\P"));
-        QTreeWidgetItem* xNode = p->child(0);
-        tree()->editItem(xNode);
-        Type(QStringLiteral("Z"));
-        tree()->editItem(p->child(1));
-        Type(QStringLiteral("X")); // Y becomes X
-        QCOMPARE(m_main->SelectedNode(), p);
-        QCOMPARE(RowTexts(list()), (QStringList {"X", "Y"}));
+        // The fixture's folder P holds two folders named "Twin" (imports make
+        // such books), the first holding "one", the second "two". A caption
+        // names no single node here: Delete must remove the node of the row's
+        // own folder and no other.
+        QFETCH(int, row);
+        QVERIFY(m_main->LoadDataFile(QStringLiteral(QUARVEL_FIXTURES "/folders/twin_folders.QVL"), false));
+        Select(QStringLiteral("\\P"));
+        QTreeWidgetItem* p = tree()->currentItem();
+        QCOMPARE(support::childTexts(p), (QStringList {"Twin", "Twin"}));
+        URLFOLDER_T* doomed = RowFolder(list()->topLevelItem(row));
+        URLFOLDER_T* kept = RowFolder(list()->topLevelItem(1 - row));
+        const std::string keptItem = kept->lstItems.front()->strTitle;
 
-        SelectRows({"X"}); // the row of folder x, now named Z
+        list()->clearSelection();
+        list()->topLevelItem(row)->setSelected(true);
         FocusOn(list());
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
 
         QCOMPARE(p->childCount(), 1);
-        QCOMPARE(NodeFolder(p->child(0)), y);
-        QCOMPARE(book().lstFolders.front()->lstFolders, URLFOLDER_LIST {y});
+        QCOMPARE(NodeFolder(p->child(0)), kept);
+        QCOMPARE(book().lstFolders.front()->lstFolders, URLFOLDER_LIST {kept});
+        QCOMPARE(kept->lstItems.front()->strTitle, keptItem);
+        QVERIFY(doomed != kept);
     }
 
     void deleteWithFocusElsewhereDoesNothing()
@@ -606,10 +615,11 @@ private slots:
         URLITEM_T* gone1 = Item("gone1");
         URLITEM_T* gone2 = Item("gone2");
         URLFOLDER_T* b = Folder("B", {}, {gone2, kept});
-        Load({Folder("A", {b}, {gone1})}, QStringLiteral("\\A\\B"));
-        m_main->AddResultRow(gone1, QStringLiteral("\\A"));
-        m_main->AddResultRow(kept, QStringLiteral("\\A\\B"));
-        m_main->AddResultRow(gone2, QStringLiteral("\\A\\B"));
+        URLFOLDER_T* a = Folder("A", {b}, {gone1});
+        Load({a}, QStringLiteral("\\A\\B"));
+        m_main->AddResultRow(gone1, a, QStringLiteral("\\A"));
+        m_main->AddResultRow(kept, b, QStringLiteral("\\A\\B"));
+        m_main->AddResultRow(gone2, b, QStringLiteral("\\A\\B"));
         QCOMPARE(results()->topLevelItem(1)->text(1), QStringLiteral("http://kept.example/"));
         results()->topLevelItem(0)->setSelected(true);
         results()->topLevelItem(2)->setSelected(true);
@@ -648,10 +658,13 @@ private slots:
         URLITEM_T* deep = Item("deep");
         URLITEM_T* direct = Item("direct");
         URLITEM_T* other = Item("other");
-        Load({Folder("A", {Folder("S", {Folder("T", {}, {deep})}, {direct})}, {other})});
-        m_main->AddResultRow(deep, QStringLiteral("\\A\\S\\T"));
-        m_main->AddResultRow(other, QStringLiteral("\\A"));
-        m_main->AddResultRow(direct, QStringLiteral("\\A\\S"));
+        URLFOLDER_T* t = Folder("T", {}, {deep});
+        URLFOLDER_T* s = Folder("S", {t}, {direct});
+        URLFOLDER_T* a = Folder("A", {s}, {other});
+        Load({a});
+        m_main->AddResultRow(deep, t, QStringLiteral("\\A\\S\\T"));
+        m_main->AddResultRow(other, a, QStringLiteral("\\A"));
+        m_main->AddResultRow(direct, s, QStringLiteral("\\A\\S"));
 
         QStringList left;
         if (how == "item row") {
@@ -681,8 +694,8 @@ private slots:
         URLITEM_T* other = Item("other");
         URLFOLDER_T* f = Folder("F", {}, {old, other});
         Load({f}, QStringLiteral("\\F"));
-        m_main->AddResultRow(old, QStringLiteral("\\F"));
-        m_main->AddResultRow(other, QStringLiteral("\\F"));
+        m_main->AddResultRow(old, f, QStringLiteral("\\F"));
+        m_main->AddResultRow(other, f, QStringLiteral("\\F"));
 
         SelectRows({"old"});
         FocusOn(list());
@@ -711,8 +724,6 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::newRow("item moved to another folder") << "move";
-        QTest::newRow("folder renamed") << "rename";
-        QTest::newRow("folder moved to the top") << "move folder";
         QTest::newRow("same item listed twice") << "twice";
     }
 
@@ -722,27 +733,17 @@ private slots:
         URLITEM_T* item = Item("item");
         URLFOLDER_T* from = Folder("From", {}, {item});
         URLFOLDER_T* to = Folder("To");
-        URLFOLDER_T* root = Folder("R", {from, to});
-        Load({root}, QStringLiteral("\\R\\From"));
-        m_main->AddResultRow(item, QStringLiteral("\\R\\From"));
+        Load({Folder("R", {from, to})}, QStringLiteral("\\R\\From"));
+        m_main->AddResultRow(item, from, QStringLiteral("\\R\\From"));
 
         URLFOLDER_T* holder = from;
         if (change == "move") {
-            from->lstItems.clear();
-            to->lstItems.push_back(item);
+            SelectRows({"item"});
+            m_main->MoveRowsToFolder(NodeAt(tree(), QStringLiteral("\\R\\To")));
+            QCOMPARE(to->lstItems, URLITEM_LIST {item});
             holder = to;
-        } else if (change == "rename") {
-            Rename(QStringLiteral("\\R\\From"), QStringLiteral("Renamed"));
-            QCOMPARE(from->strName, std::string("Renamed"));
-        } else if (change == "move folder") {
-            // As a drop on the tree's header would: the folder becomes a root.
-            root->lstFolders.erase(root->lstFolders.begin());
-            book().lstFolders.push_back(from);
-            QTreeWidgetItem* node = NodeAt(tree(), QStringLiteral("\\R\\From"));
-            node->parent()->removeChild(node);
-            tree()->addTopLevelItem(node);
         } else {
-            m_main->AddResultRow(item, QStringLiteral("\\R\\From"));
+            m_main->AddResultRow(item, from, QStringLiteral("\\R\\From"));
         }
 
         for (int i = 0; i < results()->topLevelItemCount(); ++i)
@@ -756,6 +757,49 @@ private slots:
             QVERIFY(from->lstItems.empty()); // freed once, by the first row
         else
             QCOMPARE(holder->lstItems, URLITEM_LIST {item});
+    }
+
+    void resultRowsDeleteFromTheirOwnFolder_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("twin folders of one name") << "twins";
+        QTest::newRow("folder name holding a backslash") << "backslash";
+        QTest::newRow("folder renamed after the search") << "rename";
+        QTest::newRow("folder moved to the top after the search") << "move folder";
+    }
+
+    void resultRowsDeleteFromTheirOwnFolder()
+    {
+        // A row keeps the folder its item was found in; its path text is only
+        // shown, never looked up.
+        QFETCH(QString, change);
+        URLITEM_T* item = Item("item");
+        URLITEM_T* twinItem = Item("twin");
+        URLFOLDER_T* from = Folder(change == "backslash" ? "Fr\\om" : "From", {}, {item});
+        URLFOLDER_T* twin = Folder(change == "twins" ? "From" : "Other", {}, {twinItem});
+        Load({Folder("R", {twin, from})}, QStringLiteral("\\R"));
+        m_main->m_edtFind->setText(QStringLiteral("item"));
+        m_main->m_cbTitle->setChecked(true);
+        m_main->m_btnSearchClick();
+        QCOMPARE(RowTexts(results()), QStringList {"item"});
+
+        if (change == "rename") {
+            Rename(QStringLiteral("\\R\\From"), QStringLiteral("Renamed"));
+            QCOMPARE(from->strName, std::string("Renamed"));
+        } else if (change == "move folder") {
+            Select(QStringLiteral("\\R\\From"));
+            m_main->m_plFolderHeadDragDrop(tree());
+            QCOMPARE(book().lstFolders.back(), from);
+        }
+
+        results()->topLevelItem(0)->setSelected(true);
+        FocusOn(results());
+        Prompts::QueueAnswer(MsgResult::Yes);
+        m_main->m_muiDeleteClick();
+
+        QCOMPARE(results()->topLevelItemCount(), 0);
+        QVERIFY(from->lstItems.empty());
+        QCOMPARE(twin->lstItems, URLITEM_LIST {twinItem});
     }
 };
 

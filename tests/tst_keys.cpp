@@ -122,9 +122,9 @@ private:
 
     void AddResults(int count)
     {
-        const URLFOLDER_T* web = m_frm->m_book.lstFolders.front();
+        URLFOLDER_T* web = m_frm->m_book.lstFolders.front();
         for (int i = 0; i < count; ++i)
-            m_frm->AddResultRow(web->lstItems.at(i), QStringLiteral("\\web"));
+            m_frm->AddResultRow(web->lstItems.at(i), web, QStringLiteral("\\web"));
     }
 
     QString LeftAreaState() const

@@ -50,6 +50,7 @@ private slots:
     void unreadableDataFileAtStartIsNeverWritten();
     void refusedPasswordAtStartEndsWithoutWriting();
     void failedWriteAtCloseKeepsWindowAndBook();
+    void deepBookOpensShowsMovesAndCloses();
 
     void switchWritesTheOldBookFirst();
     void switchToNewNameCreatesNothingYet();
@@ -496,6 +497,44 @@ void TestMainWindow::failedWriteAtCloseKeepsWindowAndBook()
     QVERIFY(frm->close());
     frm.reset();
     QCOMPARE(ReadDataFile(work.dataFile())->lstFolders.front()->lstItems.size(), size_t(1));
+}
+
+void TestMainWindow::deepBookOpensShowsMovesAndCloses()
+{
+    // Far deeper than a walk that recurses once per level could go.
+    constexpr int depth = 200000;
+    WorkFolder work;
+    {
+        BookPtr book(new URLBOOK_T);
+        auto* top = new URLFOLDER_T {"Top", {}, {}};
+        book->lstFolders.push_back(top);
+        URLFOLDER_T* current = top;
+        for (int level = 1; level <= depth; ++level) {
+            auto* sub = new URLFOLDER_T {"L" + std::to_string(level), {}, {}};
+            current->lstFolders.push_back(sub);
+            current = sub;
+        }
+        current->lstItems.push_back(new URLITEM_T {"deepest", "http://deep.example/", ""});
+        WriteDataFile(work.dataFile(), *book);
+    }
+
+    auto frm = std::make_unique<TfrmMain>();
+    QVERIFY(frm->ShowMainForm());
+    frm->ShowAsCreated();
+    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    QCOMPARE(topTexts(frm->m_tvFolder), QStringList {"Top"});
+
+    // The first level below the top, with all below it, becomes a root.
+    frm->m_tvFolder->setCurrentItem(frm->m_tvFolder->topLevelItem(0)->child(0));
+    frm->m_plFolderHeadDragDrop(frm->m_tvFolder);
+    QCOMPARE(topTexts(frm->m_tvFolder), (QStringList {"L1", "Top"}));
+    QCoreApplication::processEvents();
+
+    QVERIFY(frm->close());
+    frm.reset();
+    BookPtr written = ReadDataFile(work.dataFile());
+    QCOMPARE(written->lstFolders.size(), size_t(2));
+    QCOMPARE(FoldersOf(*written).size(), size_t(depth + 1));
 }
 
 void TestMainWindow::switchWritesTheOldBookFirst()

@@ -262,25 +262,28 @@ void TestMainWindowViews::pressInListShowsStatus_data()
 {
     QTest::addColumn<QList<int>>("selectFirst"); // rows selected before the press
     QTest::addColumn<int>("pressRow"); // -1: empty space below the rows
+    QTest::addColumn<bool>("ctrl"); // a press on empty space keeps the selection only with Ctrl held
     QTest::addColumn<QString>("status");
-    QTest::newRow("URL row") << QList<int> {} << 2 << "http://two/";
-    QTest::newRow("folder row") << QList<int> {} << 0 << "1 item(s) selected";
-    QTest::newRow("empty space") << QList<int> {} << -1 << "3 item(s)";
-    QTest::newRow("empty space, one selected") << QList<int> {1} << -1 << "3 item(s)";
-    QTest::newRow("several selected") << QList<int> {0, 1, 2} << -1 << "3 item(s) selected";
+    QTest::newRow("URL row") << QList<int> {} << 2 << false << "http://two/";
+    QTest::newRow("folder row") << QList<int> {} << 0 << false << "1 item(s) selected";
+    QTest::newRow("empty space") << QList<int> {} << -1 << false << "3 item(s)";
+    QTest::newRow("empty space, one selected") << QList<int> {1} << -1 << true << "3 item(s)";
+    QTest::newRow("several selected") << QList<int> {0, 1, 2} << -1 << true << "3 item(s) selected";
+    // The click selects the one row only as the button goes up.
+    QTest::newRow("one of several selected") << QList<int> {0, 1, 2} << 2 << false << "http://two/";
 }
 
 void TestMainWindowViews::pressInListShowsStatus()
 {
     QFETCH(QList<int>, selectFirst);
     QFETCH(int, pressRow);
+    QFETCH(bool, ctrl);
     QFETCH(QString, status);
     WorkFolder work;
     auto frm = shownWindow(work, {{"F", {{"sub", {}, {}}}, {"one|http://one/|", "two|http://two/|"}}});
     QVERIFY(frm);
     QTreeWidget* list = frm->m_lvURL;
-    // A press on empty space keeps the selection only with Ctrl held.
-    const Qt::KeyboardModifiers modifiers = selectFirst.isEmpty() ? Qt::NoModifier : Qt::ControlModifier;
+    const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
     for (int row : selectFirst)
         list->topLevelItem(row)->setSelected(true);
     const QPoint pos = pressRow >= 0 ? list->visualItemRect(list->topLevelItem(pressRow)).center()

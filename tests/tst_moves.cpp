@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -757,7 +758,8 @@ private slots:
     {
         Load(Sample(), QStringLiteral("\\A"));
         URLITEM_T* moved = book().lstFolders.front()->lstItems.front();
-        QTreeWidgetItem* result = m_main->AddResultRow(moved, QStringLiteral("\\A"));
+        QTreeWidgetItem* result
+            = m_main->AddResultRow(moved, book().lstFolders.front(), QStringLiteral("\\A"));
         SelectRows({"a1"});
         QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
         QCOMPARE(RowItem(result), moved);
@@ -894,6 +896,64 @@ private slots:
         const URLFOLDER_T* shown = book().lstFolders.front();
         QCOMPARE(list()->topLevelItemCount(), int(shown->lstFolders.size() + shown->lstItems.size()));
         VerifyTreeMatchesBook();
+    }
+
+    void dropTargetIsHighlightedDuringMove_data()
+    {
+        QTest::addColumn<bool>("onTree");
+        QTest::newRow("tree node") << true;
+        QTest::newRow("folder row") << false;
+    }
+
+    void dropTargetIsHighlightedDuringMove()
+    {
+        // The user sees where the drop lands: the node or folder row under
+        // the pointer shows as selected while a move is over it, and no
+        // longer once the drag leaves.
+        QFETCH(bool, onTree);
+        Load({Folder("A", {Folder("T")}, {Item("i1")}), Folder("Z")}, QStringLiteral("\\A"));
+        SelectRows({"i1"});
+        QWidget* place = onTree ? tree()->viewport() : list()->viewport();
+        const QString target = onTree ? QStringLiteral("\\Z") : QStringLiteral("T");
+        QTreeWidgetItem* item = onTree ? NodeAt(tree(), target) : Row(target);
+        const QBrush highlight = QApplication::palette().highlight();
+        QVERIFY(item->background(0) != highlight);
+
+        const std::unique_ptr<QMimeData> data(m_main->MoveDragData(list()));
+        QVERIFY(DragOver(place, data.get(), PointAt(place, target)));
+        QCOMPARE(item->background(0), highlight);
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(place, &leave);
+        QVERIFY(item->background(0) != highlight);
+        QCOMPARE(BookShape(book().lstFolders), QStringLiteral("A(T|i1) Z"));
+    }
+
+    void moveToTreeScrollsSideways()
+    {
+        // Ten levels deep the name still shows whole: the column takes the
+        // width of its contents and the view scrolls sideways.
+        URLFOLDER_T* deepest = Folder("Level10 with a long name");
+        URLFOLDER_T* chain = deepest;
+        for (int level = 9; level >= 1; --level)
+            chain = Folder("Level" + std::to_string(level), {chain});
+        Load({Folder("A", {Folder("B")}, {Item("a1")}), chain}, QStringLiteral("\\A"));
+        SelectRows({"a1"});
+        FocusOn(list());
+        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
+                           [](TfrmMoveTo* dialog) {
+                               QTreeWidget* view = dialog->m_tvFolder;
+                               view->expandAll();
+                               QTreeWidgetItem* node = view->topLevelItem(1);
+                               while (node->childCount() > 0)
+                                   node = node->child(0);
+                               QCOMPARE(node->text(0), QStringLiteral("Level10 with a long name"));
+                               QCoreApplication::processEvents();
+                               const QRect rect = view->visualItemRect(node);
+                               const int textWidth = view->fontMetrics().horizontalAdvance(node->text(0));
+                               QVERIFY(view->columnWidth(0)
+                                       >= rect.left() + view->horizontalScrollBar()->value() + textWidth);
+                               QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+                           }));
     }
 
     void moveToOffersTheLastPosition_data()

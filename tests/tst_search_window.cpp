@@ -302,6 +302,41 @@ private slots:
         QVERIFY(!m_main->m_muiResults->isChecked());
     }
 
+    void resultColumnsFitTheirContents_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("address with room to show") << 40;
+        QTest::newRow("address wider than the panel") << 400;
+    }
+
+    void resultColumnsFitTheirContents()
+    {
+        // The address shows whole when the panel has room for it; the
+        // columns never need more than the panel's width.
+        QFETCH(int, length);
+        const std::string address = "http://www.example.com/" + std::string(static_cast<size_t>(length), 'x');
+        auto* folder = new URLFOLDER_T {"A", {}, {new URLITEM_T {"t", address, ""}}};
+        Load({folder});
+        Search(QStringLiteral("t"), true, false, false);
+        QCoreApplication::processEvents();
+
+        const QTreeWidget* view = results();
+        int total = 0;
+        for (int column = 0; column < view->columnCount(); ++column)
+            total += view->columnWidth(column);
+        QVERIFY2(total <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 %2 %3 in %4")
+                                .arg(view->columnWidth(0))
+                                .arg(view->columnWidth(1))
+                                .arg(view->columnWidth(2))
+                                .arg(view->viewport()->width())));
+        const int addressWidth = view->fontMetrics().horizontalAdvance(QString::fromStdString(address));
+        if (addressWidth < view->viewport()->width() / 2)
+            QVERIFY(view->columnWidth(1) >= addressWidth);
+        else
+            QVERIFY(view->columnWidth(1) > view->columnWidth(0));
+    }
+
     void noDuplicates()
     {
         Load(SearchBook());

@@ -168,6 +168,32 @@ private slots:
         QCOMPARE(m_frm->StatusText(), QStringLiteral("untouched"));
     }
 
+    void newItemAfterTitleEditLeavesListSorted()
+    {
+        // An edited title keeps its row where it was; a row added after it
+        // leaves the list as a whole re-sort would, not as a search in the
+        // unsorted rows would place it.
+        OpenBook();
+        SelectRows({1}); // beta
+        WithDialog([&] { OpenProperties(); },
+                   [](TfrmURL* dialog) {
+                       Type(dialog->m_edtTitle, QStringLiteral("zulu"));
+                       QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+                   });
+        QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "zulu", "delta", "gamma"}));
+
+        WithDialog([&] { m_frm->m_muiNewURLClick(); },
+                   [](TfrmURL* dialog) {
+                       Type(dialog->m_edtTitle, QStringLiteral("charlie"));
+                       Type(dialog->m_edtAddress, QStringLiteral("http://c.example/"));
+                       QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+                   });
+        QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "charlie", "delta", "gamma", "zulu"}));
+        // The edited row stays selected through the re-sort.
+        QCOMPARE(m_frm->SelectedRows().size(), 1);
+        QCOMPARE(m_frm->SelectedRow()->text(0), QStringLiteral("zulu"));
+    }
+
     void cancelWritesNothing()
     {
         URLFOLDER_T* folder = OpenBook();

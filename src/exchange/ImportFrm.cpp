@@ -422,7 +422,7 @@ void TfrmImport::StartImport()
 QTreeWidgetItem* TfrmImport::AddRootFolder(const QString& rootName, URLFOLDER_T* folder)
 {
     folder->strName = ToAnsi(rootName);
-    frmMain->GetBook()->lstFolders.push_back(folder);
+    frmMain->m_editor.ImportRoot(folder);
     auto* node = new FolderNode(folder);
     node->setText(0, rootName);
     frmMain->m_tvFolder->addTopLevelItem(node);
@@ -435,11 +435,14 @@ void TfrmImport::RunImport(const QString& rootName, const std::function<void(URL
     {
         RunWindows run(this);
         auto* root = new URLFOLDER_T;
-        node = AddRootFolder(rootName, root);
         run.Step(40);
         {
-            // What was read gets its nodes also when a failure ends the read.
-            const auto addNodes = qScopeGuard([&] { frmMain->AddSubFolderNodes(node, root); });
+            // The root is read while no one sees it; what was read joins the
+            // book also when a failure ends the read.
+            const auto addRoot = qScopeGuard([&] {
+                node = AddRootFolder(rootName, root);
+                frmMain->AddSubFolderNodes(node, root);
+            });
             read(root);
         }
         run.Step(40);

@@ -177,7 +177,7 @@ void TfrmFolder::m_btnOKClick()
 
 void TfrmFolder::Rename(QTreeWidgetItem* node, const QString& name)
 {
-    NodeFolder(node)->strName = ToAnsi(name);
+    frmMain->m_editor.RenameFolder(frmMain->ParentFolder(node), NodeFolder(node), ToAnsi(name));
     node->setText(0, name);
     if (m_bListMode)
         frmMain->SelectedRow()->setText(0, name);

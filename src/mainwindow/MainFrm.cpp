@@ -65,14 +65,11 @@ TfrmMain::~TfrmMain()
             MessageDlg(QString::fromUtf8(e.what()), MsgKind::Error);
         }
     }
-    if (m_bBookOpen) {
-        // Never closed (the run ended without closing the window): the book
-        // is not written, only freed.
-        m_lvURL->clear();
-        m_lvFind->clear();
-        FreeFolders();
-    }
-    m_book.lstFolders.clear();
+    // A book never closed (the run ended without closing the window) is not
+    // written, only freed with the editor; rows pointing into it go first.
+    m_lvURL->clear();
+    m_lvFind->clear();
+    ClearFolderTree();
     if (frmMain == this)
         frmMain = nullptr;
 }

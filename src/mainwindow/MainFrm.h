@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainwindow/ViewItems.h"
+#include "store/BookEditor.h"
 #include "store/BookModel.h"
 
 #include <QIcon>
@@ -24,8 +25,9 @@ class QToolBar;
 class QToolButton;
 class CDropTarget;
 
-// A tree widget that reports a mouse press after it has handled it, so the
-// handler sees the selection the press made.
+// A tree widget that reports a mouse press and release after it has handled
+// them, so the handler sees the selection each made (a press on a selected row
+// changes the selection only at the release).
 class TViewTree : public QTreeWidget
 {
     Q_OBJECT
@@ -34,11 +36,13 @@ public:
 
 signals:
     void mousePressed(Qt::MouseButton button, const QPoint& pos);
+    void mouseReleased(Qt::MouseButton button, const QPoint& pos);
     // Raised in place of the view's own drag: the window decides what it carries.
     void dragStarting();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
@@ -145,7 +149,10 @@ public:
     QAction* MenuItem2 = nullptr;
 
     // ---- data ----
-    URLBOOK_T m_book;
+    // Makes every change to the book and owns its records; the views follow
+    // its announcements.
+    BookEditor m_editor;
+    URLBOOK_T& m_book = m_editor.Book();
     QString m_strIniFile;
     QString m_strDataFile;
     QString m_strBrowserPath;
@@ -162,8 +169,8 @@ public:
     URLBOOK_T* GetBook() { return &m_book; }
     void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems) const;
     void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) const;
-    void FreeFolderContents(URLFOLDER_T* folder);
-    void FreeFolders();
+    // The folder of the node's parent: null for a root node.
+    URLFOLDER_T* ParentFolder(const QTreeWidgetItem* node) const;
 
     // ---- data files ----
     // Makes the data file at `path` current. False when its password was
@@ -198,6 +205,9 @@ public:
     QTreeWidgetItem* AddURLRow(URLITEM_T* item); // inserted at its sorted place
     QTreeWidgetItem* AddFolderRow(URLFOLDER_T* folder); // inserted at its sorted place
     QList<QTreeWidgetItem*> SelectedRows() const; // in list order
+    // Takes `node` out of the tree and deletes it with its subtree.
+    void DeleteNode(QTreeWidgetItem* node);
+    void ClearFolderTree();
     QTreeWidgetItem* SelectedRow() const; // the first selected in list order, or null
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -221,9 +231,9 @@ public:
     void m_muiPropClick();
 
     // ---- search results rows ----
-    // Appends a results row: the item's title and address, the folder path
-    // ("\A\B") of the folder holding it, the item as data.
-    QTreeWidgetItem* AddResultRow(URLITEM_T* item, const QString& folderPath);
+    // Appends a results row: the item's title and address, the path ("\A\B")
+    // of the folder holding it; the row keeps the item and that folder.
+    QTreeWidgetItem* AddResultRow(URLITEM_T* item, URLFOLDER_T* folder, const QString& folderPath);
     // Deletes the selected results rows' items from the book, after asking.
     void DeleteResultRows();
 
@@ -349,8 +359,13 @@ private:
     void ShowHiddenWindows();
     void BringToFront(); // restored from minimized, raised and active
     QTreeWidgetItem* InsertSortedRow(QTreeWidgetItem* row);
-    void SortNodeLevel(QList<QTreeWidgetItem*>& nodes) const;
-    QList<QTreeWidgetItem*> MakeFolderNodes(const URLFOLDER_LIST& folders, int level) const;
+    // Puts the list rows in the order a refill gives them, keeping the selection.
+    void SortURLList();
+    // New nodes for `folders` at `level`, sorted by caption when asked.
+    QList<QTreeWidgetItem*> MakeNodeLevel(const URLFOLDER_LIST& folders, int level, bool sorted) const;
+    // The nodes of `folders` with their whole subtrees, detached.
+    QList<QTreeWidgetItem*> MakeFolderNodes(const URLFOLDER_LIST& folders, int level, bool sorted) const;
+    static void DeleteNodes(const QList<QTreeWidgetItem*>& nodes); // detached nodes with their subtrees
     void SetNodePictures(QTreeWidgetItem* node, int level) const;
     void OnFolderNodesInserted(const QModelIndex& parent, int first, int last);
     void OnFolderDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
@@ -359,6 +374,9 @@ private:
     bool m_bShowMainForm = true;
     bool m_bWorkPathReady = false; // InitWorkPath succeeded: the settings file may be used
     bool m_bBookOpen = false; // the views show a book that FormClose must write
+    // A caption changed since the list was sorted: rows keep their places
+    // then, so the list may be out of order.
+    bool m_bListOutOfOrder = false;
     Qt::WindowStates m_startState = Qt::WindowNoState;
     QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
     QIcon m_icoRootNode;

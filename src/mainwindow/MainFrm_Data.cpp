@@ -52,16 +52,6 @@ void TfrmMain::CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) co
     ::CollectURLItems(list, folder);
 }
 
-void TfrmMain::FreeFolderContents(URLFOLDER_T* folder)
-{
-    ::FreeFolderContents(folder);
-}
-
-void TfrmMain::FreeFolders()
-{
-    ::FreeFolders(m_book);
-}
-
 bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
 {
     BookPtr book = readBook(path);
@@ -72,9 +62,7 @@ bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
         m_strDataFile = path;
     }
 
-    m_book.strPwdHash = std::move(book->strPwdHash);
-    m_book.lstFolders = std::move(book->lstFolders);
-    book->lstFolders.clear();
+    m_editor.ReplaceBook(*book);
     m_bBookOpen = true;
     BuildFolderTree();
 
@@ -115,12 +103,9 @@ void TfrmMain::CloseDataFile(const QString& path)
         throw DataFileError(DataFileWriteErrorText(path, e).toStdString());
     }
     m_bBookOpen = false;
-    m_tvFolder->clear();
+    ClearFolderTree();
     m_lvURL->clear();
-    m_lvFind->clear();
-    FreeFolders();
-    m_book.strPwdHash.clear();
-    m_book.lstFolders.clear();
+    m_editor.Clear();
 }
 
 bool TfrmMain::FormClose()
@@ -137,9 +122,7 @@ bool TfrmMain::FormClose()
     // into the book go with it.
     m_bBookOpen = false;
     m_lvURL->clear();
-    m_lvFind->clear();
-    FreeFolders();
-    m_book.lstFolders.clear();
+    m_editor.Clear();
     RevokeDropTarget(m_lvURL, m_pDropTarget);
     m_pDropTarget = nullptr;
     return true;

@@ -99,16 +99,13 @@ QString FreeDefaultFolderName(const TfrmMain& main, QTreeWidgetItem* parent)
 
 // Appends an empty folder with a default name under `parent` (the top level
 // when null), selects its node and opens the node's name for editing.
-void AddNewFolder(TfrmMain& main, QTreeWidgetItem* parent, URLFOLDER_LIST& folders)
+void AddNewFolder(TfrmMain& main, QTreeWidgetItem* parent)
 {
     const QString name = FreeDefaultFolderName(main, parent);
     if (name.isEmpty())
         return;
 
-    auto* folder = new URLFOLDER_T;
-    folder->strName = ToAnsi(name);
-    folders.push_back(folder);
-
+    URLFOLDER_T* folder = main.m_editor.AddFolder(NodeFolder(parent), ToAnsi(name));
     auto* node = new FolderNode(folder);
     if (parent)
         parent->addChild(node);
@@ -118,73 +115,83 @@ void AddNewFolder(TfrmMain& main, QTreeWidgetItem* parent, URLFOLDER_LIST& folde
     main.m_tvFolder->editItem(node);
 }
 
-// Takes the entries of `wanted` out of the list and answers those it held.
+// Those of `wanted` that `list` holds.
 template <typename T>
-QSet<T*> TakeOut(std::vector<T*>& list, const QSet<T*>& wanted)
+QSet<T*> HeldBy(const std::vector<T*>& list, const QSet<T*>& wanted)
 {
-    QSet<T*> taken;
-    std::erase_if(list, [&](T* entry) {
-        if (!wanted.contains(entry))
-            return false;
-        taken.insert(entry);
-        return true;
-    });
-    return taken;
+    QSet<T*> held;
+    for (T* entry : list) {
+        if (wanted.contains(entry))
+            held.insert(entry);
+    }
+    return held;
 }
 
-template <typename T>
-bool EraseOne(std::vector<T*>& list, const T* entry)
+// The folders and URL items of a subtree, its top included.
+struct Subtree
 {
-    const auto it = std::find(list.begin(), list.end(), entry);
-    if (it == list.end())
-        return false;
-    list.erase(it);
-    return true;
-}
+    QSet<const URLFOLDER_T*> folders;
+    QSet<const URLITEM_T*> items;
+};
 
-// Every URL item in the folder's subtree, the folder's own included.
-void CollectSubtreeItems(const URLFOLDER_T* folder, QSet<const URLITEM_T*>& items)
+Subtree CollectSubtree(const URLFOLDER_T* top)
 {
-    std::vector<const URLFOLDER_T*> pending {folder};
+    Subtree subtree;
+    std::vector<const URLFOLDER_T*> pending {top};
     while (!pending.empty()) {
         const URLFOLDER_T* current = pending.back();
         pending.pop_back();
+        subtree.folders.insert(current);
         for (const URLITEM_T* item : current->lstItems)
-            items.insert(item);
+            subtree.items.insert(item);
         pending.insert(pending.end(), current->lstFolders.begin(), current->lstFolders.end());
     }
+    return subtree;
 }
 
-// Results rows refer to items by address. Before items are freed, the rows
-// that refer to them go, so no row can reach freed memory, nor later a new
-// item that happens to reuse the address.
-void ForgetResultRows(TfrmMain& main, const QSet<const URLITEM_T*>& freed)
+URLFOLDER_T* ResultFolder(const QTreeWidgetItem* row)
 {
-    if (freed.isEmpty())
+    return static_cast<URLFOLDER_T*>(row->data(0, ResultFolderRole).value<void*>());
+}
+
+// Removes the rows of a list view that `doomed` picks, keeping the order of
+// the others. The rows leave the view in one step and the kept ones come
+// back in one: removed one by one, each would lay the rest out again.
+template <typename Pick>
+void RemoveRows(QTreeWidget* view, Pick doomed)
+{
+    QTreeWidgetItem* top = view->invisibleRootItem();
+    bool any = false;
+    for (int i = 0; i < top->childCount() && !any; ++i)
+        any = doomed(top->child(i));
+    if (!any)
         return;
-    for (int i = main.m_lvFind->topLevelItemCount() - 1; i >= 0; --i) {
-        QTreeWidgetItem* row = main.m_lvFind->topLevelItem(i);
-        if (freed.contains(RowItem(row)))
-            delete row;
-    }
+    QList<QTreeWidgetItem*> rows = top->takeChildren();
+    const auto kept = std::stable_partition(rows.begin(), rows.end(),
+                                            [&doomed](const QTreeWidgetItem* row) { return !doomed(row); });
+    for (auto it = kept; it != rows.end(); ++it)
+        delete *it;
+    rows.erase(kept, rows.end());
+    view->addTopLevelItems(rows);
 }
 
-// Frees a folder that no list holds any more, with everything below it.
-void FreeFolder(TfrmMain& main, URLFOLDER_T* folder)
+// Results rows refer to an item and its folder by address. Before either is
+// freed, the rows that refer to it go, so no row can reach freed memory, nor
+// later a new record that happens to reuse the address.
+void ForgetResultRows(TfrmMain& main, const Subtree& freed)
 {
-    if (main.m_lvFind->topLevelItemCount() > 0) {
-        QSet<const URLITEM_T*> freed;
-        CollectSubtreeItems(folder, freed);
-        ForgetResultRows(main, freed);
-    }
-    main.FreeFolderContents(folder);
-    delete folder;
+    RemoveRows(main.m_lvFind, [&freed](const QTreeWidgetItem* row) {
+        return freed.items.contains(RowItem(row)) || freed.folders.contains(ResultFolder(row));
+    });
 }
 
-void FreeItems(TfrmMain& main, const QSet<URLITEM_T*>& items)
+// The rows that the selection of `view` holds.
+QSet<const QTreeWidgetItem*> SelectedRowSet(const QTreeWidget* view)
 {
-    ForgetResultRows(main, QSet<const URLITEM_T*>(items.cbegin(), items.cend()));
-    qDeleteAll(items);
+    QSet<const QTreeWidgetItem*> selected;
+    for (const QModelIndex& index : view->selectionModel()->selectedRows())
+        selected.insert(view->itemFromIndex(index));
+    return selected;
 }
 
 void DeleteSelectedFolder(TfrmMain& main)
@@ -193,13 +200,11 @@ void DeleteSelectedFolder(TfrmMain& main)
         return;
 
     QTreeWidgetItem* node = main.SelectedNode();
-    URLFOLDER_T* folder = NodeFolder(node);
-    URLFOLDER_LIST& owner = node->parent() ? NodeFolder(node->parent())->lstFolders : main.m_book.lstFolders;
-    EraseOne(owner, folder);
+    // The list may show the folder's rows: they go before their records.
+    main.m_lvURL->clear();
+    main.m_editor.DeleteFolder(main.ParentFolder(node), NodeFolder(node));
 
-    // The node goes before the folder is freed: the selection moves on at once
-    // and the list is refilled from a folder that stays.
-    delete node;
+    main.DeleteNode(node);
     if (main.m_tvFolder->topLevelItemCount() == 0) {
         main.m_lvURL->clear();
     } else {
@@ -209,7 +214,6 @@ void DeleteSelectedFolder(TfrmMain& main)
         main.m_tvFolder->setCurrentItem(next);
         main.m_tvFolderChange(next);
     }
-    FreeFolder(main, folder);
 }
 
 void DeleteSelectedRows(TfrmMain& main)
@@ -230,18 +234,18 @@ void DeleteSelectedRows(TfrmMain& main)
         else if (URLITEM_T* item = RowItem(row))
             selectedItems.insert(item);
     }
-    // Only what the shown folder really holds is freed.
-    const QSet<URLFOLDER_T*> folders = TakeOut(shown->lstFolders, selectedFolders);
-    const QSet<URLITEM_T*> items = TakeOut(shown->lstItems, selectedItems);
 
-    qDeleteAll(rows);
-    // A folder's node is found by the folder it carries: a row's caption may be
-    // older than the node's text.
-    for (URLFOLDER_T* folder : folders)
-        delete main.ChildNodeOf(node, folder);
-    for (URLFOLDER_T* folder : folders)
-        FreeFolder(main, folder);
-    FreeItems(main, items);
+    const QSet<const QTreeWidgetItem*> doomedRows(rows.cbegin(), rows.cend());
+    RemoveRows(main.m_lvURL, [&doomedRows](const QTreeWidgetItem* row) { return doomedRows.contains(row); });
+    // Only what the shown folder really holds is freed. A folder's node is
+    // found by the folder it carries: a row's caption may be older than the
+    // node's text.
+    for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders)) {
+        if (QTreeWidgetItem* child = main.ChildNodeOf(node, folder))
+            main.DeleteNode(child);
+        main.m_editor.DeleteFolder(shown, folder);
+    }
+    main.m_editor.DeleteItems(shown, selectedItems);
 }
 
 // Creates the dialog into its global, shows it modally and deletes it.
@@ -260,6 +264,30 @@ void TfrmMain::ConnectFolderCommands()
 {
     m_tvFolder->setItemDelegate(new FolderNameDelegate(this));
     connect(m_pmuiFDelete, &QAction::triggered, this, &TfrmMain::DeleteResultRows);
+
+    // The results rows follow what the editor frees.
+    connect(&m_editor, &BookEditor::folderAboutToBeRemoved, this, [this](URLFOLDER_T* parent, int index) {
+        if (m_lvFind->topLevelItemCount() > 0)
+            ForgetResultRows(*this, CollectSubtree(m_editor.SubFolders(parent)[static_cast<size_t>(index)]));
+    });
+    connect(&m_editor, &BookEditor::itemsAboutToBeRemoved, this,
+            [this](URLFOLDER_T* folder, const QList<int>& indexes) {
+                if (m_lvFind->topLevelItemCount() == 0)
+                    return;
+                Subtree freed;
+                for (const int index : indexes)
+                    freed.items.insert(folder->lstItems[static_cast<size_t>(index)]);
+                ForgetResultRows(*this, freed);
+            });
+    connect(&m_editor, &BookEditor::bookAboutToBeReset, m_lvFind, &QTreeWidget::clear);
+    // A caption changed in place leaves the list's rows where they are.
+    connect(&m_editor, &BookEditor::itemChanged, this, [this] { m_bListOutOfOrder = true; });
+    connect(&m_editor, &BookEditor::folderRenamed, this, [this] { m_bListOutOfOrder = true; });
+}
+
+URLFOLDER_T* TfrmMain::ParentFolder(const QTreeWidgetItem* node) const
+{
+    return node ? NodeFolder(node->parent()) : nullptr;
 }
 
 bool TfrmMain::HasKeyboardFocus(const QWidget* widget) const
@@ -282,19 +310,19 @@ void TfrmMain::m_muiNewFolderClick()
     QTreeWidgetItem* parent = SelectedNode();
     if (!parent)
         return;
-    AddNewFolder(*this, parent, NodeFolder(parent)->lstFolders);
+    AddNewFolder(*this, parent);
 }
 
 void TfrmMain::m_muiNewRootClick()
 {
-    AddNewFolder(*this, nullptr, m_book.lstFolders);
+    AddNewFolder(*this, nullptr);
 }
 
 void TfrmMain::m_tvFolderEdited(QTreeWidgetItem* node, QString& s)
 {
     switch (CheckFolderName(s, SiblingNameExists(node, s))) {
     case FolderNameError::None:
-        NodeFolder(node)->strName = ToAnsi(s);
+        m_editor.RenameFolder(ParentFolder(node), NodeFolder(node), ToAnsi(s));
         return;
     case FolderNameError::Empty:
         break;
@@ -321,13 +349,14 @@ void TfrmMain::m_muiDeleteClick()
         DeleteResultRows();
 }
 
-QTreeWidgetItem* TfrmMain::AddResultRow(URLITEM_T* item, const QString& folderPath)
+QTreeWidgetItem* TfrmMain::AddResultRow(URLITEM_T* item, URLFOLDER_T* folder, const QString& folderPath)
 {
     auto* row = new QTreeWidgetItem(URLRowType);
     row->setText(0, FromAnsi(item->strTitle));
     row->setText(1, FromAnsi(item->strAddress));
     row->setText(2, folderPath);
     row->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(item)));
+    row->setData(0, ResultFolderRole, QVariant::fromValue(static_cast<void*>(folder)));
     m_lvFind->addTopLevelItem(row);
     return row;
 }
@@ -337,24 +366,21 @@ void TfrmMain::DeleteResultRows()
     if (!Confirmed(DeleteItemsQuestion))
         return;
 
-    // A row's item is freed only when the folder its path names still holds
-    // it; a row whose item moved, or whose path no longer leads to the item's
-    // folder, is only removed. Rows of freed items never stay behind (see
-    // ForgetResultRows), so every item reached here is alive.
-    QSet<URLITEM_T*> freed;
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < m_lvFind->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_lvFind->topLevelItem(i);
-        if (!row->isSelected())
-            continue;
-        rows << row;
-        URLITEM_T* item = RowItem(row);
-        URLFOLDER_T* folder = NodeFolder(FindNodeByPath(row->text(2)));
-        if (item && folder && EraseOne(folder->lstItems, item))
-            freed.insert(item);
+    // A row's item is freed only when the folder it was found in is still in
+    // the book and still holds it; a row whose item moved is only removed.
+    // Rows of freed records never stay behind (see ForgetResultRows).
+    const QSet<const QTreeWidgetItem*> selected = SelectedRowSet(m_lvFind);
+    QHash<URLFOLDER_T*, QSet<URLITEM_T*>> doomed;
+    for (const QTreeWidgetItem* row : selected) {
+        if (URLITEM_T* item = RowItem(row))
+            doomed[ResultFolder(row)].insert(item);
     }
-    qDeleteAll(rows);
-    FreeItems(*this, freed);
+    RemoveRows(m_lvFind, [&selected](const QTreeWidgetItem* row) { return selected.contains(row); });
+    const std::unordered_set<const URLFOLDER_T*> folders = FoldersOf(m_book);
+    for (auto it = doomed.cbegin(); it != doomed.cend(); ++it) {
+        if (folders.contains(it.key()))
+            m_editor.DeleteItems(it.key(), it.value());
+    }
     if (QTreeWidgetItem* node = SelectedNode())
         m_tvFolderChange(node);
 }
@@ -382,7 +408,8 @@ QTreeWidgetItem* TfrmMain::FindNodeByPath(const QString& path) const
 
 void TfrmMain::DeleteChildNode(QTreeWidgetItem* parent, const QString& name)
 {
-    delete FindChildNode(parent, name);
+    if (QTreeWidgetItem* node = FindChildNode(parent, name))
+        DeleteNode(node);
 }
 
 bool TfrmMain::ChildNameExists(QTreeWidgetItem* parent, const QString& name) const

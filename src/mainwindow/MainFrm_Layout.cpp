@@ -365,6 +365,8 @@ void TfrmMain::ConnectCommands()
     connect(m_tvFolder->model(), &QAbstractItemModel::dataChanged, this, &TfrmMain::OnFolderDataChanged);
     connect(m_tvFolder, &TViewTree::mousePressed, this, &TfrmMain::m_tvFolderMouseDown);
     connect(m_lvURL, &TViewTree::mousePressed, this, &TfrmMain::m_lvURLMouseDown);
+    // The status count is read again once a click's selection is complete.
+    connect(m_lvURL, &TViewTree::mouseReleased, this, &TfrmMain::m_lvURLMouseDown);
     connect(m_pmuFolder, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFolderPopup);
     connect(m_pmuURL, &QMenu::aboutToShow, this, &TfrmMain::m_pmuURLPopup);
     connect(m_tvFolder, &QWidget::customContextMenuRequested, this,

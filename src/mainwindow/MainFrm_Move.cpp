@@ -59,23 +59,6 @@ bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor)
     return false;
 }
 
-// The list that holds the folders under `parent`: the book's roots for none.
-URLFOLDER_LIST& FolderList(TfrmMain& main, QTreeWidgetItem* parent)
-{
-    return parent ? NodeFolder(parent)->lstFolders : main.m_book.lstFolders;
-}
-
-// Ownership travels with the pointer: appended to the target, every copy taken
-// out of the source. A list is never moved into itself, which would lose it.
-template <typename T>
-void MoveEntry(std::vector<T*>& from, std::vector<T*>& to, T* entry)
-{
-    if (&from == &to)
-        return;
-    to.push_back(entry);
-    std::erase(from, entry);
-}
-
 // The open nodes of a subtree: taking it out of the view forgets them. A
 // stack of its own, so any depth of folders is walked.
 QList<QTreeWidgetItem*> ExpandedNodes(QTreeWidgetItem* subtree)
@@ -158,6 +141,39 @@ QString FolderMoveRefusal(const TfrmMain& main, QTreeWidgetItem* target, const Q
     return {};
 }
 
+// Moves the folder of `node` and the node under `target` (the top for none).
+void MoveFolderNode(TfrmMain& main, QTreeWidgetItem* node, QTreeWidgetItem* target)
+{
+    main.m_editor.MoveFolder(main.ParentFolder(node), NodeFolder(node), NodeFolder(target));
+    MoveNode(main, node, target);
+}
+
+// Items taken from the listed folder gather here and move in one step, in the
+// order they were met, before any folder move that follows them.
+class ItemMoves
+{
+public:
+    ItemMoves(TfrmMain& main, URLFOLDER_T* from, URLFOLDER_T* to)
+        : m_main(main)
+        , m_from(from)
+        , m_to(to)
+    { }
+    ~ItemMoves() { Flush(); }
+
+    void Add(URLITEM_T* item) { m_items.push_back(item); }
+    void Flush()
+    {
+        m_main.m_editor.MoveItems(m_from, m_items, m_to);
+        m_items.clear();
+    }
+
+private:
+    TfrmMain& m_main;
+    URLFOLDER_T* m_from;
+    URLFOLDER_T* m_to;
+    URLITEM_LIST m_items;
+};
+
 // A folder dragged from the tree onto another node.
 void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
 {
@@ -167,8 +183,7 @@ void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
         ShowError(NameExistsText(name));
         return;
     }
-    MoveEntry(FolderList(main, node->parent()), NodeFolder(target)->lstFolders, NodeFolder(node));
-    MoveNode(main, node, target);
+    MoveFolderNode(main, node, target);
     main.FillURLList();
 }
 
@@ -181,8 +196,7 @@ void MoveTreeFolderToTop(TfrmMain& main)
         ShowError(NameExistsText(name));
         return;
     }
-    MoveEntry(FolderList(main, node->parent()), main.m_book.lstFolders, NodeFolder(node));
-    MoveNode(main, node, nullptr);
+    MoveFolderNode(main, node, nullptr);
     main.SortFolderTree();
     main.FillURLList();
 }
@@ -191,7 +205,6 @@ void MoveTreeFolderToTop(TfrmMain& main)
 // roots until the tree is next sorted.
 void MoveFolderRowsToTop(TfrmMain& main)
 {
-    URLFOLDER_T* listed = NodeFolder(main.SelectedNode());
     for (const RowRecord& record : SelectedRecords(main)) {
         URLFOLDER_T* const* folder = std::get_if<URLFOLDER_T*>(&record);
         QTreeWidgetItem* node = folder ? SubFolderNode(main, *folder) : nullptr;
@@ -202,8 +215,7 @@ void MoveFolderRowsToTop(TfrmMain& main)
             ShowError(NameExistsText(name));
             continue;
         }
-        MoveEntry(listed->lstFolders, main.m_book.lstFolders, *folder);
-        MoveNode(main, node, nullptr);
+        MoveFolderNode(main, node, nullptr);
     }
     main.FillURLList();
 }
@@ -217,21 +229,23 @@ void MoveRowsToFolderRow(TfrmMain& main, QTreeWidgetItem* dropRow)
     QTreeWidgetItem* target = SubFolderNode(main, destination);
     if (!target)
         return;
-    for (const RowRecord& record : SelectedRecords(main)) {
-        if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
-            MoveEntry(listed->lstItems, destination->lstItems, *item);
-            continue;
+    {
+        ItemMoves items(main, listed, destination);
+        for (const RowRecord& record : SelectedRecords(main)) {
+            if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
+                items.Add(*item);
+                continue;
+            }
+            QTreeWidgetItem* node = SubFolderNode(main, std::get<URLFOLDER_T*>(record));
+            if (!node)
+                continue;
+            items.Flush();
+            if (main.ChildNameExists(target, node->text(0))) {
+                ShowError(QStringLiteral("The name has existed, can not move!"));
+                break;
+            }
+            MoveFolderNode(main, node, target);
         }
-        URLFOLDER_T* folder = std::get<URLFOLDER_T*>(record);
-        QTreeWidgetItem* node = SubFolderNode(main, folder);
-        if (!node)
-            continue;
-        if (main.ChildNameExists(target, node->text(0))) {
-            ShowError(QStringLiteral("The name has existed, can not move!"));
-            break;
-        }
-        MoveEntry(listed->lstFolders, destination->lstFolders, folder);
-        MoveNode(main, node, target);
     }
     main.FillURLList();
 }
@@ -308,8 +322,9 @@ protected:
             if (!m_source)
                 return Refuse(move);
             const bool enter = event->type() == QEvent::DragEnter;
-            const bool accepted = Over(move->position().toPoint(),
-                                       enter ? TfrmMain::DragState::Enter : TfrmMain::DragState::Move);
+            const QPoint pos = move->position().toPoint();
+            const bool accepted = Over(pos, enter ? TfrmMain::DragState::Enter : TfrmMain::DragState::Move);
+            Highlight(accepted ? ItemAt(pos) : nullptr);
             move->setDropAction(Qt::MoveAction);
             // Qt sends the moves, the leave and the drop only to a place that
             // took the enter; a move follows the enter at once and answers
@@ -321,6 +336,7 @@ protected:
             if (!m_source)
                 return m_place != Place::List;
             Over({}, TfrmMain::DragState::Leave);
+            Highlight(nullptr);
             m_source = nullptr;
             return true;
         case QEvent::Drop: {
@@ -333,6 +349,7 @@ protected:
             // that last look still accepts it.
             const QPoint pos = drop->position().toPoint();
             const bool accepted = Over(pos, TfrmMain::DragState::Leave);
+            Highlight(nullptr);
             m_source = nullptr;
             drop->setDropAction(Qt::MoveAction);
             drop->setAccepted(accepted);
@@ -346,6 +363,41 @@ protected:
     }
 
 private:
+    // The node or folder row under the pointer, where a drop would land.
+    QTreeWidgetItem* ItemAt(const QPoint& pos) const
+    {
+        switch (m_place) {
+        case Place::Tree:
+            return m_main->m_tvFolder->itemAt(pos);
+        case Place::List:
+            return m_main->m_lvURL->itemAt(pos);
+        case Place::Head:
+            break;
+        }
+        return nullptr;
+    }
+
+    // Shows the drop target as selected rows are shown. Only a drop or a
+    // leave ends a move's drag, and both take the highlight off first, so the
+    // item cannot go while it is highlighted.
+    void Highlight(QTreeWidgetItem* target)
+    {
+        if (target == m_highlighted)
+            return;
+        const QPalette palette = QApplication::palette();
+        for (QTreeWidgetItem* item : {m_highlighted, target}) {
+            if (!item)
+                continue;
+            const bool on = item == target;
+            for (int column = 0; column < item->treeWidget()->columnCount(); ++column) {
+                item->setData(column, Qt::BackgroundRole, on ? QVariant(palette.highlight()) : QVariant());
+                item->setData(column, Qt::ForegroundRole,
+                              on ? QVariant(palette.highlightedText()) : QVariant());
+            }
+        }
+        m_highlighted = target;
+    }
+
     bool Refuse(QDropEvent* event) const
     {
         if (m_place == Place::List)
@@ -385,6 +437,7 @@ private:
     TfrmMain* m_main;
     Place m_place;
     QWidget* m_source = nullptr; // the view dragged from, while a move is over the place
+    QTreeWidgetItem* m_highlighted = nullptr;
 };
 
 void InstallDropFilter(TfrmMain* main, QWidget* widget, MoveDropFilter::Place place)
@@ -514,24 +567,24 @@ void TfrmMain::MoveRowsToFolder(QTreeWidgetItem* target)
     // Rows moved into the folder they are in would leave the book.
     if (!target || !listed || target == listed)
         return;
-    URLFOLDER_T* from = NodeFolder(listed);
-    URLFOLDER_T* destination = NodeFolder(target);
-    for (const RowRecord& record : SelectedRecords(*this)) {
-        if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
-            MoveEntry(from->lstItems, destination->lstItems, *item);
-            continue;
+    {
+        ItemMoves items(*this, NodeFolder(listed), NodeFolder(target));
+        for (const RowRecord& record : SelectedRecords(*this)) {
+            if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
+                items.Add(*item);
+                continue;
+            }
+            QTreeWidgetItem* node = SubFolderNode(*this, std::get<URLFOLDER_T*>(record));
+            if (!node)
+                continue;
+            items.Flush();
+            const QString refusal = FolderMoveRefusal(*this, target, node);
+            if (!refusal.isEmpty()) {
+                ShowError(refusal);
+                continue;
+            }
+            MoveFolderNode(*this, node, target);
         }
-        URLFOLDER_T* folder = std::get<URLFOLDER_T*>(record);
-        QTreeWidgetItem* node = SubFolderNode(*this, folder);
-        if (!node)
-            continue;
-        const QString refusal = FolderMoveRefusal(*this, target, node);
-        if (!refusal.isEmpty()) {
-            ShowError(refusal);
-            continue;
-        }
-        MoveEntry(from->lstFolders, destination->lstFolders, folder);
-        MoveNode(*this, node, target);
     }
     m_tvFolderChange(SelectedNode());
 }

@@ -7,11 +7,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
@@ -21,9 +23,9 @@ namespace {
 
 constexpr int ResultAddressColumn = 1;
 
-// Calls visit(item, folder path) for every URL item of the book: folders in
-// the tree's display order, collapsed branches included, and each folder's
-// items in list order.
+// Calls visit(item, folder, folder path) for every URL item of the book:
+// folders in the tree's display order, collapsed branches included, and each
+// folder's items in list order.
 template <typename Visit>
 void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
 {
@@ -31,10 +33,11 @@ void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
     for (QTreeWidgetItemIterator it(main.m_tvFolder); *it; ++it) {
         const QTreeWidgetItem* node = *it;
         const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node->text(0);
+        URLFOLDER_T* folder = NodeFolder(node);
         items.clear();
-        main.CollectURLItems(items, NodeFolder(node));
+        main.CollectURLItems(items, folder);
         for (URLITEM_T* item : items)
-            visit(item, path);
+            visit(item, folder, path);
     }
 }
 
@@ -55,8 +58,40 @@ void startResults(TfrmMain& main)
     main.m_lvFind->setUpdatesEnabled(false);
 }
 
+// Each column as wide as its contents. When they need more than the panel
+// has, the columns that need no more than an equal share keep their width and
+// the others share the rest in proportion to their widths.
+void fitColumnsToPanel(QTreeView* view)
+{
+    QHeaderView* header = view->header();
+    const int count = header->count();
+    std::vector<int> wanted;
+    int total = 0;
+    for (int column = 0; column < count; ++column) {
+        view->resizeColumnToContents(column);
+        wanted.push_back(header->sectionSize(column));
+        total += wanted.back();
+    }
+    const int room = view->viewport()->width();
+    if (count == 0 || total <= room)
+        return;
+    const int share = room / count;
+    int narrow = 0;
+    int wide = 0;
+    for (const int width : wanted)
+        (width <= share ? narrow : wide) += width;
+    for (int column = 0; column < count; ++column) {
+        const int width = wanted[static_cast<size_t>(column)];
+        if (width > share)
+            header->resizeSection(column, static_cast<int>(qint64(width) * (room - narrow) / wide));
+    }
+}
+
 void finishResults(TfrmMain& main)
 {
+    // Once the panel, perhaps shown just now, has its width.
+    QTreeView* view = main.m_lvFind;
+    QTimer::singleShot(0, view, [view] { fitColumnsToPanel(view); });
     main.m_lvFind->setUpdatesEnabled(true);
     main.SetStatusText(QStringLiteral("Search complete"));
 }
@@ -112,9 +147,9 @@ void TfrmMain::m_btnSearchClick()
     startResults(*this);
     const TextSearch search(text,
                             {m_cbTitle->isChecked(), m_cbAddress->isChecked(), m_cbRemark->isChecked()});
-    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, const QString& path) {
+    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
         if (search.Matches(*item))
-            AddResultRow(item, path);
+            AddResultRow(item, folder, path);
     });
     finishResults(*this);
 }
@@ -123,11 +158,14 @@ void TfrmMain::m_muiSearchDupClick()
 {
     startResults(*this);
     std::vector<URLDUP_T> entries;
-    forEachItemInTreeOrder(*this, [&entries](URLITEM_T* item, const QString& path) {
+    std::vector<URLFOLDER_T*> folders; // the folder of each entry
+    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
         entries.push_back({item, path});
+        folders.push_back(folder);
     });
     for (const URLDUP_T* entry : ListDuplicates(entries))
-        AddResultRow(entry->pItem, entry->strFolderPath);
+        AddResultRow(entry->pItem, folders[static_cast<size_t>(entry - entries.data())],
+                     entry->strFolderPath);
     finishResults(*this);
 }
 

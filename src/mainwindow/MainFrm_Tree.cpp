@@ -46,15 +46,6 @@ void sortByCaption(QList<QTreeWidgetItem*>& items, const std::vector<QString>& c
     items = std::move(sorted);
 }
 
-void sortByCaption(QList<QTreeWidgetItem*>& items)
-{
-    std::vector<QString> captions;
-    captions.reserve(static_cast<size_t>(items.size()));
-    for (const QTreeWidgetItem* item : items)
-        captions.push_back(item->text(0));
-    sortByCaption(items, captions);
-}
-
 QIcon rowPicture(int rowType)
 {
     static const QIcon urlPicture = ImageLists::ListImage(0);
@@ -151,6 +142,12 @@ void TViewTree::mousePressEvent(QMouseEvent* event)
     emit mousePressed(event->button(), event->position().toPoint());
 }
 
+void TViewTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    emit mouseReleased(event->button(), event->position().toPoint());
+}
+
 void TViewTree::startDrag(Qt::DropActions)
 {
     emit dragStarting();
@@ -158,48 +155,108 @@ void TViewTree::startDrag(Qt::DropActions)
 
 // ---- folder tree ----
 
-QList<QTreeWidgetItem*> TfrmMain::MakeFolderNodes(const URLFOLDER_LIST& folders, int level) const
+QList<QTreeWidgetItem*> TfrmMain::MakeNodeLevel(const URLFOLDER_LIST& folders, int level, bool sorted) const
 {
     QList<QTreeWidgetItem*> nodes;
     nodes.reserve(static_cast<qsizetype>(folders.size()));
+    std::vector<QString> captions;
+    captions.reserve(folders.size());
     for (URLFOLDER_T* folder : folders) {
         auto* node = new FolderNode(folder);
         SetNodePictures(node, level);
-        node->addChildren(MakeFolderNodes(folder->lstFolders, level + 1));
         nodes.append(node);
+        captions.push_back(node->text(0));
     }
+    if (sorted)
+        sortByCaption(nodes, captions);
     return nodes;
 }
 
-void TfrmMain::SortNodeLevel(QList<QTreeWidgetItem*>& nodes) const
+QList<QTreeWidgetItem*> TfrmMain::MakeFolderNodes(const URLFOLDER_LIST& folders, int level, bool sorted) const
 {
-    sortByCaption(nodes);
-    for (QTreeWidgetItem* node : nodes) {
-        if (node->childCount() < 1)
+    // The nodes are made while detached from the view, level by level, with a
+    // stack of their own: a book nested any depth cannot overflow the call
+    // stack, and the view takes the whole subtree in one insertion.
+    struct Pending
+    {
+        QTreeWidgetItem* node;
+        int level;
+    };
+    const QList<QTreeWidgetItem*> top = MakeNodeLevel(folders, level, sorted);
+    std::vector<Pending> pending;
+    for (QTreeWidgetItem* node : top)
+        pending.push_back({node, level});
+    while (!pending.empty()) {
+        const Pending current = pending.back();
+        pending.pop_back();
+        const URLFOLDER_LIST& subFolders = NodeFolder(current.node)->lstFolders;
+        if (subFolders.empty())
             continue;
-        QList<QTreeWidgetItem*> children = node->takeChildren();
-        SortNodeLevel(children);
-        node->addChildren(children);
+        const QList<QTreeWidgetItem*> children = MakeNodeLevel(subFolders, current.level + 1, sorted);
+        current.node->addChildren(children);
+        for (QTreeWidgetItem* child : children)
+            pending.push_back({child, current.level + 1});
     }
+    return top;
 }
 
 void TfrmMain::BuildFolderTree()
 {
-    // A load shows the tree sorted at every level. The nodes are built and
-    // sorted while detached, then added at once: one insertion for the view.
-    QList<QTreeWidgetItem*> roots = MakeFolderNodes(m_book.lstFolders, 0);
-    SortNodeLevel(roots);
-    m_tvFolder->addTopLevelItems(roots);
+    // A load shows the tree sorted at every level.
+    m_tvFolder->addTopLevelItems(MakeFolderNodes(m_book.lstFolders, 0, true));
 }
 
 void TfrmMain::AddSubFolderNodes(QTreeWidgetItem* node, URLFOLDER_T* folder)
 {
-    node->addChildren(MakeFolderNodes(folder->lstFolders, nodeLevel(node) + 1));
+    node->addChildren(MakeFolderNodes(folder->lstFolders, nodeLevel(node) + 1, false));
+}
+
+void TfrmMain::DeleteNodes(const QList<QTreeWidgetItem*>& nodes)
+{
+    // A node deletes its children in its destructor, one call deeper for each
+    // level, and taking a node's children walks its whole subtree. So each
+    // node goes on its own once its children have gone, first child first:
+    // it then leaves the front of its parent's list.
+    for (QTreeWidgetItem* top : nodes) {
+        std::vector<QTreeWidgetItem*> pending {top};
+        while (!pending.empty()) {
+            QTreeWidgetItem* node = pending.back();
+            if (node->childCount() > 0) {
+                pending.push_back(node->child(0));
+                continue;
+            }
+            pending.pop_back();
+            delete node;
+        }
+    }
+}
+
+void TfrmMain::DeleteNode(QTreeWidgetItem* node)
+{
+    if (QTreeWidgetItem* parent = node->parent())
+        parent->removeChild(node);
+    else
+        m_tvFolder->takeTopLevelItem(m_tvFolder->indexOfTopLevelItem(node));
+    DeleteNodes({node});
+}
+
+void TfrmMain::ClearFolderTree()
+{
+    DeleteNodes(m_tvFolder->invisibleRootItem()->takeChildren());
 }
 
 void TfrmMain::SortFolderTree()
 {
-    m_tvFolder->sortItems(0, Qt::AscendingOrder);
+    // Level by level with a stack of its own, as the view's own sort recurses.
+    std::vector<QTreeWidgetItem*> pending {m_tvFolder->invisibleRootItem()};
+    while (!pending.empty()) {
+        QTreeWidgetItem* node = pending.back();
+        pending.pop_back();
+        if (node->childCount() > 1)
+            node->sortChildren(0, Qt::AscendingOrder);
+        for (int i = 0; i < node->childCount(); ++i)
+            pending.push_back(node->child(i));
+    }
 }
 
 void TfrmMain::SetNodePictures(QTreeWidgetItem* node, int level) const
@@ -330,6 +387,7 @@ void TfrmMain::m_tvFolderChange(QTreeWidgetItem* node)
         count = folderRows.size() + urlRows.size();
         m_lvURL->addTopLevelItems(folderRows + urlRows);
     }
+    m_bListOutOfOrder = false;
     m_lvURL->setUpdatesEnabled(true);
     SetStatusText(itemsText(count));
 }
@@ -339,8 +397,33 @@ void TfrmMain::FillURLList()
     m_tvFolderChange(SelectedNode());
 }
 
+void TfrmMain::SortURLList()
+{
+    const QList<QTreeWidgetItem*> selected = SelectedRows();
+    QTreeWidgetItem* current = m_lvURL->currentItem();
+    const QList<QTreeWidgetItem*> rows = m_lvURL->invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem*> folderRows;
+    QList<QTreeWidgetItem*> urlRows;
+    std::vector<QString> folderCaptions;
+    std::vector<QString> urlCaptions;
+    for (QTreeWidgetItem* row : rows) {
+        (IsFolderRow(row) ? folderRows : urlRows).append(row);
+        (IsFolderRow(row) ? folderCaptions : urlCaptions).push_back(row->text(0));
+    }
+    sortByCaption(folderRows, folderCaptions);
+    sortByCaption(urlRows, urlCaptions);
+    m_lvURL->addTopLevelItems(folderRows + urlRows);
+    m_lvURL->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem* row : selected)
+        row->setSelected(true);
+    m_bListOutOfOrder = false;
+}
+
 QTreeWidgetItem* TfrmMain::InsertSortedRow(QTreeWidgetItem* row)
 {
+    // A new row takes the place a whole re-sort would give it.
+    if (m_bListOutOfOrder)
+        SortURLList();
     // After the last row that does not sort after the new one.
     int low = 0;
     int high = m_lvURL->topLevelItemCount();

@@ -5,6 +5,7 @@
 #include "platform/DialogButtons.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -72,6 +73,9 @@ TfrmMoveTo::TfrmMoveTo(QWidget* owner)
     m_tvFolder->setObjectName(QStringLiteral("m_tvFolder"));
     m_tvFolder->setHeaderHidden(true);
     m_tvFolder->setColumnCount(1);
+    // A deep folder's name scrolls into view sideways instead of being cut.
+    m_tvFolder->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tvFolder->header()->setStretchLastSection(false);
     m_tvFolder->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tvFolder->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tvFolder->setMinimumSize(260, 300);

@@ -281,8 +281,8 @@ void TfrmURL::AddURLItem()
     const QString title = TitleText();
     const QString address = AddressText();
     const QString remark = RemarkText();
-    auto* item = new URLITEM_T {ToAnsi(title), ToAnsi(address), ToAnsi(remark)};
-    NodeFolder(node)->lstItems.push_back(item);
+    URLITEM_T* item
+        = frmMain->m_editor.AddItem(NodeFolder(node), {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
 
     // The row shows the texts as typed, also characters the code page lacks.
     QTreeWidgetItem* row = frmMain->AddURLRow(item);
@@ -303,9 +303,8 @@ void TfrmURL::UpdateURLItem()
     const QString title = TitleText();
     const QString address = AddressText();
     const QString remark = RemarkText();
-    item->strTitle = ToAnsi(title);
-    item->strAddress = ToAnsi(address);
-    item->strRemark = ToAnsi(remark);
+    frmMain->m_editor.ChangeItem(NodeFolder(frmMain->SelectedNode()), item,
+                                 {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
     // The row keeps its place until the list is next filled.
     row->setText(0, title);
     row->setText(1, address);

@@ -16,8 +16,10 @@ enum ViewItemType
     URLRowType
 };
 
-// Column 0's user role holds the record pointer of nodes and rows alike.
+// Column 0's user role holds the record pointer of nodes and rows alike; a
+// results row also holds the folder its item was found in.
 inline constexpr int RecordRole = Qt::UserRole;
+inline constexpr int ResultFolderRole = Qt::UserRole + 1;
 
 inline void* ViewRecord(const QTreeWidgetItem* item)
 {

@@ -15,6 +15,19 @@ void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems)
     }
 }
 
+std::unordered_set<const URLFOLDER_T*> FoldersOf(const URLBOOK_T& book)
+{
+    std::unordered_set<const URLFOLDER_T*> folders;
+    std::vector<const URLFOLDER_T*> pending(book.lstFolders.begin(), book.lstFolders.end());
+    while (!pending.empty()) {
+        const URLFOLDER_T* current = pending.back();
+        pending.pop_back();
+        folders.insert(current);
+        pending.insert(pending.end(), current->lstFolders.begin(), current->lstFolders.end());
+    }
+    return folders;
+}
+
 void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder)
 {
     list.insert(list.end(), folder->lstItems.begin(), folder->lstItems.end());
@@ -24,10 +37,11 @@ void FreeFolderContents(URLFOLDER_T* folder)
 {
     for (URLITEM_T* item : folder->lstItems)
         delete item;
+    folder->lstItems.clear();
 
-    // Sub-folders are collected first and deleted afterwards; a folder's own
-    // lists stay untouched, as callers expect.
+    // Sub-folders are collected first and deleted afterwards.
     std::vector<URLFOLDER_T*> pending(folder->lstFolders.begin(), folder->lstFolders.end());
+    folder->lstFolders.clear();
     std::vector<URLFOLDER_T*> doomed;
     while (!pending.empty()) {
         URLFOLDER_T* current = pending.back();
@@ -47,4 +61,5 @@ void FreeFolders(URLBOOK_T& book)
         FreeFolderContents(root);
         delete root;
     }
+    book.lstFolders.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The book: root folders, each holding sub-folders and URL items to any depth.
@@ -8,7 +9,8 @@
 // Lists own the records they point to, in the order the entries were added or
 // read; views sort what they show and never reorder a list. A record's
 // destructor releases only its own strings and list cells: folders and items
-// are freed by FreeFolderContents/FreeFolders or by the command deleting them.
+// are freed by FreeFolderContents/FreeFolders, or by the book's editor
+// (store/BookEditor.h), which makes every change to an open book.
 
 struct URLITEM_T;
 struct URLFOLDER_T;
@@ -41,13 +43,16 @@ struct URLBOOK_T
 // nItems. The counters are never reset.
 void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems);
 
+// Every folder of the book, at any depth.
+std::unordered_set<const URLFOLDER_T*> FoldersOf(const URLBOOK_T& book);
+
 // Appends the folder's own URL items, in list order; sub-folders are not visited.
 void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder);
 
-// Frees everything below `folder` but not the folder itself; its two lists are
-// left holding the freed pointers until the caller deletes or clears them.
+// Frees everything below `folder` but not the folder itself, and empties its
+// two lists.
 void FreeFolderContents(URLFOLDER_T* folder);
 
-// Frees every root folder of the book with all its contents; the root list
-// keeps its (now dangling) entries until the caller clears it.
+// Frees every root folder of the book with all its contents and empties the
+// root list.
 void FreeFolders(URLBOOK_T& book);

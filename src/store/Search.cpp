@@ -57,16 +57,35 @@ bool isPrintableAscii(unsigned char c)
     return c >= 0x20 && c < 0x7f;
 }
 
-bool isPrintableAscii(std::string_view text)
-{
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return isPrintableAscii(static_cast<unsigned char>(c)); });
-}
-
 bool isPrintableAscii(const QString& text)
 {
     return std::all_of(text.begin(), text.end(),
                        [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+// For printable ASCII, a hash of its bytes with ASCII letters lower-cased;
+// none for any other bytes. Eight bytes at a time.
+std::optional<std::uint64_t> printableFoldedHash(std::string_view text)
+{
+    const auto below = [](std::uint64_t word, unsigned char bound) { // some byte < bound
+        return ((word - EachByte * bound) & ~word & HighBits) != 0;
+    };
+    const auto above = [](std::uint64_t word, unsigned char bound) { // some byte > bound
+        return (((word & ~HighBits) + EachByte * (127 - bound)) | word) & HighBits;
+    };
+    std::uint64_t hash = text.size() * 0x9e3779b97f4a7c15;
+    for (size_t at = 0; at < text.size(); at += 8) {
+        std::uint64_t word = 0x2020202020202020; // blanks after the end
+        std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
+        if (below(word, 0x20) || above(word, 0x7e))
+            return std::nullopt;
+        const std::uint64_t atLeastA = word + EachByte * (0x80 - 'A');
+        const std::uint64_t beyondZ = word + EachByte * (0x7f - 'Z');
+        word |= ((atLeastA ^ beyondZ) & HighBits) >> 2;
+        hash = (hash ^ word) * 0xff51afd7ed558ccd;
+        hash ^= hash >> 29;
+    }
+    return hash;
 }
 
 // Whether the system code page reads printable ASCII as ASCII.
@@ -148,6 +167,10 @@ std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
 bool asciiDecidesUtf8(std::string_view text)
 {
     for (size_t at = 0; at < text.size();) {
+        if (at + 8 <= text.size() && !(loadWord(text.data() + at) & HighBits)) {
+            at += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[at]) < 0x80) {
             ++at;
             continue;
@@ -239,10 +262,13 @@ public:
     bool hasWeights() const { return m_bWeights; }
     unsigned char weight(char c) const { return m_weights[static_cast<unsigned char>(c) & 0x7f]; }
 
-    // Whether an address stored as `bytes` is printable ASCII, weighed as it is.
-    bool weighsBytes(std::string_view bytes) const
+    // For a key of printable ASCII bytes, read as such, a hash that is equal
+    // for keys of equal weights; none for other keys.
+    std::optional<std::uint64_t> WeighedHash(std::string_view key) const
     {
-        return m_bWeights && m_bAsciiBytes && isPrintableAscii(bytes);
+        if (!m_bWeights || !m_bAsciiBytes)
+            return std::nullopt;
+        return printableFoldedHash(key);
     }
 
     // A text of printable ASCII level with `address`, put together character
@@ -376,101 +402,86 @@ const AddressCollation& addressCollation()
     return *collation;
 }
 
-// Entries equal to each other, as a chain of entry indexes in book order.
-struct Run
-{
-    static constexpr std::uint32_t End = UINT32_MAX;
-
-    std::uint32_t head = End;
-    std::uint32_t tail = End;
-    std::uint32_t size = 0;
-};
-
-// Every duplicate group of one search: runs of entries chained through
-// `next`, each entry in one run.
+// Every duplicate group of one search. Entries with equal keys are chained
+// through `next` from the latest one, which the hash table holds; a chain
+// holding more than one entry is a run. Runs are put in book order when
+// listed.
 class DuplicateGroups
 {
 public:
     DuplicateGroups(const std::vector<URLDUP_T>& entries, const AddressCollation& collation)
         : m_entries(entries)
         , m_collation(collation)
-        , m_next(entries.size(), Run::End)
+        , m_next(entries.size(), None)
     { }
 
     std::vector<const URLDUP_T*> List()
     {
-        std::vector<size_t> exact;
+        std::vector<std::uint32_t> exact;
         if (m_collation.hasWeights())
             GroupByWeights(exact);
         else
             for (size_t i = 0; i < m_entries.size(); ++i)
-                exact.push_back(i);
-        SortWeighedRuns();
-        AddExactClasses(exact);
+                exact.push_back(static_cast<std::uint32_t>(i));
+        std::vector<Run> runs = SortedWeighedRuns();
+        AddExactClasses(runs, exact);
 
         std::vector<const URLDUP_T*> listed;
-        for (const Slot& slot : m_runs) {
-            if (slot.run.size < 2)
+        std::vector<std::uint32_t> members;
+        for (const Run& run : runs) {
+            members.clear();
+            for (std::uint32_t i = run.latest; i != None; i = m_next[i])
+                members.push_back(i);
+            if (members.size() < 2)
                 continue;
-            for (std::uint32_t i = slot.run.head; i != Run::End; i = m_next[i])
+            std::sort(members.begin(), members.end());
+            for (const std::uint32_t i : members)
                 listed.push_back(&m_entries[i]);
         }
         return listed;
     }
 
 private:
-    // A run with what orders it: an empty address first, then by weights
-    // (`key` holds printable ASCII) or by the collation.
-    struct Slot
+    static constexpr std::uint32_t None = UINT32_MAX;
+
+    // A chain of equal entries, with what orders it: an empty address
+    // first, then by its key's weights, or where the collation puts it.
+    struct Run
     {
+        std::uint32_t latest;
         bool bNonEmpty;
         std::string_view key;
-        std::uint64_t hash;
-        Run run;
     };
 
-    void Append(Run& run, size_t index)
+    struct TableSlot
     {
-        const auto at = static_cast<std::uint32_t>(index);
-        if (run.tail == Run::End)
-            run.head = at;
-        else
-            m_next[run.tail] = at;
-        run.tail = at;
-        ++run.size;
-    }
+        std::uint32_t latest = None;
+        std::uint32_t hash = 0; // high half of the hash, the lowest bit set for a run
 
-    // Puts an entry into a run at its place in book order.
-    void Insert(Run& run, size_t index)
-    {
-        const auto at = static_cast<std::uint32_t>(index);
-        if (run.tail == Run::End || run.tail < at)
-            return Append(run, index);
-        std::uint32_t* link = &run.head;
-        while (*link < at)
-            link = &m_next[*link];
-        m_next[at] = *link;
-        *link = at;
-        ++run.size;
-    }
-
-    // Joins two runs into `into`, keeping book order.
-    void Merge(Run& into, const Run& from)
-    {
-        for (std::uint32_t i = from.head; i != Run::End;) {
-            const std::uint32_t following = m_next[i];
-            m_next[i] = Run::End;
-            Insert(into, i);
-            i = following;
+        void Add(std::uint32_t index, std::vector<std::uint32_t>& next)
+        {
+            if (latest != None)
+                hash |= 1;
+            next[index] = latest;
+            latest = index;
         }
+    };
+
+    // Adds an entry to the chain ending at `latest`; returns the new end.
+    std::uint32_t Chain(std::uint32_t latest, std::uint32_t index)
+    {
+        m_next[index] = latest;
+        return index;
     }
 
-    std::uint64_t Hash(bool nonEmpty, std::string_view key) const
+    // The weighed key of an entry and whether its address is non-empty.
+    std::pair<bool, std::string_view> KeyOf(std::uint32_t index) const
     {
-        std::uint64_t hash = nonEmpty ? 0xcbf29ce484222325 : 0x84222325cbf29ce4;
-        for (const char c : key)
-            hash = (hash ^ m_collation.weight(c)) * 0x100000001b3;
-        return hash;
+        const auto widened = m_widenedKeys.find(index);
+        if (widened != m_widenedKeys.end())
+            return widened->second;
+        const std::string_view key = normalizedBytes(m_entries[index].pItem->strAddress);
+        return {!key.empty(), key};
     }
 
     bool SameWeights(std::string_view a, std::string_view b) const
@@ -487,80 +498,112 @@ private:
         });
     }
 
-    // The run of an address with these weights, made when there is none.
-    Slot& SlotFor(bool nonEmpty, std::string_view key)
+    // The slot of the chain of entries with this key, empty when there is none.
+    TableSlot& SlotFor(bool nonEmpty, std::string_view key, std::uint64_t hash)
     {
-        const std::uint64_t hash = Hash(nonEmpty, key);
+        if (!nonEmpty)
+            hash = ~hash;
+        const auto fragment = static_cast<std::uint32_t>(hash >> 32) & ~1u;
         size_t at = hash & (m_table.size() - 1);
-        for (; m_table[at] != 0; at = (at + 1) & (m_table.size() - 1)) {
-            Slot& slot = m_runs[m_table[at] - 1];
-            if (slot.hash == hash && slot.bNonEmpty == nonEmpty && SameWeights(slot.key, key))
+        for (;; at = (at + 1) & (m_table.size() - 1)) {
+            TableSlot& slot = m_table[at];
+            if (slot.latest == None) {
+                slot.hash = fragment;
                 return slot;
+            }
+            if ((slot.hash & ~1u) == fragment) {
+                const auto [slotNonEmpty, slotKey] = KeyOf(slot.latest);
+                if (slotNonEmpty == nonEmpty && SameWeights(slotKey, key))
+                    return slot;
+            }
         }
-        m_runs.push_back({nonEmpty, key, hash, {}});
-        m_table[at] = static_cast<std::uint32_t>(m_runs.size());
-        return m_runs.back();
     }
 
     // Groups the entries whose addresses are, or are level with, printable
     // ASCII by their weights; the rest go to `exact`.
-    void GroupByWeights(std::vector<size_t>& exact)
+    void GroupByWeights(std::vector<std::uint32_t>& exact)
     {
         size_t tableSize = 16;
         while (tableSize < 2 * m_entries.size())
             tableSize *= 2;
-        m_table.assign(tableSize, 0);
-        m_runs.reserve(m_entries.size());
+        m_table.resize(tableSize);
 
-        std::vector<std::pair<size_t, QString>> widened;
+        std::vector<std::uint32_t> widened;
         for (size_t i = 0; i < m_entries.size(); ++i) {
-            const std::string& bytes = m_entries[i].pItem->strAddress;
-            if (m_collation.weighsBytes(bytes)) {
-                const std::string_view key = normalizedBytes(bytes);
-                Append(SlotFor(!key.empty(), key).run, i);
+            const auto index = static_cast<std::uint32_t>(i);
+            const std::string_view key = normalizedBytes(m_entries[i].pItem->strAddress);
+            if (const std::optional<std::uint64_t> hash = m_collation.WeighedHash(key)) {
+                SlotFor(!key.empty(), key, *hash).Add(index, m_next);
             } else {
-                widened.emplace_back(i, entryAddress(m_entries[i]));
+                widened.push_back(index);
             }
         }
-        // Equals found character by character are checked with the collation
-        // against the run's first entry before they join it.
-        for (auto& [index, address] : widened) {
+        // Equals found character by character join a chain only when the
+        // collation finds them level with its latest entry.
+        for (const std::uint32_t index : widened) {
+            const QString address = entryAddress(m_entries[index]);
             std::optional<std::string> ascii = m_collation.AsciiEquivalent(address);
             if (!ascii) {
                 exact.push_back(index);
                 continue;
             }
-            const std::string& key = m_asciiKeys.emplace_back(std::move(*ascii));
-            Slot& slot = SlotFor(!address.isEmpty(), key);
-            if (slot.run.size == 0
-                || m_collation.compare(address, entryAddress(m_entries[slot.run.head])) == 0)
-                Insert(slot.run, index);
-            else
+            const std::string_view key = m_asciiKeys.emplace_back(std::move(*ascii));
+            TableSlot& slot = SlotFor(!address.isEmpty(), key, *m_collation.WeighedHash(key));
+            if (slot.latest == None
+                || m_collation.compare(address, entryAddress(m_entries[slot.latest])) == 0) {
+                m_widenedKeys.emplace(index, std::pair(!address.isEmpty(), key));
+                slot.Add(index, m_next);
+            } else {
                 exact.push_back(index);
+            }
         }
     }
 
-    void SortWeighedRuns()
+    std::vector<Run> SortedWeighedRuns() const
     {
-        std::erase_if(m_runs, [](const Slot& slot) { return slot.run.size < 2; });
-        std::sort(m_runs.begin(), m_runs.end(), [&](const Slot& a, const Slot& b) {
-            if (a.bNonEmpty != b.bNonEmpty)
-                return b.bNonEmpty;
-            return WeighsLess(a.key, b.key);
+        struct Ranked
+        {
+            std::uint64_t front; // the weights of the first eight characters
+            Run run;
+        };
+        std::vector<Ranked> ranked;
+        for (const TableSlot& slot : m_table) {
+            if (slot.hash & 1) {
+                const auto [nonEmpty, key] = KeyOf(slot.latest);
+                std::uint64_t front = 0;
+                for (size_t i = 0; i < 8; ++i)
+                    front = (front << 8) | (i < key.size() ? m_collation.weight(key[i]) : 0);
+                ranked.push_back({front, {slot.latest, nonEmpty, key}});
+            }
+        }
+        std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+            if (a.run.bNonEmpty != b.run.bNonEmpty)
+                return b.run.bNonEmpty;
+            if (a.front != b.front)
+                return a.front < b.front;
+            const auto rest = [](std::string_view key) {
+                return key.substr(std::min<size_t>(8, key.size()));
+            };
+            return WeighsLess(rest(a.run.key), rest(b.run.key));
         });
+        std::vector<Run> runs;
+        runs.reserve(ranked.size());
+        for (const Ranked& each : ranked)
+            runs.push_back(each.run);
+        return runs;
     }
 
-    int CompareWithRun(bool nonEmpty, const QString& address, const Slot& slot) const
+    int CompareWithRun(bool nonEmpty, const QString& address, const Run& run) const
     {
-        if (nonEmpty != slot.bNonEmpty)
+        if (nonEmpty != run.bNonEmpty)
             return nonEmpty ? 1 : -1;
-        return m_collation.compare(address, entryAddress(m_entries[slot.run.head]));
+        return m_collation.compare(address, entryAddress(m_entries[run.latest]));
     }
 
     // Sorts the entries in `exact` as the collation orders them, the way the
     // search always did, and puts each class of equal ones into the runs:
-    // into a run it is level with, else at its place when it has duplicates.
-    void AddExactClasses(const std::vector<size_t>& exact)
+    // into a run it is level with, else at its place.
+    void AddExactClasses(std::vector<Run>& runs, const std::vector<std::uint32_t>& exact)
     {
         if (exact.empty())
             return;
@@ -569,64 +612,69 @@ private:
             : ExactClasses<QCollatorSortKey>(exact, [&](const QString& a) { return m_collation.sortKey(a); });
         // Both lists are in collation order, so each class's place lies after
         // the one before it.
-        std::vector<Slot> merged;
-        merged.reserve(m_runs.size() + classes.size());
-        size_t weighed = 0;
-        for (const Run& run : classes) {
-            const QString address = entryAddress(m_entries[run.head]);
-            const bool nonEmpty = !address.isEmpty();
-            const auto place = std::partition_point(
-                m_runs.begin() + static_cast<std::ptrdiff_t>(weighed), m_runs.end(),
-                [&](const Slot& slot) { return CompareWithRun(nonEmpty, address, slot) > 0; });
-            for (; m_runs.begin() + static_cast<std::ptrdiff_t>(weighed) != place; ++weighed)
-                merged.push_back(m_runs[weighed]);
-            if (place != m_runs.end() && CompareWithRun(nonEmpty, address, *place) == 0)
-                Merge(m_runs[weighed].run, run);
-            else if (run.size >= 2)
-                merged.push_back({nonEmpty, {}, 0, run});
+        std::vector<Run> merged;
+        merged.reserve(runs.size() + classes.size());
+        auto weighed = runs.begin();
+        for (const Run& added : classes) {
+            const QString address = entryAddress(m_entries[added.latest]);
+            const auto place = std::partition_point(weighed, runs.end(), [&](const Run& run) {
+                return CompareWithRun(added.bNonEmpty, address, run) > 0;
+            });
+            merged.insert(merged.end(), weighed, place);
+            weighed = place;
+            if (place != runs.end() && CompareWithRun(added.bNonEmpty, address, *place) == 0) {
+                std::uint32_t last = added.latest;
+                while (m_next[last] != None)
+                    last = m_next[last];
+                m_next[last] = place->latest;
+                place->latest = added.latest;
+            } else {
+                merged.push_back(added);
+            }
         }
-        merged.insert(merged.end(), m_runs.begin() + static_cast<std::ptrdiff_t>(weighed), m_runs.end());
-        m_runs = std::move(merged);
+        merged.insert(merged.end(), weighed, runs.end());
+        runs = std::move(merged);
     }
 
     // The classes of equal entries among `indexes`, in collation order.
     template <typename Key, typename MakeKey>
-    std::vector<Run> ExactClasses(const std::vector<size_t>& indexes, MakeKey makeKey)
+    std::vector<Run> ExactClasses(const std::vector<std::uint32_t>& indexes, MakeKey makeKey)
     {
         struct Ranked
         {
             bool bNonEmpty;
             Key key;
-            size_t index;
+            std::uint32_t index;
         };
         std::vector<Ranked> ranked;
         ranked.reserve(indexes.size());
-        for (const size_t index : indexes) {
+        for (const std::uint32_t index : indexes) {
             const QString address = entryAddress(m_entries[index]);
             ranked.push_back({!address.isEmpty(), makeKey(address), index});
         }
         std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
             if (a.bNonEmpty != b.bNonEmpty)
                 return b.bNonEmpty;
-            const int order = a.key.compare(b.key);
-            return order < 0 || (order == 0 && a.index < b.index);
+            return a.key.compare(b.key) < 0;
         });
         std::vector<Run> classes;
         for (size_t i = 0; i < ranked.size(); ++i) {
-            if (i == 0 || ranked[i - 1].bNonEmpty != ranked[i].bNonEmpty
-                || ranked[i - 1].key.compare(ranked[i].key) != 0)
-                classes.emplace_back();
-            Append(classes.back(), ranked[i].index);
+            const bool joins = i > 0 && ranked[i - 1].bNonEmpty == ranked[i].bNonEmpty
+                && ranked[i - 1].key.compare(ranked[i].key) == 0;
+            if (joins)
+                classes.back().latest = Chain(classes.back().latest, ranked[i].index);
+            else
+                classes.push_back({Chain(None, ranked[i].index), ranked[i].bNonEmpty, {}});
         }
         return classes;
     }
 
     const std::vector<URLDUP_T>& m_entries;
     const AddressCollation& m_collation;
-    std::vector<std::uint32_t> m_next; // the entry after each in its run
-    std::vector<Slot> m_runs;
-    std::vector<std::uint32_t> m_table; // open addressing: index + 1 into m_runs, 0 for none
-    std::deque<std::string> m_asciiKeys; // keys of addresses widened to find their ASCII equals
+    std::vector<std::uint32_t> m_next; // the entry before each in its chain
+    std::vector<TableSlot> m_table; // open addressing on the weighed hash
+    std::deque<std::string> m_asciiKeys; // ASCII equals of widened addresses
+    std::unordered_map<std::uint32_t, std::pair<bool, std::string_view>> m_widenedKeys;
 };
 
 } // namespace

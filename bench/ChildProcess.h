@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -189,3 +190,23 @@ private:
     bool m_bEnded = false;
     bool m_bSucceeded = false;
 };
+
+// For the helper programs that are measured from outside: their own peak
+// resident set, printed last as "peak_kib N".
+inline void PrintPeak()
+{
+    std::printf("peak_kib %ld\n", StatusKiB("self", "VmHWM:"));
+}
+
+// The peak that a helper program printed into `outputFile`, in MiB; 0 when
+// it printed none.
+inline double PrintedPeakMiB(const std::string& outputFile)
+{
+    std::ifstream output(outputFile);
+    std::string word;
+    long kib = 0;
+    while (output >> word)
+        if (word == "peak_kib")
+            output >> kib;
+    return static_cast<double>(kib) / 1024.0;
+}

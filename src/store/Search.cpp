@@ -205,7 +205,7 @@ bool hasDefaultCasing(const QLocale& locale)
 constexpr std::array<std::string_view, 5> AddressPrefixes {"http://www.", "https://www.", "https://",
                                                            "http://", "www."};
 
-// NormalizedAddress on the bytes of an address of printable ASCII.
+// NormalizedAddress on the bytes of an address, for those of printable ASCII.
 std::string_view normalizedBytes(std::string_view address)
 {
     for (const std::string_view prefix : AddressPrefixes) {

@@ -10,6 +10,8 @@
 // time, the speed-up, both peaks and their ratio, and for reads the time of a
 // plain read of the file.
 
+#include "ChildProcess.h"
+#include "CrLfBuffers.h"
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
 #include "platform/DurableFile.h"
@@ -48,153 +50,6 @@ std::string filePath(const std::string& name)
     return g_dir->filePath(QString::fromStdString(name)).toStdString();
 }
 
-// Reads the file with CR LF turned into LF, the way a text-mode stream does,
-// through one reused buffer.
-class CrLfReadBuffer : public std::streambuf
-{
-public:
-    explicit CrLfReadBuffer(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDONLY))
-    { }
-    ~CrLfReadBuffer() override { ::close(m_fd); }
-
-protected:
-    int_type underflow() override
-    {
-        for (;;) {
-            const std::size_t start = m_heldCR ? 1 : 0;
-            m_buffer[0] = '\r';
-            const ssize_t got = ::read(m_fd, m_buffer + start, sizeof m_buffer - start);
-            m_heldCR = false;
-            if (got <= 0) {
-                if (start == 0)
-                    return traits_type::eof();
-                setg(m_buffer, m_buffer, m_buffer + 1);
-                return '\r';
-            }
-            std::size_t size = start + static_cast<std::size_t>(got);
-            m_heldCR = m_buffer[size - 1] == '\r';
-            size -= m_heldCR ? 1 : 0;
-            char* end = m_buffer;
-            for (std::size_t in = 0; in < size;) {
-                const void* cr = std::memchr(m_buffer + in, '\r', size - in);
-                const std::size_t stop
-                    = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - m_buffer) : size;
-                std::memmove(end, m_buffer + in, stop - in);
-                end += stop - in;
-                in = stop;
-                if (in < size) {
-                    const bool pair = in + 1 < size && m_buffer[in + 1] == '\n';
-                    *end++ = pair ? '\n' : '\r';
-                    in += pair ? 2 : 1;
-                }
-            }
-            if (end != m_buffer) {
-                setg(m_buffer, m_buffer, end);
-                return traits_type::to_int_type(m_buffer[0]);
-            }
-        }
-    }
-
-private:
-    int m_fd;
-    bool m_heldCR = false;
-    char m_buffer[1 << 16];
-};
-
-// Writes the file with every LF stored as CR LF, through one reused buffer.
-class CrLfWriteBuffer : public std::streambuf
-{
-public:
-    explicit CrLfWriteBuffer(const std::string& path)
-        : m_fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644))
-    {
-        setp(m_buffer, m_buffer + sizeof m_buffer);
-    }
-    ~CrLfWriteBuffer() override
-    {
-        sync();
-        ::close(m_fd);
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        sync();
-        if (!traits_type::eq_int_type(c, traits_type::eof()))
-            sputc(traits_type::to_char_type(c));
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override
-    {
-        m_out.clear();
-        std::string_view rest(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        while (!rest.empty()) {
-            const std::size_t lf = rest.find('\n');
-            m_out.append(rest.substr(0, lf));
-            if (lf == std::string_view::npos)
-                break;
-            m_out += "\r\n";
-            rest.remove_prefix(lf + 1);
-        }
-        setp(m_buffer, m_buffer + sizeof m_buffer);
-        return ::write(m_fd, m_out.data(), m_out.size()) == static_cast<ssize_t>(m_out.size()) ? 0 : -1;
-    }
-
-private:
-    int m_fd;
-    std::string m_out;
-    char m_buffer[1 << 16];
-};
-
-long statusKiB(const char* key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(std::strlen(key)));
-    return 0;
-}
-
-struct Measure
-{
-    double seconds = 0;
-    double peakMiB = 0;
-};
-
-// Runs `setUp` and then the measured `work` in a child process.
-template <class SetUp, class Work>
-bool inChild(SetUp setUp, Work work, Measure& measure)
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return false;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        auto state = setUp();
-        // Start the peak resident set afresh at the current size.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long baseKiB = statusKiB("VmRSS:");
-        const auto start = std::chrono::steady_clock::now();
-        work(state);
-        Measure result;
-        result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        result.peakMiB = static_cast<double>(statusKiB("VmHWM:") - baseKiB) / 1024.0;
-        const bool sent = ::write(pipeEnds[1], &result, sizeof result) == sizeof result;
-        ::_exit(sent ? 0 : 1); // the child's books go with it, unfreed
-    }
-    ::close(pipeEnds[1]);
-    const bool received = child > 0 && ::read(pipeEnds[0], &measure, sizeof measure) == sizeof measure;
-    ::close(pipeEnds[0]);
-    int status = 0;
-    if (child > 0)
-        ::waitpid(child, &status, 0);
-    return received && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 constexpr unsigned kSeed = 7;
 
 // The data file of a generated book, written once per size by a child, so
@@ -207,7 +62,7 @@ std::string bookFile(int items)
         return found->second;
     const std::string path = filePath("book" + std::to_string(items) + ".QVL");
     Measure unused;
-    inChild([] { return 0; },
+    InChild([] { return 0; },
             [&](int) {
                 std::unique_ptr<URLBOOK_T, BookDeleter> book(GenerateBook(items, kSeed));
                 WriteDataFile(QString::fromStdString(path), *book);
@@ -260,9 +115,9 @@ void BM_ReadDataFile(benchmark::State& state)
         Measure boost;
         Measure plain;
         const bool done
-            = inChild(
+            = InChild(
                   noSetUp, [&](int) { ReadDataFile(QString::fromStdString(path)).release(); }, ours)
-            && inChild(
+            && InChild(
                   noSetUp,
                   [&](int) {
                       CrLfReadBuffer buffer(path);
@@ -272,7 +127,7 @@ void BM_ReadDataFile(benchmark::State& state)
                       archive >> *book;
                   },
                   boost)
-            && inChild(
+            && InChild(
                   noSetUp,
                   [&](int) {
                       std::vector<char> buffer(1 << 18);
@@ -304,9 +159,9 @@ void BM_WriteDataFile(benchmark::State& state)
         Measure ours;
         Measure boost;
         const bool done
-            = inChild(
+            = InChild(
                   setUp, [&](URLBOOK_T* book) { WriteDataFile(QString::fromStdString(path), *book); }, ours)
-            && inChild(
+            && InChild(
                   setUp,
                   [&](URLBOOK_T* book) {
                       CrLfWriteBuffer buffer(path);

@@ -4,6 +4,7 @@
 // Qt's own JSON document. The shortcut export is measured writing new files
 // and updating files that exist, as a second export into the same folder does.
 
+#include "ImportInputs.h"
 #include "common/BookGenerator.h"
 #include "exchange/ChromeImport.h"
 #include "exchange/Export.h"
@@ -17,8 +18,6 @@
 #include <map>
 #include <memory>
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
 namespace {
 
@@ -44,68 +43,12 @@ const URLBOOK_T& BookOf(int items)
     return *book;
 }
 
-using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
-
-void WriteText(JsonWriter& json, const std::string& text)
-{
-    json.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-}
-
-void WriteChromeFolder(JsonWriter& json, const URLFOLDER_T& folder)
-{
-    json.StartObject();
-    json.Key("children");
-    json.StartArray();
-    for (const URLFOLDER_T* sub : folder.lstFolders)
-        WriteChromeFolder(json, *sub);
-    for (const URLITEM_T* item : folder.lstItems) {
-        json.StartObject();
-        json.Key("date_added");
-        json.String("13312345678901234");
-        json.Key("name");
-        WriteText(json, item->strTitle);
-        json.Key("type");
-        json.String("url");
-        json.Key("url");
-        WriteText(json, item->strAddress);
-        json.EndObject();
-    }
-    json.EndArray();
-    json.Key("name");
-    WriteText(json, folder.strName);
-    json.Key("type");
-    json.String("folder");
-    json.EndObject();
-}
-
-// The book as Chrome would keep it: its root folders in the bookmark bar.
+// The book as Chrome would keep it, written once per size.
 QString ChromeFileOf(int items)
 {
     const QString path = g_dir->filePath(QStringLiteral("Bookmarks-%1").arg(items));
-    if (QFile::exists(path))
-        return path;
-    URLFOLDER_T bar;
-    bar.strName = "Bookmarks bar";
-    bar.lstFolders = BookOf(items).lstFolders;
-    rapidjson::StringBuffer text;
-    JsonWriter json(text);
-    json.StartObject();
-    json.Key("roots");
-    json.StartObject();
-    json.Key("bookmark_bar");
-    WriteChromeFolder(json, bar);
-    for (const char* key : {"other", "synced"}) {
-        json.Key(key);
-        WriteChromeFolder(json, URLFOLDER_T {key, {}, {}});
-    }
-    json.EndObject();
-    json.Key("version");
-    json.Int(1);
-    json.EndObject();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)
-        || file.write(text.GetString(), static_cast<qint64>(text.GetSize())) < 0)
-        qFatal("cannot write %s", qPrintable(path));
+    if (!QFile::exists(path))
+        WriteChromeInput(BookOf(items), path);
     return path;
 }
 

@@ -4,11 +4,10 @@
 // the places query alone (rows fetched, no folders built). The ratio counters
 // say how far each reader stands above its floor.
 
+#include "ImportInputs.h"
 #include "common/BookGenerator.h"
-#include "exchange/Export.h"
 #include "exchange/FirefoxImport.h"
 #include "exchange/HtmlImport.h"
-#include "platform/CodePage.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,9 +16,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <functional>
 #include <map>
-#include <sqlite3.h>
 
 namespace {
 
@@ -31,56 +28,6 @@ struct Inputs
     QString places;
 };
 
-// The places database of `book`: folder rows below "1", bookmark rows with
-// their places, ids given in book order.
-void writePlaces(const QString& path, const URLBOOK_T& book)
-{
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR);"
-                 "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER,"
-                 " parent INTEGER, title LONGVARCHAR); BEGIN;",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* place = nullptr;
-    sqlite3_stmt* mark = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO moz_places VALUES (?, ?)", -1, &place, nullptr);
-    sqlite3_prepare_v2(db, "INSERT INTO moz_bookmarks VALUES (?, ?, ?, ?, ?)", -1, &mark, nullptr);
-    int nextId = 2;
-    auto addRow = [&](int type, int fk, int parent, const std::string& title) {
-        const int id = nextId++;
-        const QByteArray utf8 = FromAnsi(title).toUtf8();
-        sqlite3_bind_int(mark, 1, id);
-        sqlite3_bind_int(mark, 2, type);
-        fk ? sqlite3_bind_int(mark, 3, fk) : sqlite3_bind_null(mark, 3);
-        sqlite3_bind_int(mark, 4, parent);
-        sqlite3_bind_text(mark, 5, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        sqlite3_step(mark);
-        sqlite3_reset(mark);
-        return id;
-    };
-    std::function<void(const URLFOLDER_T*, int)> addFolder = [&](const URLFOLDER_T* folder, int parent) {
-        const int id = addRow(2, 0, parent, folder->strName);
-        for (const URLFOLDER_T* sub : folder->lstFolders)
-            addFolder(sub, id);
-        for (const URLITEM_T* item : folder->lstItems) {
-            const QByteArray url = FromAnsi(item->strAddress).toUtf8();
-            const int placeId = nextId;
-            sqlite3_bind_int(place, 1, placeId);
-            sqlite3_bind_text(place, 2, url.constData(), int(url.size()), SQLITE_TRANSIENT);
-            sqlite3_step(place);
-            sqlite3_reset(place);
-            addRow(1, placeId, id, item->strTitle);
-        }
-    };
-    for (const URLFOLDER_T* root : book.lstFolders)
-        addFolder(root, 1);
-    sqlite3_finalize(place);
-    sqlite3_finalize(mark);
-    sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-}
-
 const Inputs& inputsFor(int items)
 {
     static std::map<int, Inputs> inputs;
@@ -90,10 +37,8 @@ const Inputs& inputsFor(int items)
     URLBOOK_T* book = GenerateBook(items, 11);
     const QString folder = g_dir->filePath(QString::number(items));
     QDir().mkpath(folder);
-    WriteBookmarkHTML(folder, ExportFoldersOf(book->lstFolders));
-    Inputs made {folder + QStringLiteral("/Quarvel_Bookmarks.html"),
-                 folder + QStringLiteral("/places.sqlite")};
-    writePlaces(made.places, *book);
+    Inputs made {WriteHtmlInput(*book, folder), folder + QStringLiteral("/places.sqlite")};
+    WritePlacesInput(*book, made.places);
     FreeFolders(*book);
     delete book;
     return inputs.emplace(items, made).first->second;

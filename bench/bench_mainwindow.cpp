@@ -1,47 +1,28 @@
-// The main window with big books: the folder tree built and sorted, the start
-// up to a shown window, the refill of a long URL list, and deletes of many
-// rows. Boost's own text archive reading the same data file runs in the same
-// program as the peer. Only the window's long-standing interface is used, so
-// the same file also builds against older versions for comparison.
+// The main window with big books: the folder tree built and sorted, the
+// refill of a long URL list, and deletes of many rows. (The start of the
+// program is bench_start's.)
 
 #include "common/BookGenerator.h"
-#include "common/BoostBookSerialization.h"
 #include "mainwindow/MainFrm.h"
 #include "platform/Prompts.h"
 #include "store/DataFile.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
-#include <boost/archive/text_iarchive.hpp>
 #include <map>
 #include <memory>
-#include <sstream>
 
 namespace {
 
 constexpr int kBookItems = 1000000;
 
-// One generated book for the whole run, written once as the work folder's
-// data file.
+// One generated book for the whole run.
 struct BigBook
 {
-    QTemporaryDir home;
-    QString dataFile;
-    URLBOOK_T* book = nullptr;
+    URLBOOK_T* book = GenerateBook(kBookItems, 7);
 
-    BigBook()
-    {
-        book = GenerateBook(kBookItems, 7);
-        book->strPwdHash.clear(); // no password prompt at start
-        QDir(home.path()).mkpath(QStringLiteral("Halvory/Quarvel"));
-        dataFile = home.path() + QStringLiteral("/Halvory/Quarvel/Record.QVL");
-        WriteDataFile(dataFile, *book);
-    }
     ~BigBook()
     {
         FreeFolders(*book);
@@ -69,41 +50,6 @@ std::unique_ptr<TfrmMain> emptyWindow(const QTemporaryDir& home)
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     return std::make_unique<TfrmMain>();
 }
-
-void BM_BoostReadDataFile(benchmark::State& state)
-{
-    const QString path = bigBook().dataFile;
-    for (auto _ : state) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        std::istringstream stream(file.readAll().replace("\r\n", "\n").toStdString());
-        URLBOOK_T book;
-        {
-            boost::archive::text_iarchive archive(stream);
-            archive >> book;
-        }
-        state.PauseTiming();
-        FreeFolders(book);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_BoostReadDataFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_StartToShownWindow(benchmark::State& state)
-{
-    qputenv("XDG_DATA_HOME", bigBook().home.path().toUtf8());
-    for (auto _ : state) {
-        auto frm = std::make_unique<TfrmMain>();
-        frm->ShowAsCreated();
-        while (!frm->windowHandle() || !frm->windowHandle()->isExposed())
-            QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        frm.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_StartToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Books of the sizes asked for, made once each.
 URLBOOK_T* bookOf(int items)

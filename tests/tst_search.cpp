@@ -3,11 +3,14 @@
 #include "platform/CodePage.h"
 #include "store/Search.h"
 
+#include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -60,6 +63,89 @@ private:
 };
 
 const QStringList Locales {QStringLiteral("C"), QStringLiteral("en_US")};
+
+// Locales whose collations treat the tricky addresses below differently: the
+// plain C locale folds case alone; Turkish has a dotless i; Danish joins "aa"
+// into one letter, Hungarian "cs", Swedish equates "th" with thorn.
+const QStringList CollationLocales {"C",     "en_US", "de_DE", "tr_TR", "da_DK",
+                                    "hu_HU", "sv_SE", "fr_FR", "ja_JP"};
+
+// The search as it always ran: both texts widened and upper-cased whole.
+bool ReferenceContains(const std::string& stored, const QString& text)
+{
+    return FromAnsi(stored).toUpper().contains(text.toUpper());
+}
+
+// Pieces of texts whose upper case or collation is not that of their bytes.
+const QStringList TrickyPieces {"a",
+                                "S",
+                                "s",
+                                "i",
+                                "I",
+                                "f",
+                                "t",
+                                "k",
+                                "?",
+                                "-",
+                                QStringLiteral("ß"),
+                                QStringLiteral("ſ"),
+                                QStringLiteral("ı"),
+                                QStringLiteral("İ"),
+                                QStringLiteral("ﬁ"),
+                                QStringLiteral("ﬅ"),
+                                QStringLiteral("\u212A"),
+                                QStringLiteral("é"),
+                                QStringLiteral("e\u0301"),
+                                QStringLiteral("\u00AD"),
+                                QStringLiteral("ａ"),
+                                QStringLiteral("Ａ"),
+                                QStringLiteral("å"),
+                                QStringLiteral("日")};
+
+// The duplicate search as it always ran, kept as the reference: every entry
+// sorted by its normalised address, an empty one first, then by the locale's
+// collation with case ignored (in the plain C locale by the case-folded text),
+// ties in book order; then each run of equal neighbours listed whole.
+QStringList ReferenceDuplicates(const std::vector<URLDUP_T>& entries)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const bool plainC = QLocale().language() == QLocale::C;
+    std::vector<QString> addresses;
+    for (const URLDUP_T& entry : entries)
+        addresses.push_back(NormalizedAddress(FromAnsi(entry.pItem->strAddress)));
+    const auto order = [&](size_t a, size_t b) {
+        const QString& x = addresses[a];
+        const QString& y = addresses[b];
+        if (x.isEmpty() || y.isEmpty())
+            return int(y.isEmpty()) - int(x.isEmpty());
+        return plainC ? x.toCaseFolded().compare(y.toCaseFolded()) : collator.compare(x, y);
+    };
+    std::vector<size_t> sorted(entries.size());
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return order(a, b) < 0; });
+
+    QStringList labels;
+    bool currentListed = false;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        const bool equal = order(sorted[i - 1], sorted[i]) == 0;
+        if (equal && !currentListed)
+            labels << entries[sorted[i - 1]].strFolderPath;
+        if (equal)
+            labels << entries[sorted[i]].strFolderPath;
+        currentListed = equal;
+    }
+    return labels;
+}
+
+// "label|address" lines for the addresses, labelled by their position.
+QStringList Labelled(const QStringList& addresses)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < addresses.size(); ++i)
+        lines << QString::number(i) + QLatin1Char('|') + addresses[i];
+    return lines;
+}
 
 } // namespace
 
@@ -168,6 +254,131 @@ private slots:
         const DefaultLocale scoped(locale);
         const ItemPtr item = MakeItem(QStringLiteral("INFO"), {});
         QCOMPARE(TextSearch(QStringLiteral("info"), {}).Matches(*item), matches);
+    }
+
+    // The search reads ASCII texts from the stored bytes, ignoring ASCII case.
+    // That holds only while the list of characters whose upper case holds
+    // ASCII is whole, and no character upper-cases to nothing (which would
+    // join the ASCII around it): checked here against Qt over all of Unicode.
+    void upperCaseHoldingAsciiIsListedWhole()
+    {
+        QStringList missing;
+        QStringList extra;
+        for (char32_t code = 0x80; code <= 0x10ffff; ++code) {
+            if (code >= 0xd800 && code < 0xe000)
+                continue;
+            const QString upper = QStringView(QChar::fromUcs4(code)).toString().toUpper();
+            QVERIFY2(!upper.isEmpty(), qPrintable(QString::number(code, 16)));
+            const bool holdsAscii
+                = std::any_of(upper.begin(), upper.end(), [](QChar c) { return c.unicode() < 0x80; });
+            if (holdsAscii && !UpperCaseHoldsAscii(code))
+                missing << QString::number(code, 16);
+            if (!holdsAscii && UpperCaseHoldsAscii(code))
+                extra << QString::number(code, 16);
+        }
+        QCOMPARE(missing, QStringList());
+        QCOMPARE(extra, QStringList());
+    }
+
+    // Every search text against one stored text: the search must find what
+    // upper-casing both whole finds. Raw bytes that are no UTF-8 are read as
+    // "?" by the widening.
+    void textSearchAgreesWithUpperCasing_data()
+    {
+        QTest::addColumn<QByteArray>("stored"); // UTF-8 where it is text
+        const QList<QByteArray> texts {"Stra\xc3\x9f"
+                                       "e",
+                                       "\xc5\xbftop",
+                                       "\xc4\xb1nfo",
+                                       "\xef\xac\x81le",
+                                       "o\xef\xac\x83"
+                                       "ce",
+                                       "\xef\xac\x85",
+                                       "\xc7\xb0ump",
+                                       "\xe1\xba\x96",
+                                       "\xc5\x89",
+                                       "\xe2\x84\xaa"
+                                       "elvin",
+                                       "caf\xc3\xa9",
+                                       "\xc3\x80"
+                                       "BC",
+                                       "abc",
+                                       "ABC",
+                                       "a\xff"
+                                       "b",
+                                       "a\xc3",
+                                       "a\xed\xa0\x80"
+                                       "b",
+                                       "a\xc0\xaf"
+                                       "b",
+                                       "a\xf4\x90\x80\x80"
+                                       "b",
+                                       "x\xef\xbb\xbfy",
+                                       "\xe6\x97\xa5\xe6\x9c\xac abc",
+                                       "I\xcc\x87nfo",
+                                       ""};
+        for (const QByteArray& text : texts)
+            QTest::newRow(text.toPercentEncoding().constData()) << text;
+    }
+
+    void textSearchAgreesWithUpperCasing()
+    {
+        QFETCH(QByteArray, stored);
+        const DefaultLocale scoped(QStringLiteral("en_US"));
+        const QStringList searched {"ss",
+                                    "SS",
+                                    "strasse",
+                                    "s",
+                                    "stop",
+                                    "i",
+                                    "info",
+                                    "fi",
+                                    "ffi",
+                                    "st",
+                                    "k",
+                                    "kelvin",
+                                    "j",
+                                    "h",
+                                    "n",
+                                    "?",
+                                    "a?b",
+                                    "abc",
+                                    "x",
+                                    "xy",
+                                    "a",
+                                    QStringLiteral("ß"),
+                                    QStringLiteral("ﬁ"),
+                                    QStringLiteral("ı"),
+                                    QStringLiteral("é"),
+                                    QStringLiteral("日本")};
+        URLITEM_T item;
+        item.strTitle = stored.toStdString();
+        for (const QString& text : searched) {
+            QVERIFY2(TextSearch(text, {true, false, false}).Matches(item)
+                         == ReferenceContains(item.strTitle, text),
+                     qPrintable(text));
+        }
+    }
+
+    // Random texts of tricky pieces against random search texts of them.
+    void textSearchAgreesWithUpperCasingAtRandom()
+    {
+        const DefaultLocale scoped(QStringLiteral("en_US"));
+        QRandomGenerator random(7);
+        const auto pieces = [&](int count) {
+            QString text;
+            for (int i = 0; i < count; ++i)
+                text += TrickyPieces[random.bounded(int(TrickyPieces.size()))];
+            return text;
+        };
+        for (int round = 0; round < 3000; ++round) {
+            const QString text = pieces(1 + random.bounded(3));
+            URLITEM_T item;
+            item.strTitle = ToAnsi(pieces(random.bounded(12)));
+            QVERIFY2(TextSearch(text, {true, false, false}).Matches(item)
+                         == ReferenceContains(item.strTitle, text),
+                     qPrintable(text + QStringLiteral(" in ") + FromAnsi(item.strTitle)));
+        }
     }
 
     void normalizedAddress_data()
@@ -335,6 +546,98 @@ private slots:
                 hasTwin = hasTwin || (&other != &entry && CompareURLDup(&entry, &other) == 0);
             QCOMPARE(listedSet.count(&entry) == 1, hasTwin);
         }
+    }
+
+    // Addresses that are level in some collations though their bytes differ,
+    // or differ though their letters fold alike: the duplicate search lists
+    // exactly what it always did, in the same order.
+    void listDuplicatesAsBefore_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("addresses");
+        const QList<std::pair<const char*, QStringList>> groups {
+            {"accents",
+             {QStringLiteral("café.example"), "cafe.example", QStringLiteral("CAFÉ.example"),
+              QStringLiteral("https://www.café.example/"), QStringLiteral("cafè.example"), "CAFE.example"}},
+            {"sharp s",
+             {QStringLiteral("straße.example"), "strasse.example", "STRASSE.example",
+              QStringLiteral("www.straße.example"), QStringLiteral("STRAẞE.example")}},
+            {"full-width letters",
+             {QStringLiteral("ａｂｃ.example"), "abc.example", QStringLiteral("ＡＢＣ.example"),
+              "http://abc.example/", QStringLiteral("abc．example")}},
+            {"ignorables",
+             {QStringLiteral("ab\u00ADc.example"), QStringLiteral("a\u200Bbc.example"),
+              QStringLiteral("abc\u0001.example"), QStringLiteral("ab\u200Dc.example"),
+              QStringLiteral("\uFEFFabc.example"), "abc.example", QStringLiteral("a\u034Fbc.example"),
+              QStringLiteral("\u00AD"), QStringLiteral("\u200B"), "", "http://", "a\tbc.example"}},
+            {"dotless i",
+             {"info.example", "INFO.example", QStringLiteral("ınfo.example"), QStringLiteral("İnfo.example"),
+              QStringLiteral("I\u0307nfo.example"), "iNFO.example", QStringLiteral("İNFO.example")}},
+            {"combining marks",
+             {QStringLiteral("e\u0301.example"), QStringLiteral("é.example"),
+              QStringLiteral("E\u0301.example"), QStringLiteral("É.example"), "e.example",
+              QStringLiteral("e\u0301\u0301.example"), QStringLiteral("e\u0323\u0301.example"),
+              QStringLiteral("e\u0301\u0323.example")}},
+            {"ligatures and look-alikes",
+             {QStringLiteral("ﬁle.example"), "file.example", "FILE.example",
+              QStringLiteral("\u212Aey.example"), "key.example", QStringLiteral("ſt.example"), "st.example",
+              QStringLiteral("ﬅ.example"), QStringLiteral("a\u00A0b"), "a b", QStringLiteral("⑴.example"),
+              "(1).example", QStringLiteral("o\uFB03ce.example"), "office.example"}},
+            {"joined letters",
+             {"aa.example", QStringLiteral("å.example"), "AA.example", QStringLiteral("\u212B.example"),
+              QStringLiteral("A\u030A.example"), "ccs.example", "cscs.example", QStringLiteral("þ.example"),
+              "th.example", "v.example", "w.example", "ch.example", "c.example", "dzs.example"}},
+            {"other scripts",
+             {QStringLiteral("日本.example"), QStringLiteral("日本.EXAMPLE"), QStringLiteral("пример.рф"),
+              QStringLiteral("ПРИМЕР.рф"), QStringLiteral("example.com/путь"),
+              QStringLiteral("example.com/ПУТЬ"), QStringLiteral("example.com/\U0001F600"),
+              QStringLiteral("example.com/\U0001F600/")}},
+        };
+        QStringList everything;
+        for (const auto& [name, addresses] : groups)
+            everything += addresses;
+        for (const QString& locale : CollationLocales) {
+            for (const auto& [name, addresses] : groups)
+                QTest::addRow("%s: %s", qPrintable(locale), name) << locale << addresses;
+            // Together, so that runs found in different ways are ordered
+            // among each other.
+            QTest::addRow("%s: all together", qPrintable(locale)) << locale << everything + everything;
+        }
+    }
+
+    void listDuplicatesAsBefore()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, addresses);
+        const DefaultLocale scoped(locale);
+        const DupBook book(Labelled(addresses));
+        QCOMPARE(Labels(ListDuplicates(book.entries)), ReferenceDuplicates(book.entries));
+    }
+
+    // Random addresses of tricky pieces behind the five prefixes.
+    void listDuplicatesAsBeforeAtRandom_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const QString& locale : CollationLocales)
+            QTest::newRow(qPrintable(locale)) << locale;
+    }
+
+    void listDuplicatesAsBeforeAtRandom()
+    {
+        QFETCH(QString, locale);
+        const DefaultLocale scoped(locale);
+        const QStringList prefixes {"",     "http://", "https://", "http://www.", "https://www.",
+                                    "www.", "HTTP://"};
+        QRandomGenerator random(11);
+        QStringList addresses;
+        for (int i = 0; i < 1500; ++i) {
+            QString address = prefixes[random.bounded(int(prefixes.size()))];
+            for (int piece = random.bounded(4); piece > 0; --piece)
+                address += TrickyPieces[random.bounded(int(TrickyPieces.size()))];
+            addresses << address + QString(random.bounded(3), QLatin1Char('/'));
+        }
+        const DupBook book(Labelled(addresses));
+        QCOMPARE(Labels(ListDuplicates(book.entries)), ReferenceDuplicates(book.entries));
     }
 };
 

@@ -37,10 +37,18 @@ private:
     QLocale m_locale;
     bool m_bDefaultCasing; // the locale has no casing rules of its own
     bool m_bAsciiShortcut; // ASCII texts may skip the upper-casing
+    bool m_bUtf8; // the stored texts are UTF-8
     QString m_upperText;
+    std::string m_foldedText; // the upper-cased search text in ASCII lower case, when it is ASCII
     SearchFields m_fields;
     bool m_bAsciiText = false; // the upper-cased search text is ASCII
 };
+
+// Whether the upper case of a character other than ASCII holds an ASCII
+// character (U+00DF sharp s gives "SS", U+FB01 the ligature fi gives "FI"). A
+// text without such characters holds an ASCII search text after upper-casing
+// exactly where its own ASCII characters do, whatever the case.
+bool UpperCaseHoldsAscii(char32_t character);
 
 // One entry of a duplicate search: an item of the book and the path ("\A\B")
 // of the folder holding it. The item is not owned.

@@ -198,10 +198,10 @@ struct PricePair
         Measure ourRun;
         Measure peerRun;
         ::sync();
-        if (!inChild(setUp, ours, ourRun))
+        if (!InChild(setUp, ours, ourRun))
             return false;
         ::sync();
-        if (!inChild(setUp, peer, peerRun))
+        if (!InChild(setUp, peer, peerRun))
             return false;
         oursSeconds += ourRun.seconds;
         peerSeconds += peerRun.seconds;

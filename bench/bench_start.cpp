@@ -5,9 +5,10 @@
 // The program runs offscreen with a temporary home, data, settings and
 // runtime folder, so it finds the book as its work folder's data file. It is
 // watched from outside: once it has read the book and shown its window, it
-// starts answering later starts on its local socket, from its event loop. The
-// start counts as done when it has answered twice, one question after the
-// other (so its event loop has gone round after the window was shown); then
+// starts reading the requests of later starts on its local socket, from its
+// event loop, and ends each connection when it has. The start counts as done
+// when two requests, one after the other, have been read (so its event loop
+// has gone round after the window was shown); then
 // it is killed, so nothing is saved. Its peak resident set is read from /proc
 // just before. Each start and each Boost read is a fresh process; the file
 // itself is in the page cache for both.
@@ -21,8 +22,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
 #include <arpa/inet.h>
+#include <benchmark/benchmark.h>
 #include <map>
 #include <poll.h>
 #include <sys/socket.h>
@@ -82,41 +83,41 @@ QString freshRuntimeFolder()
     return path;
 }
 
-// Asks the running program for its path on its local socket, as a later
-// start does; true when it answered.
-bool askProgramPath(const std::string& socketPath)
+// Sends the running program a request it does nothing with, on its local
+// socket, as a later start would; true once its event loop has read it and
+// ended the connection.
+bool heardBack(const std::string& socketPath)
 {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address {};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
-    bool answered = false;
+    bool heard = false;
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-        const std::uint32_t question = htonl(SingleInstance::AskProgramPath);
-        std::uint32_t length = 0;
+        const std::uint32_t request = 0;
+        char byte = 0;
         pollfd readable {fd, POLLIN, 0};
-        answered = ::write(fd, &question, sizeof question) == sizeof question
-            && ::poll(&readable, 1, 60000) == 1 && ::read(fd, &length, sizeof length) == sizeof length
-            && ntohl(length) > 0;
+        heard = ::write(fd, &request, sizeof request) == sizeof request && ::poll(&readable, 1, 60000) == 1
+            && ::read(fd, &byte, 1) == 0;
     }
     ::close(fd);
-    return answered;
+    return heard;
 }
 
 // Starts the program on the home's book and watches it until it has shown
-// its window and answered twice; then kills it.
+// its window and its event loop has read two requests; then kills it.
 bool startProgram(const Home& home, Measure& measure)
 {
     const QString runtime = freshRuntimeFolder();
     const std::string socketPath = SingleInstance::ServerName(runtime).toStdString();
     const std::string log = (runtime + QStringLiteral(".log")).toStdString();
     RunningProgram program({QUARVEL_PROGRAM, {}, home.environment(runtime), "/dev/null", log});
-    int answers = 0;
-    while (answers < 2) {
+    int heard = 0;
+    while (heard < 2) {
         if (!program.Watch())
             return false; // it ended on its own: a message box would have shown in the log
-        if (QFile::exists(QString::fromStdString(socketPath)) && askProgramPath(socketPath))
-            ++answers;
+        if (QFile::exists(QString::fromStdString(socketPath)) && heardBack(socketPath))
+            ++heard;
         else
             ::usleep(1000);
     }

@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "CrLfBuffers.h"
+#include "ScratchDir.h"
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
 #include "store/DataFile.h"
@@ -28,8 +29,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QTemporaryDir* g_dir = nullptr;
 
 // Memory handed out from blocks of 4 MiB, freed only all together.
 class Arena
@@ -314,7 +313,7 @@ std::string bookFile(int items)
     auto found = files.find(items);
     if (found != files.end())
         return found->second;
-    const std::string path = g_dir->filePath(QStringLiteral("book%1.QVL").arg(items)).toStdString();
+    const std::string path = ScratchDir().filePath(QStringLiteral("book%1.QVL").arg(items)).toStdString();
     Measure unused;
     InChild([] { return 0; },
             [&](int) {
@@ -367,17 +366,3 @@ BENCHMARK(BM_ReadBook)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

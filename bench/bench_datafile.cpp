@@ -12,6 +12,7 @@
 
 #include "ChildProcess.h"
 #include "CrLfBuffers.h"
+#include "ScratchDir.h"
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
 #include "platform/DurableFile.h"
@@ -43,11 +44,9 @@
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
-
 std::string filePath(const std::string& name)
 {
-    return g_dir->filePath(QString::fromStdString(name)).toStdString();
+    return ScratchDir().filePath(QString::fromStdString(name)).toStdString();
 }
 
 constexpr unsigned kSeed = 7;
@@ -411,17 +410,3 @@ BENCHMARK(BM_BackupCopy)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

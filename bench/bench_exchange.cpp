@@ -5,6 +5,7 @@
 // and updating files that exist, as a second export into the same folder does.
 
 #include "ImportInputs.h"
+#include "ScratchDir.h"
 #include "common/BookGenerator.h"
 #include "exchange/ChromeImport.h"
 #include "exchange/Export.h"
@@ -20,8 +21,6 @@
 #include <rapidjson/document.h>
 
 namespace {
-
-QTemporaryDir* g_dir = nullptr;
 
 struct BookDeleter
 {
@@ -46,7 +45,7 @@ const URLBOOK_T& BookOf(int items)
 // The book as Chrome would keep it, written once per size.
 QString ChromeFileOf(int items)
 {
-    const QString path = g_dir->filePath(QStringLiteral("Bookmarks-%1").arg(items));
+    const QString path = ScratchDir().filePath(QStringLiteral("Bookmarks-%1").arg(items));
     if (!QFile::exists(path))
         WriteChromeInput(BookOf(items), path);
     return path;
@@ -105,7 +104,7 @@ void BM_ChromePeerQtJson(benchmark::State& state)
 QString FreshFolder()
 {
     static int count = 0;
-    const QString path = g_dir->filePath(QStringLiteral("out-%1").arg(++count));
+    const QString path = ScratchDir().filePath(QStringLiteral("out-%1").arg(++count));
     QDir().mkpath(path);
     return path;
 }
@@ -153,15 +152,3 @@ BENCHMARK(BM_ChromePeerQtJson)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillis
 BENCHMARK(BM_WriteBookmarkHTML)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteShortcutFiles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_UpdateShortcutFiles)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

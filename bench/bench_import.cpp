@@ -5,6 +5,7 @@
 // say how far each reader stands above its floor.
 
 #include "ImportInputs.h"
+#include "ScratchDir.h"
 #include "common/BookGenerator.h"
 #include "exchange/FirefoxImport.h"
 #include "exchange/HtmlImport.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
-
 struct Inputs
 {
     QString html;
@@ -35,7 +34,7 @@ const Inputs& inputsFor(int items)
     if (found != inputs.end())
         return found->second;
     URLBOOK_T* book = GenerateBook(items, 11);
-    const QString folder = g_dir->filePath(QString::number(items));
+    const QString folder = ScratchDir().filePath(QString::number(items));
     QDir().mkpath(folder);
     Inputs made {WriteHtmlInput(*book, folder), folder + QStringLiteral("/places.sqlite")};
     WritePlacesInput(*book, made.places);
@@ -112,13 +111,3 @@ BENCHMARK(BM_PlacesQueryOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_ReadPlacesDatabase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir dir;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,6 +14,7 @@
 
 #include "ChildProcess.h"
 #include "ImportInputs.h"
+#include "ScratchDir.h"
 #include "common/BookGenerator.h"
 
 #include <QDir>
@@ -25,8 +26,6 @@
 #include <map>
 
 namespace {
-
-QTemporaryDir* g_dir = nullptr;
 
 const char* const kBuku = "/usr/bin/buku";
 
@@ -68,7 +67,7 @@ const Inputs& inputsFor(int items)
     if (found != inputs.end())
         return found->second;
     Inputs made;
-    made.root = g_dir->filePath(QString::number(items));
+    made.root = ScratchDir().filePath(QString::number(items));
     made.chromeHome = made.root + QStringLiteral("/chrome-home");
     made.placesHome = made.root + QStringLiteral("/places-home");
     QDir().mkpath(made.chromeHome + QStringLiteral("/.config/google-chrome/Default"));
@@ -95,7 +94,7 @@ const Inputs& inputsFor(int items)
 std::string freshPath(const char* name)
 {
     static int count = 0;
-    return g_dir->filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(++count)).toStdString();
+    return ScratchDir().filePath(QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(++count)).toStdString();
 }
 
 bool runOurs(Kind kind, const Inputs& inputs, bool save, Measure& measure)
@@ -204,17 +203,3 @@ BENCHMARK(BM_ImportProcess)
     ->Iterations(1);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

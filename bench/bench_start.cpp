@@ -14,6 +14,7 @@
 // itself is in the page cache for both.
 
 #include "ChildProcess.h"
+#include "ScratchDir.h"
 #include "common/BookGenerator.h"
 #include "mainwindow/SingleInstance.h"
 #include "store/DataFile.h"
@@ -30,8 +31,6 @@
 #include <sys/un.h>
 
 namespace {
-
-QTemporaryDir* g_dir = nullptr;
 
 // A home for the program holding a book of `items` items (0: an empty book).
 struct Home
@@ -55,7 +54,7 @@ const Home& homeWith(int items)
     if (found != homes.end())
         return found->second;
     Home home;
-    home.root = g_dir->filePath(QStringLiteral("home-%1").arg(items));
+    home.root = ScratchDir().filePath(QStringLiteral("home-%1").arg(items));
     const QString work = home.root + QStringLiteral("/data/Halvory/Quarvel");
     QDir().mkpath(work);
     QDir().mkpath(home.root + QStringLiteral("/config"));
@@ -77,7 +76,7 @@ const Home& homeWith(int items)
 QString freshRuntimeFolder()
 {
     static int count = 0;
-    const QString path = g_dir->filePath(QStringLiteral("run-%1").arg(++count));
+    const QString path = ScratchDir().filePath(QStringLiteral("run-%1").arg(++count));
     QDir().mkpath(path);
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return path;
@@ -129,7 +128,7 @@ bool startProgram(const Home& home, Measure& measure)
 
 bool readWithBoost(const Home& home, Measure& measure)
 {
-    const std::string log = g_dir->filePath(QStringLiteral("boost.log")).toStdString();
+    const std::string log = ScratchDir().filePath(QStringLiteral("boost.log")).toStdString();
     RunningProgram program({BOOST_READ_PROGRAM, {home.dataFile.toStdString()}, {}, "/dev/null", log});
     if (!program.Finish())
         return false;
@@ -176,17 +175,3 @@ BENCHMARK(BM_StartProgram)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 1;
-    g_dir = &dir;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,6 +14,12 @@ Q_DECLARE_METATYPE(Lookup)
 
 namespace {
 
+// The list pictures looked up by their number, also one outside the list.
+QIcon ListImageAt(int index)
+{
+    return ImageLists::ListImage(ImageLists::ListPicture(index));
+}
+
 bool HasVisiblePixels(const QImage& image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -54,7 +60,7 @@ void TestImageLists::listPicturesAreDrawnAndDistinct_data()
     QTest::addColumn<int>("count");
     QTest::newRow("tool bar") << Lookup(ImageLists::ToolbarImage) << 12;
     QTest::newRow("folder tree") << Lookup(ImageLists::TreeImage) << 3;
-    QTest::newRow("lists") << Lookup(ImageLists::ListImage) << 2;
+    QTest::newRow("lists") << Lookup(ListImageAt) << 2;
 }
 
 void TestImageLists::listPicturesAreDrawnAndDistinct()
@@ -79,7 +85,7 @@ void TestImageLists::indexOutsideListHasNoPicture_data()
     QTest::newRow("tool bar -1") << Lookup(ImageLists::ToolbarImage) << -1;
     QTest::newRow("tool bar 12") << Lookup(ImageLists::ToolbarImage) << 12;
     QTest::newRow("folder tree 3") << Lookup(ImageLists::TreeImage) << 3;
-    QTest::newRow("lists 2") << Lookup(ImageLists::ListImage) << 2;
+    QTest::newRow("lists 2") << Lookup(ListImageAt) << 2;
 }
 
 void TestImageLists::indexOutsideListHasNoPicture()

@@ -119,8 +119,10 @@ void TestMainWindowViews::picturesFollowLevelAndRowKind()
     delete node;
 
     frm.m_tvFolder->setCurrentItem(root->child(1));
-    QVERIFY(samePicture(frm.m_lvURL->topLevelItem(0)->icon(0), ImageLists::ListImage(1)));
-    QVERIFY(samePicture(frm.m_lvURL->topLevelItem(1)->icon(0), ImageLists::ListImage(0)));
+    QVERIFY(samePicture(frm.m_lvURL->topLevelItem(0)->icon(0),
+                        ImageLists::ListImage(ImageLists::ListPicture::Folder)));
+    QVERIFY(samePicture(frm.m_lvURL->topLevelItem(1)->icon(0),
+                        ImageLists::ListImage(ImageLists::ListPicture::URLItem)));
 }
 
 void TestMainWindowViews::rememberedNodeIsSelected_data()

@@ -8,6 +8,8 @@
 #include <QProgressBar>
 #include <QWindow>
 
+#include <utility>
+
 using namespace support;
 
 namespace {
@@ -55,8 +57,10 @@ private slots:
         QVERIFY(progress.isVisible());
         QVERIFY(progress.windowHandle()->isExposed());
         QCOMPARE(watcher.painted.value(watcher.painted.size() - 1, -1), 20);
-        for (const int expected : {60, 100}) {
-            progress.StepBy(40);
+        const std::pair<ProgressStep, int> steps[]
+            = {{ProgressStep::ImportStart, 60}, {ProgressStep::ImportDone, 100}};
+        for (const auto& [step, expected] : steps) {
+            progress.StepBy(step);
             QCOMPARE(progress.m_pbHandle->value(), expected);
             QCOMPARE(watcher.painted.value(watcher.painted.size() - 1, -1), expected);
         }

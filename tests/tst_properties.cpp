@@ -183,14 +183,14 @@ private slots:
         Select(QStringLiteral("\\A"));
         SelectRows({"a1", "a2"});
         FocusOn(list());
-        unsigned char mode = 0;
+        URLEditMode mode = URLEditMode::New;
         const Shown shown = RunProperty([&](QDialog* dialog) {
             mode = qobject_cast<TfrmURL*>(dialog)->m_bEditMode;
             QVERIFY(frmURL == dialog);
             dialog->reject();
         });
         QCOMPARE(shown.type, QStringLiteral("frmURL"));
-        QCOMPARE(mode, (unsigned char)1);
+        QCOMPARE(mode, URLEditMode::Edit);
         QCOMPARE(a->lstItems.size(), size_t(2));
     }
 

@@ -115,7 +115,7 @@ private:
             m_frm->m_lvURL->topLevelItem(row)->setSelected(true);
     }
 
-    void OpenProperties() { TfrmURL::ShowURLDialog(m_frm.get(), 1); }
+    void OpenProperties() { TfrmURL::ShowURLDialog(m_frm.get(), URLEditMode::Edit); }
 
 private slots:
     void initTestCase()

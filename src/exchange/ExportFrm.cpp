@@ -151,10 +151,10 @@ void TfrmExport::RunExport(const QString& strDir, Writer write)
     setVisible(false);
     {
         ProgressWindow progress;
-        frmProgress->StepBy(20);
+        frmProgress->StepBy(ProgressStep::ExportStart);
         try {
             write(strDir, TreeFolders(frmMain->m_tvFolder));
-            frmProgress->StepBy(60);
+            frmProgress->StepBy(ProgressStep::ExportDone);
         } catch (const ExportError& error) {
             frmProgress->close();
             MessageDlg(QString::fromUtf8(error.what()), MsgKind::Error, MsgButtons::Ok, frmMain);

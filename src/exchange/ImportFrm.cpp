@@ -96,24 +96,12 @@ public:
     RunWindows(const RunWindows&) = delete;
     RunWindows& operator=(const RunWindows&) = delete;
 
-    void Step(int amount) { m_progress->StepBy(amount); }
+    void Step(ProgressStep step) { m_progress->StepBy(step); }
 
 private:
     QDialog* m_dialog;
     std::unique_ptr<TfrmProgress> m_progress;
 };
-
-// True when the book has no password or the user typed it.
-bool passwordAccepted(const URLBOOK_T& book)
-{
-    if (book.strPwdHash.empty())
-        return true;
-    TfrmEntry entry;
-    frmEntry = &entry;
-    const auto forget = qScopeGuard([] { frmEntry = nullptr; });
-    entry.m_strPwdHash = FromAnsi(book.strPwdHash);
-    return entry.exec() == QDialog::Accepted;
-}
 
 BookPtr readImportedBook(const QString& path)
 {
@@ -435,7 +423,7 @@ void TfrmImport::RunImport(const QString& rootName, const std::function<void(URL
     {
         RunWindows run(this);
         auto* root = new URLFOLDER_T;
-        run.Step(40);
+        run.Step(ProgressStep::ImportStart);
         {
             // The root is read while no one sees it; what was read joins the
             // book also when a failure ends the read.
@@ -445,7 +433,7 @@ void TfrmImport::RunImport(const QString& rootName, const std::function<void(URL
             });
             read(root);
         }
-        run.Step(40);
+        run.Step(ProgressStep::ImportDone);
     }
     frmMain->m_tvFolder->setCurrentItem(node);
 }
@@ -488,19 +476,19 @@ void TfrmImport::ImportDataFile()
     const QString rootName = RootNameOf(file);
     // The whole file is read and its password settled before anything changes.
     BookPtr book = readImportedBook(file);
-    if (!passwordAccepted(*book))
+    if (!BookPasswordAccepted(book->strPwdHash, this))
         return;
 
     QTreeWidgetItem* node = nullptr;
     {
         RunWindows run(this);
-        run.Step(40);
+        run.Step(ProgressStep::ImportStart);
         auto* root = new URLFOLDER_T;
         root->lstFolders = std::move(book->lstFolders);
         book->lstFolders.clear();
         node = AddRootFolder(rootName, root);
         frmMain->AddSubFolderNodes(node, root);
-        run.Step(40);
+        run.Step(ProgressStep::ImportDone);
     }
     frmMain->m_tvFolder->setCurrentItem(node);
 }

@@ -79,9 +79,9 @@ void TfrmProgress::ShowNow()
     PaintPending();
 }
 
-void TfrmProgress::StepBy(int amount)
+void TfrmProgress::StepBy(ProgressStep step)
 {
-    m_pbHandle->setValue(m_pbHandle->value() + amount);
+    m_pbHandle->setValue(m_pbHandle->value() + int(step));
     m_pbHandle->repaint();
     PaintPending();
 }

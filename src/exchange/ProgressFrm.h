@@ -5,6 +5,16 @@
 class QLabel;
 class QProgressBar;
 
+// How far a run moves the bar at each step from its start at 20: an import
+// before and after its read, an export before and after its write.
+enum class ProgressStep
+{
+    ImportStart = 40,
+    ImportDone = 40,
+    ExportStart = 20,
+    ExportDone = 60
+};
+
 // The small window that an import or export run shows while it works: a
 // caption line and a bar from 0 to 100 that starts at 20. Each run creates it
 // with no owner, steps it and deletes it at its end.
@@ -20,8 +30,8 @@ public:
     // screen and painted before it returns: a run processes no events of its
     // own while it works.
     void ShowNow();
-    // Advances the bar by `amount` and paints it at once.
-    void StepBy(int amount);
+    // Advances the bar by `step` and paints it at once.
+    void StepBy(ProgressStep step);
 
     QLabel* Label1;
     QProgressBar* m_pbHandle;

@@ -49,9 +49,9 @@ QIcon TreeImage(int index)
     return PictureOf(TreePictures, index);
 }
 
-QIcon ListImage(int index)
+QIcon ListImage(ListPicture picture)
 {
-    return PictureOf(ListPictures, index);
+    return PictureOf(ListPictures, int(picture));
 }
 
 QIcon AppIcon()

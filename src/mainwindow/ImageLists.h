@@ -5,9 +5,16 @@
 // The program's pictures, drawn into the binary so they show without an icon theme.
 namespace ImageLists {
 
+// The pictures of the URL list's rows.
+enum class ListPicture
+{
+    URLItem,
+    Folder
+};
+
 QIcon ToolbarImage(int index); // the tool bar's pictures 0-11
 QIcon TreeImage(int index); // 0 root folder, 1 folder, 2 selected folder
-QIcon ListImage(int index); // 0 URL item, 1 folder
+QIcon ListImage(ListPicture picture);
 QIcon AppIcon();
 
 } // namespace ImageLists

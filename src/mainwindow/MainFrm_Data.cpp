@@ -1,6 +1,5 @@
 #include "mainwindow/DropTarget.h"
 #include "mainwindow/MainFrm.h"
-#include "platform/CodePage.h"
 #include "platform/IniFile.h"
 #include "platform/Prompts.h"
 #include "store/Backup.h"
@@ -27,19 +26,6 @@ BookPtr readBook(const QString& path)
     }
 }
 
-// True when the book has no password or the user typed it.
-bool passwordAccepted(const URLBOOK_T& book)
-{
-    if (book.strPwdHash.empty())
-        return true;
-    TfrmEntry entry;
-    frmEntry = &entry;
-    entry.m_strPwdHash = FromAnsi(book.strPwdHash);
-    const bool accepted = entry.exec() == QDialog::Accepted;
-    frmEntry = nullptr;
-    return accepted;
-}
-
 } // namespace
 
 void TfrmMain::CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems) const
@@ -55,7 +41,7 @@ void TfrmMain::CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) co
 bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
 {
     BookPtr book = readBook(path);
-    if (!passwordAccepted(*book))
+    if (!BookPasswordAccepted(book->strPwdHash, this))
         return false;
     if (bSwitch) {
         CloseDataFile(m_strDataFile);

@@ -432,7 +432,7 @@ void TfrmMain::m_muiPropClick()
         const QList<QTreeWidgetItem*> rows = SelectedRows();
         const auto folderRows = std::count_if(rows.begin(), rows.end(), IsFolderRow);
         if (folderRows == 0)
-            TfrmURL::ShowURLDialog(this, 1);
+            TfrmURL::ShowURLDialog(this, URLEditMode::Edit);
         else if (folderRows == rows.size() && rows.size() < 2)
             ShowPropertyDialog(frmFolder, this);
         else

@@ -449,7 +449,7 @@ void InstallDropFilter(TfrmMain* main, QWidget* widget, MoveDropFilter::Place pl
 // The drag picture: one page, or a pile of pages for several rows.
 QPixmap DragPicture(qsizetype rows)
 {
-    const QPixmap page = ImageLists::ListImage(0).pixmap(16, 16);
+    const QPixmap page = ImageLists::ListImage(ImageLists::ListPicture::URLItem).pixmap(16, 16);
     if (rows < 2)
         return page;
     QPixmap pile(22, 22);

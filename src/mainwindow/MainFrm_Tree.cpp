@@ -48,8 +48,8 @@ void sortByCaption(QList<QTreeWidgetItem*>& items, const std::vector<QString>& c
 
 QIcon rowPicture(int rowType)
 {
-    static const QIcon urlPicture = ImageLists::ListImage(0);
-    static const QIcon folderPicture = ImageLists::ListImage(1);
+    static const QIcon urlPicture = ImageLists::ListImage(ImageLists::ListPicture::URLItem);
+    static const QIcon folderPicture = ImageLists::ListImage(ImageLists::ListPicture::Folder);
     return rowType == FolderRowType ? folderPicture : urlPicture;
 }
 

@@ -5,10 +5,10 @@
 // Whether a folder is selected is the dialog's own check, made on OK.
 void TfrmMain::m_muiNewURLClick()
 {
-    TfrmURL::ShowURLDialog(this, 0);
+    TfrmURL::ShowURLDialog(this, URLEditMode::New);
 }
 
 void TfrmMain::NewURLWithAddress(const char* text)
 {
-    TfrmURL::ShowURLDialog(this, 0, FromAnsi(text));
+    TfrmURL::ShowURLDialog(this, URLEditMode::New, FromAnsi(text));
 }

@@ -165,7 +165,7 @@ void TfrmURL::BuildControls()
     connect(m_btnGetTitle, &QPushButton::clicked, this, &TfrmURL::m_btnGetTitleClick);
 }
 
-void TfrmURL::ShowURLDialog(QWidget* owner, unsigned char editMode, const QString& address)
+void TfrmURL::ShowURLDialog(QWidget* owner, URLEditMode editMode, const QString& address)
 {
     auto dialog = std::make_unique<TfrmURL>(owner);
     frmURL = dialog.get();
@@ -185,7 +185,7 @@ void TfrmURL::showEvent(QShowEvent* event)
 
 void TfrmURL::FormShow()
 {
-    if (m_bEditMode == 1) {
+    if (m_bEditMode == URLEditMode::Edit) {
         const QList<QTreeWidgetItem*> rows = frmMain->SelectedRows();
         if (rows.size() != 1)
             ShowSeveralItems();
@@ -238,7 +238,7 @@ void TfrmURL::m_btnOKClick()
         keepOpen = true;
         return;
     }
-    if (m_bEditMode == 1)
+    if (m_bEditMode == URLEditMode::Edit)
         UpdateURLItem();
     else
         AddURLItem();
@@ -246,7 +246,7 @@ void TfrmURL::m_btnOKClick()
 
 bool TfrmURL::ChecksApply() const
 {
-    return m_bEditMode != 1 || frmMain->SelectedRows().size() == 1;
+    return m_bEditMode != URLEditMode::Edit || frmMain->SelectedRows().size() == 1;
 }
 
 bool TfrmURL::InputAccepted()
@@ -259,7 +259,7 @@ bool TfrmURL::InputAccepted()
 
     // Only the rows of the listed folder count, its sub-folders included.
     const QTreeWidget* list = frmMain->m_lvURL;
-    const QTreeWidgetItem* self = m_bEditMode == 1 ? frmMain->SelectedRow() : nullptr;
+    const QTreeWidgetItem* self = m_bEditMode == URLEditMode::Edit ? frmMain->SelectedRow() : nullptr;
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = list->topLevelItem(i);
         if (row != self && row->text(0) == title) {

@@ -10,6 +10,14 @@ class QPlainTextEdit;
 class QPushButton;
 class QTreeWidgetItem;
 
+// What the URL item dialog is opened for: a new item, or the properties of the
+// selected URL row or rows.
+enum class URLEditMode
+{
+    New,
+    Edit
+};
+
 // The URL item dialog: creates a URL item in the folder selected in the main
 // window's tree, or shows and edits the item (or items) selected in its URL
 // list. It changes the book and the list together; nothing reaches the data
@@ -25,10 +33,10 @@ public:
     explicit TfrmURL(QWidget* owner);
     ~TfrmURL() override;
 
-    // Creates the dialog owned by `owner` into frmURL in `editMode` (0 a new
-    // item, 1 the properties of the selected rows), puts `address` into the
-    // address box when one is given, shows it modally and deletes it.
-    static void ShowURLDialog(QWidget* owner, unsigned char editMode, const QString& address = {});
+    // Creates the dialog owned by `owner` into frmURL in `editMode`, puts
+    // `address` into the address box when one is given, shows it modally and
+    // deletes it.
+    static void ShowURLDialog(QWidget* owner, URLEditMode editMode, const QString& address = {});
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -40,9 +48,8 @@ public:
     QPushButton* m_btnCancel = nullptr;
     QPushButton* m_btnGetTitle = nullptr;
 
-    // 0 = new item, 1 = properties of the selected URL row or rows; set before
-    // the dialog is shown.
-    unsigned char m_bEditMode = 0;
+    // Set before the dialog is shown.
+    URLEditMode m_bEditMode = URLEditMode::New;
 
     void m_btnOKClick();
     void FormShow();

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -68,4 +69,15 @@ void TfrmEntry::m_btnOkClick()
         return;
     }
     accept();
+}
+
+bool BookPasswordAccepted(const std::string& pwdHash, QWidget* parent)
+{
+    if (pwdHash.empty())
+        return true;
+    TfrmEntry entry(parent);
+    frmEntry = &entry;
+    const auto forget = qScopeGuard([] { frmEntry = nullptr; });
+    entry.m_strPwdHash = FromAnsi(pwdHash);
+    return entry.exec() == QDialog::Accepted;
 }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <string>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -35,3 +37,8 @@ private:
 };
 
 extern TfrmEntry* frmEntry;
+
+// Asks for the password of the book whose digest text is `pwdHash` (as stored),
+// above `parent`, when the book has one. True when it has none or it was
+// entered right; false when the user gave up.
+bool BookPasswordAccepted(const std::string& pwdHash, QWidget* parent);

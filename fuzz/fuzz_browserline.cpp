@@ -1,3 +1,5 @@
+// Property fuzzing of browser definition lines: split, quote, join, split again.
+
 #include "store/BrowserLine.h"
 
 #include <cstdint>

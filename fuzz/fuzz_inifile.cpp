@@ -1,3 +1,5 @@
+// Property fuzzing of the settings file: what a write accepts reads back.
+
 #include "platform/IniFile.h"
 
 #include <QFile>

@@ -305,30 +305,11 @@ std::uint64_t readAs(Design design, const std::string& path, int items)
     return static_cast<std::uint64_t>(std::max(0L, StatusKiB("self", "VmRSS:") - before));
 }
 
-constexpr unsigned kSeed = 7;
-
-std::string bookFile(int items)
-{
-    static std::map<int, std::string> files;
-    auto found = files.find(items);
-    if (found != files.end())
-        return found->second;
-    const std::string path = ScratchDir().filePath(QStringLiteral("book%1.QVL").arg(items)).toStdString();
-    Measure unused;
-    InChild([] { return 0; },
-            [&](int) {
-                std::unique_ptr<URLBOOK_T, BookDeleter> book(GenerateBook(items, kSeed));
-                WriteDataFile(QString::fromStdString(path), *book);
-            },
-            unused);
-    return files[items] = path;
-}
-
 void BM_ReadBook(benchmark::State& state)
 {
     const auto design = static_cast<Design>(state.range(0));
     const int items = static_cast<int>(state.range(1));
-    const std::string path = bookFile(items);
+    const std::string path = ScratchBookFile(items);
     const auto noSetUp = [] {
         return 0;
     };

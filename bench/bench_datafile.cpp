@@ -49,27 +49,6 @@ std::string filePath(const std::string& name)
     return ScratchDir().filePath(QString::fromStdString(name)).toStdString();
 }
 
-constexpr unsigned kSeed = 7;
-
-// The data file of a generated book, written once per size by a child, so
-// this process never holds the book.
-std::string bookFile(int items)
-{
-    static std::map<int, std::string> files;
-    auto found = files.find(items);
-    if (found != files.end())
-        return found->second;
-    const std::string path = filePath("book" + std::to_string(items) + ".QVL");
-    Measure unused;
-    InChild([] { return 0; },
-            [&](int) {
-                std::unique_ptr<URLBOOK_T, BookDeleter> book(GenerateBook(items, kSeed));
-                WriteDataFile(QString::fromStdString(path), *book);
-            },
-            unused);
-    return files[items] = path;
-}
-
 struct Totals
 {
     Measure ours;
@@ -99,12 +78,12 @@ struct Totals
 
 URLBOOK_T* generate(int items)
 {
-    return GenerateBook(items, kSeed);
+    return GenerateBook(items, kBookSeed);
 }
 
 void BM_ReadDataFile(benchmark::State& state)
 {
-    const std::string path = bookFile(static_cast<int>(state.range(0)));
+    const std::string path = ScratchBookFile(static_cast<int>(state.range(0)));
     const auto noSetUp = [] {
         return 0;
     };
@@ -245,7 +224,7 @@ constexpr std::size_t kSaveChunk = std::size_t(1) << 20;
 // looking at the result). The formatting, the same on both sides, is left out.
 void BM_SaveBookBytes(benchmark::State& state)
 {
-    const std::string book = bookFile(static_cast<int>(state.range(0)));
+    const std::string book = ScratchBookFile(static_cast<int>(state.range(0)));
     const QString target = QString::fromStdString(filePath("saved.QVL"));
     const auto setUp = [&book] {
         return mappedFile(book);
@@ -349,7 +328,7 @@ void BM_SettingsWrites(benchmark::State& state)
 // backup truncated first).
 void BM_BackupCopy(benchmark::State& state)
 {
-    const QString data = QString::fromStdString(bookFile(static_cast<int>(state.range(0))));
+    const QString data = QString::fromStdString(ScratchBookFile(static_cast<int>(state.range(0))));
     const QString ini = QString::fromStdString(filePath("backup.ini"));
     const auto setUp = [&ini] {
         TIniFile(ini).WriteDate("IMPRINT", "LASTDATE", QDate::currentDate().addDays(-10));

@@ -1,7 +1,7 @@
 #include "ImportInputs.h"
 
-#include "exchange/Export.h"
-#include "platform/CodePage.h"
+#include "core/exchange/Export.h"
+#include "core/platform/CodePage.h"
 
 #include <QFile>
 

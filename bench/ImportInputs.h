@@ -3,7 +3,7 @@
 // The files the import benchmarks read, written from a book: a bookmark HTML
 // file, Chrome's bookmarks JSON and a Firefox places database.
 
-#include "store/BookModel.h"
+#include "core/store/BookModel.h"
 
 #include <QString>
 

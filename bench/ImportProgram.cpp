@@ -5,10 +5,10 @@
 // memory. Usage: bench_import_program html|chrome|places FILE [DATAFILE]
 
 #include "ChildProcess.h"
-#include "exchange/ChromeImport.h"
-#include "exchange/FirefoxImport.h"
-#include "exchange/HtmlImport.h"
-#include "store/DataFile.h"
+#include "core/exchange/ChromeImport.h"
+#include "core/exchange/FirefoxImport.h"
+#include "core/exchange/HtmlImport.h"
+#include "core/store/DataFile.h"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 #include "common/BookGenerator.h"
-#include "store/DataFile.h"
+#include "core/store/DataFile.h"
 
 #include <benchmark/benchmark.h>
 #include <map>

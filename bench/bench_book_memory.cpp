@@ -17,7 +17,7 @@
 #include "ScratchDir.h"
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
-#include "store/DataFile.h"
+#include "core/store/DataFile.h"
 
 #include <QTemporaryDir>
 

@@ -15,10 +15,10 @@
 #include "ScratchDir.h"
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
-#include "platform/DurableFile.h"
-#include "platform/IniFile.h"
-#include "store/Backup.h"
-#include "store/DataFile.h"
+#include "core/platform/DurableFile.h"
+#include "core/platform/IniFile.h"
+#include "core/store/Backup.h"
+#include "core/store/DataFile.h"
 
 #include <QDate>
 #include <QFile>

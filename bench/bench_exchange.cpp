@@ -7,8 +7,8 @@
 #include "ImportInputs.h"
 #include "ScratchDir.h"
 #include "common/BookGenerator.h"
-#include "exchange/ChromeImport.h"
-#include "exchange/Export.h"
+#include "core/exchange/ChromeImport.h"
+#include "core/exchange/Export.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,8 +7,8 @@
 #include "ImportInputs.h"
 #include "ScratchDir.h"
 #include "common/BookGenerator.h"
-#include "exchange/FirefoxImport.h"
-#include "exchange/HtmlImport.h"
+#include "core/exchange/FirefoxImport.h"
+#include "core/exchange/HtmlImport.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 
 #include "ChildProcess.h"
 #include "common/BookGenerator.h"
-#include "mainwindow/MainFrm.h"
-#include "platform/CodePage.h"
-#include "store/Search.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "core/platform/CodePage.h"
+#include "core/store/Search.h"
 
 #include <QApplication>
 #include <QCollator>

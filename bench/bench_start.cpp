@@ -16,8 +16,8 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 #include "common/BookGenerator.h"
-#include "mainwindow/SingleInstance.h"
-#include "store/DataFile.h"
+#include "gui/app/SingleInstance.h"
+#include "core/store/DataFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Property fuzzing of browser definition lines: split, quote, join, split again.
 
-#include "store/BrowserLine.h"
+#include "core/store/BrowserLine.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "exchange/ChromeImport.h"
+#include "core/exchange/ChromeImport.h"
 
 #include <QByteArray>
 

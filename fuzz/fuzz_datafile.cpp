@@ -1,5 +1,5 @@
 #include "common/BookCompare.h"
-#include "store/DataFile.h"
+#include "core/store/DataFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "exchange/FirefoxImport.h"
+#include "core/exchange/FirefoxImport.h"
 
 #include <QFile>
 #include <QTemporaryDir>

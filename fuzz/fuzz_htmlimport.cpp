@@ -1,5 +1,5 @@
-#include "exchange/HtmlImport.h"
-#include "platform/Utf8Lines.h"
+#include "core/exchange/HtmlImport.h"
+#include "core/platform/Utf8Lines.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 // Property fuzzing of the settings file: what a write accepts reads back.
 
-#include "platform/IniFile.h"
+#include "core/platform/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "exchange/ExportDir.h"
-#include "exchange/Shortcut.h"
+#include "core/exchange/ExportDir.h"
+#include "core/exchange/Shortcut.h"
 
 #include <QFile>
 #include <QTemporaryDir>

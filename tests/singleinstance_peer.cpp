@@ -5,7 +5,7 @@
 // is closed. An argument sets how long the first start waits for a connected
 // peer's request, in milliseconds.
 
-#include "mainwindow/SingleInstance.h"
+#include "gui/app/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -4,9 +4,9 @@
 // argument "dialog" it opens the Switch dialog at once; with "dismiss" it
 // answers every message box with OK.
 
-#include "mainwindow/Application.h"
-#include "mainwindow/MainFrm.h"
-#include "mainwindow/SessionEnd.h"
+#include "gui/app/Application.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/app/SessionEnd.h"
 
 #include <QAction>
 #include <QDialog>

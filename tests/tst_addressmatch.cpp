@@ -1,4 +1,4 @@
-#include "mainwindow/AddressMatch.h"
+#include "core/store/AddressMatch.h"
 
 #include <QTest>
 

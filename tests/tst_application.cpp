@@ -1,8 +1,8 @@
 // The application object's default exception box: what an event handler lets
 // escape is shown as an error and the event loop goes on.
 
-#include "mainwindow/Application.h"
-#include "platform/Prompts.h"
+#include "gui/app/Application.h"
+#include "gui/platform/Prompts.h"
 
 #include <QEventLoop>
 #include <QKeyEvent>

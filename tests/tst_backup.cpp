@@ -1,7 +1,7 @@
 #include "common/DiskFaults.h"
-#include "platform/Clock.h"
-#include "platform/IniFile.h"
-#include "store/Backup.h"
+#include "core/platform/Clock.h"
+#include "core/platform/IniFile.h"
+#include "core/store/Backup.h"
 
 #include <QDir>
 #include <QFile>

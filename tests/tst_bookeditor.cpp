@@ -1,5 +1,5 @@
 // The book's editor: the shape each change leaves and the announcements it makes.
-#include "store/BookEditor.h"
+#include "core/store/BookEditor.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>

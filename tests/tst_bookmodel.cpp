@@ -1,4 +1,4 @@
-#include "store/BookModel.h"
+#include "core/store/BookModel.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The browser definition lines of the settings file: how a line splits into
 // fields, how the program writes one, and the section's line count.
 
-#include "platform/IniFile.h"
-#include "store/BrowserLine.h"
+#include "core/platform/IniFile.h"
+#include "core/store/BrowserLine.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -3,8 +3,8 @@
 // the main window. A small script stands in for the browser and records the
 // arguments of every start.
 
-#include "mainwindow/AddBrowserFrm.h"
-#include "mainwindow/CusBrowserFrm.h"
+#include "gui/dialogs/browser/AddBrowserFrm.h"
+#include "gui/dialogs/browser/CusBrowserFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Reading Chrome's bookmarks file into a folder: the tree it makes, the texts
 // it takes from JSON, and the files it refuses without changing the folder.
 
-#include "exchange/ChromeImport.h"
+#include "core/exchange/ChromeImport.h"
 #include "tst_exchange_support.h"
 
 #include <QTemporaryDir>

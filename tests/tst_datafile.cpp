@@ -1,7 +1,7 @@
 #include "common/BookCompare.h"
 #include "common/BookGenerator.h"
 #include "common/DiskFaults.h"
-#include "store/DataFile.h"
+#include "core/store/DataFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "common/BookCompare.h"
 #include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
-#include "store/DataFile.h"
+#include "core/store/DataFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

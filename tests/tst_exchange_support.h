@@ -3,8 +3,8 @@
 // Shared by the import and export tests: a compact text form of a folder's
 // contents, an owned scratch folder, and small file helpers.
 
-#include "platform/CodePage.h"
-#include "store/BookModel.h"
+#include "core/platform/CodePage.h"
+#include "core/store/BookModel.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,9 +2,9 @@
 // bytes of both formats, the names files and folders get, updates in place,
 // failures, and shortcut files read back by the favorites import.
 
-#include "exchange/Export.h"
-#include "exchange/HtmlImport.h"
-#include "exchange/IEImport.h"
+#include "core/exchange/Export.h"
+#include "core/exchange/HtmlImport.h"
+#include "core/exchange/IEImport.h"
 #include "tst_exchange_support.h"
 
 #include <QTemporaryDir>

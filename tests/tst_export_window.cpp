@@ -1,8 +1,8 @@
 // The Export dialog through the main window: its controls, the folder picker,
 // the check of OK, both runs with their progress window, and a failed run.
 
-#include "exchange/ExportFrm.h"
-#include "exchange/ProgressFrm.h"
+#include "gui/dialogs/exchange/ExportFrm.h"
+#include "gui/dialogs/exchange/ProgressFrm.h"
 #include "tst_exchange_support.h"
 #include "tst_mainwindow_support.h"
 #include "tst_progress_support.h"

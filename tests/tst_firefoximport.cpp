@@ -1,8 +1,8 @@
 // The Firefox places reader, the default places file of the first profile and
 // the look-up of running programs.
 
-#include "exchange/FirefoxImport.h"
-#include "platform/CodePage.h"
+#include "core/exchange/FirefoxImport.h"
+#include "core/platform/CodePage.h"
 
 #include <QCoreApplication>
 #include <QDir>

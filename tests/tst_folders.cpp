@@ -1,9 +1,9 @@
 // Folder creation, in-place rename and delete through the main window, the
 // folder look-ups of the tree, and the safety of search-result rows.
 
-#include "mainwindow/MainFrm.h"
-#include "platform/CodePage.h"
-#include "platform/Prompts.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "core/platform/CodePage.h"
+#include "gui/platform/Prompts.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

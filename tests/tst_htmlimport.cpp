@@ -1,9 +1,9 @@
 // The bookmark HTML reader: folders nest by their <DL> lists, texts have their
 // character references decoded, and the file is read as UTF-8 in pieces.
 
-#include "exchange/HtmlImport.h"
-#include "platform/CodePage.h"
-#include "platform/Utf8Lines.h"
+#include "core/exchange/HtmlImport.h"
+#include "core/platform/CodePage.h"
+#include "core/platform/Utf8Lines.h"
 
 #include <QFile>
 #include <QStringDecoder>

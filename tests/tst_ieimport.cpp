@@ -2,8 +2,8 @@
 // the shortcut files give, and walks that links or damaged entries could
 // derail.
 
-#include "exchange/IEImport.h"
-#include "exchange/Shortcut.h"
+#include "core/exchange/IEImport.h"
+#include "core/exchange/Shortcut.h"
 #include "tst_exchange_support.h"
 
 #include <QTemporaryDir>

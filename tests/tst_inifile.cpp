@@ -1,5 +1,5 @@
 #include "common/DiskFaults.h"
-#include "platform/IniFile.h"
+#include "core/platform/IniFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The main window's key handler, the View menu's switches, the Options items,
 // help and the About box, driven through the real window.
 
-#include "mainwindow/AboutFrm.h"
-#include "mainwindow/URLFrm.h"
+#include "gui/dialogs/about/AboutFrm.h"
+#include "gui/dialogs/url/URLFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // Start-up, settings and data files of the main window.
 
-#include "platform/Clock.h"
-#include "store/OpenFrm.h"
+#include "core/platform/Clock.h"
+#include "gui/dialogs/data/OpenFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The folder tree and the URL list of the main window.
 
-#include "mainwindow/ImageLists.h"
+#include "gui/mainwindow/ImageLists.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "store/Md5core.h"
+#include "core/store/Md5core.h"
 
 #include <QTest>
 

@@ -3,11 +3,11 @@
 // header, and the "Move to..." dialog. After every move the book's lists and
 // the tree must still describe the same folders.
 
-#include "mainwindow/ImageLists.h"
-#include "mainwindow/MainFrm.h"
-#include "mainwindow/MoveToFrm.h"
-#include "platform/CodePage.h"
-#include "platform/Prompts.h"
+#include "gui/mainwindow/ImageLists.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/dialogs/folder/MoveToFrm.h"
+#include "core/platform/CodePage.h"
+#include "gui/platform/Prompts.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

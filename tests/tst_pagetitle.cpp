@@ -1,6 +1,6 @@
-#include "mainwindow/PageTitle.h"
-#include "mainwindow/URLFrm.h"
-#include "platform/Prompts.h"
+#include "gui/dialogs/url/PageTitle.h"
+#include "gui/dialogs/url/URLFrm.h"
+#include "gui/platform/Prompts.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
-#include "platform/Prompts.h"
-#include "store/BookModel.h"
-#include "store/EntryFrm.h"
-#include "store/SetPwdFrm.h"
+#include "gui/platform/Prompts.h"
+#include "core/store/BookModel.h"
+#include "gui/dialogs/data/EntryFrm.h"
+#include "gui/dialogs/data/SetPwdFrm.h"
 
 #include <QApplication>
 #include <QLabel>

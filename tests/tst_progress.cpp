@@ -1,7 +1,7 @@
 // The progress window of the import and export runs: on the screen and
 // painted before a run works, and again at each step.
 
-#include "exchange/ProgressFrm.h"
+#include "gui/dialogs/exchange/ProgressFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QLabel>

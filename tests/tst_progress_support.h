@@ -2,7 +2,7 @@
 
 // Shared by the import and export window tests.
 
-#include "exchange/ProgressFrm.h"
+#include "gui/dialogs/exchange/ProgressFrm.h"
 
 #include <QApplication>
 #include <QPointer>

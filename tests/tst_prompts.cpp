@@ -1,7 +1,7 @@
 // The real message boxes and dialogs of the prompts facade: the window each
 // opens above, the folder picker's offer, and the focus after a box.
 
-#include "platform/Prompts.h"
+#include "gui/platform/Prompts.h"
 
 #include <QApplication>
 #include <QDialog>

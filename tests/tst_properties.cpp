@@ -1,12 +1,12 @@
 // The Property command and its folder and mixed-selection dialogs, driven
 // through the main window.
 
-#include "mainwindow/FolderFrm.h"
-#include "mainwindow/MainFrm.h"
-#include "mainwindow/MixFrm.h"
-#include "mainwindow/URLFrm.h"
-#include "platform/CodePage.h"
-#include "platform/Prompts.h"
+#include "gui/dialogs/folder/FolderFrm.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/dialogs/folder/MixFrm.h"
+#include "gui/dialogs/url/URLFrm.h"
+#include "core/platform/CodePage.h"
+#include "gui/platform/Prompts.h"
 #include "tst_mainwindow_support.h"
 
 #include <QApplication>

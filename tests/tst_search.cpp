@@ -1,7 +1,7 @@
 // Finding items by text and by duplicate addresses, without a window.
 
-#include "platform/CodePage.h"
-#include "store/Search.h"
+#include "core/platform/CodePage.h"
+#include "core/store/Search.h"
 
 #include <QCollator>
 #include <QLocale>

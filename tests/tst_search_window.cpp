@@ -2,9 +2,9 @@
 // panel's controls, the results rows, the status texts, the results popup and
 // the View toggles of both panels.
 
-#include "mainwindow/MainFrm.h"
-#include "platform/CodePage.h"
-#include "platform/Prompts.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "core/platform/CodePage.h"
+#include "gui/platform/Prompts.h"
 
 #include <QAction>
 #include <QCheckBox>

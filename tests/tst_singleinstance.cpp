@@ -3,7 +3,7 @@
 // Where nothing is expected to reach the first start, the test waits for the
 // whole exchange to end instead of taking a first look for the answer.
 
-#include "mainwindow/SingleInstance.h"
+#include "gui/app/SingleInstance.h"
 
 #include <QDir>
 #include <QEventLoop>

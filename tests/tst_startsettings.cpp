@@ -1,7 +1,7 @@
 // A start that ends before its window shows (the data file's password
 // refused, the data file unreadable) leaves the settings file as it found it.
 
-#include "platform/Clock.h"
+#include "core/platform/Clock.h"
 #include "tst_mainwindow_support.h"
 
 #include <QApplication>

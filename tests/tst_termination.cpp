@@ -3,7 +3,7 @@
 // itself), and the session manager's commit request, close the main window
 // the normal way, so the book is written as a close writes it.
 
-#include "mainwindow/SessionEnd.h"
+#include "gui/app/SessionEnd.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

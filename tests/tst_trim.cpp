@@ -2,10 +2,10 @@
 // itself, the search text, the URL dialog's three boxes, the browser dialog's
 // name and program, and the folder name's checks.
 
-#include "mainwindow/AddBrowserFrm.h"
-#include "mainwindow/FolderName.h"
-#include "mainwindow/URLFrm.h"
-#include "platform/Trim.h"
+#include "gui/dialogs/browser/AddBrowserFrm.h"
+#include "core/store/FolderName.h"
+#include "gui/dialogs/url/URLFrm.h"
+#include "core/platform/Trim.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 // The URL item dialog, driven through the main window.
 
-#include "mainwindow/URLFrm.h"
+#include "gui/dialogs/url/URLFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

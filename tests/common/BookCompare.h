@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/BookModel.h"
+#include "core/store/BookModel.h"
 
 #include <string>
 

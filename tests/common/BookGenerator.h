@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/BookModel.h"
+#include "core/store/BookModel.h"
 
 // A book of `items` URL items with lifelike texts: about one folder per 20
 // items, nested up to five levels; titles around 40 bytes, addresses of 60 to

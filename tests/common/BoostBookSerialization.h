@@ -3,7 +3,7 @@
 // The book's records declared to Boost.Serialization, so Boost's own text
 // archives can read and write the same books as an independent peer.
 
-#include "store/BookModel.h"
+#include "core/store/BookModel.h"
 
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/vector.hpp>

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/store/BookModel.h"
+
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+// The reader of a Firefox places database (places.sqlite) and the look-ups
+// around it: the default database of the user's first profile and whether a
+// program is running.
+
+// One row of the bookmark query. A database NULL arrives as the text "NULL".
+struct FFBOOKMARK_T
+{
+    QString strId;
+    QString strParent;
+    QString strType; // "1" a bookmark, "2" a folder
+    QString strTitle;
+    QString strUrl;
+};
+using FFBOOKMARK_LIST = std::vector<FFBOOKMARK_T>;
+
+// Raised when the database cannot be opened ("Can't open database!") or the
+// query fails ("SQL error: " and the library's text); what() is the text to
+// show.
+class PlacesError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Appends the bookmark and folder rows of the database `file` to `rows`, in
+// the query's order (parent, type, title, id). The profile is never touched:
+// the database is read from a private copy of the file (a link resolved) with
+// its write-ahead log and its rollback journal, so what a running or crashed
+// browser committed comes in, what it left unfinished does not, and no journal
+// or shared-memory file appears beside the original. On a PlacesError
+// the rows that arrived before the failure stay in `rows`.
+void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows);
+
+// Removes each row whose type, parent and title equal those of the row kept
+// before it: a run of equal rows shrinks to its first row.
+void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows);
+
+// Builds the folders of `rows` below `root`: the titled folders whose parent
+// is "1" at the top, then, for each folder, its titled sub-folders and its
+// titled items (no "place:" addresses), in row order. Rows not reached from a
+// built folder are left out. A folder id is expanded once and folders nest at
+// most kMaxPlacesDepth levels, so damaged parent links cannot loop.
+void AddPlacesFolders(const FFBOOKMARK_LIST& rows, URLFOLDER_T* root);
+inline constexpr int kMaxPlacesDepth = 256;
+
+// The whole read: rows, duplicates removed, folders built below `root`. The
+// rows that arrived are built also when reading failed; the PlacesError is
+// raised after that.
+void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows);
+
+// The places database of the first profile ("Profile0" in profiles.ini, its
+// "Path" taken relative to the ini file's folder), or an empty text when there
+// is none. profiles.ini is looked for in $XDG_CONFIG_HOME/mozilla/firefox
+// (default ~/.config), else in ~/.mozilla/firefox.
+QString DefaultPlacesFile();
+
+// True when a running process has the program name `exeName`, compared
+// ignoring letter case and a trailing ".exe", with each process's command
+// name and the file name of its executable. `procDir` is the process table.
+bool IsProcessRunning(const QString& exeName, const QString& procDir = QStringLiteral("/proc"));

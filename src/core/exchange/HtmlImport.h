@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/store/BookModel.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+// The reader of bookmark HTML files (the Netscape bookmark file format, as
+// browsers and the HTML export write it). It scans tags, not a document tree:
+// an <H3> tag names a folder, an <A> tag with an HREF is a URL item, and a
+// folder holds what stands between the <DL> after its <H3> and the matching
+// </DL>, as browsers read the format; indentation does not count. Tag and
+// attribute names may be in any letter case, and any number of tags may share
+// a line. A name or title is the text from the end of its tag to its closing
+// tag (or the line's end); it and the address have their character references
+// decoded. Items whose address begins with "place:" are skipped.
+//
+// Folders and items read are appended to `root`'s lists (and below), in file
+// order; texts are stored in the system code page.
+
+// Folders nest at most this deep below `root`. A folder deeper down is not
+// made: its contents come into the deepest folder, so only its name is lost.
+inline constexpr int kMaxHtmlFolderDepth = 256;
+
+// Throws std::runtime_error naming the file when it cannot be read or is not
+// valid UTF-8; nothing is added to `root` then.
+void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root);
+
+// The same from the bytes of such a file; the error says only that they are
+// not valid UTF-8.
+void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root);

@@ -1,0 +1,25 @@
+#include "core/platform/Clock.h"
+
+namespace {
+
+QDate& pinnedDate()
+{
+    static QDate date;
+    return date;
+}
+
+} // namespace
+
+namespace Clock {
+
+QDate Today()
+{
+    return pinnedDate().isValid() ? pinnedDate() : QDate::currentDate();
+}
+
+void SetToday(const QDate& date)
+{
+    pinnedDate() = date;
+}
+
+} // namespace Clock

@@ -1,0 +1,759 @@
+#include "core/store/Search.h"
+
+#include "core/platform/CodePage.h"
+
+#include <QCollator>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace {
+
+// ---- Bytes ----
+
+constexpr std::uint64_t EachByte = 0x0101010101010101;
+constexpr std::uint64_t HighBits = 0x8080808080808080;
+
+std::uint64_t loadWord(const char* bytes)
+{
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+bool hasZeroByte(std::uint64_t word)
+{
+    return ((word - EachByte) & ~word & HighBits) != 0;
+}
+
+unsigned char lowerAscii(unsigned char c)
+{
+    return static_cast<unsigned>(c - 'A') < 26 ? static_cast<unsigned char>(c | 0x20) : c;
+}
+
+bool isAscii(std::string_view text)
+{
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        if (loadWord(text.data() + i) & HighBits)
+            return false;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isPrintableAscii(unsigned char c)
+{
+    return c >= 0x20 && c < 0x7f;
+}
+
+bool isPrintableAscii(const QString& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
+}
+
+// For printable ASCII, a hash of its bytes with ASCII letters lower-cased;
+// none for any other bytes. Eight bytes at a time.
+std::optional<std::uint64_t> printableFoldedHash(std::string_view text)
+{
+    const auto below = [](std::uint64_t word, unsigned char bound) { // some byte < bound
+        return ((word - EachByte * bound) & ~word & HighBits) != 0;
+    };
+    const auto above = [](std::uint64_t word, unsigned char bound) { // some byte > bound
+        return (((word & ~HighBits) + EachByte * (127 - bound)) | word) & HighBits;
+    };
+    std::uint64_t hash = text.size() * 0x9e3779b97f4a7c15;
+    for (size_t at = 0; at < text.size(); at += 8) {
+        std::uint64_t word = 0x2020202020202020; // blanks after the end
+        std::memcpy(&word, text.data() + at, std::min<size_t>(8, text.size() - at));
+        if (below(word, 0x20) || above(word, 0x7e))
+            return std::nullopt;
+        const std::uint64_t atLeastA = word + EachByte * (0x80 - 'A');
+        const std::uint64_t beyondZ = word + EachByte * (0x7f - 'Z');
+        word |= ((atLeastA ^ beyondZ) & HighBits) >> 2;
+        hash = (hash ^ word) * 0xff51afd7ed558ccd;
+        hash ^= hash >> 29;
+    }
+    return hash;
+}
+
+// Whether the system code page reads printable ASCII as ASCII.
+bool codePageKeepsAscii()
+{
+    std::string printable;
+    for (char c = ' '; c < '\x7f'; ++c)
+        printable += c;
+    return FromAnsi(printable) == QLatin1String(printable.data(), static_cast<qsizetype>(printable.size()));
+}
+
+// ---- Text search ----
+
+// Sorted; tst_search holds it against Qt's upper case of every character.
+constexpr std::array<char32_t, 17> UpperCaseWithAscii {0x00DF, 0x0131, 0x0149, 0x017F, 0x01F0, 0x1E96,
+                                                       0x1E97, 0x1E98, 0x1E99, 0x1E9A, 0xFB00, 0xFB01,
+                                                       0xFB02, 0xFB03, 0xFB04, 0xFB05, 0xFB06};
+
+// The first byte from `from` on, before `end`, that is `folded` or, for a
+// lower-case letter, its capital.
+const char* findFolded(const char* from, const char* end, unsigned char folded)
+{
+    if (static_cast<unsigned>(folded - 'a') >= 26)
+        return static_cast<const char*>(std::memchr(from, folded, static_cast<size_t>(end - from)));
+    // A letter and its capital differ in bit 0x20 alone.
+    const std::uint64_t pattern = EachByte * folded;
+    while (end - from >= 8 && !hasZeroByte((loadWord(from) | EachByte * 0x20) ^ pattern))
+        from += 8;
+    for (; from < end; ++from) {
+        if ((static_cast<unsigned char>(*from) | 0x20) == folded)
+            return from;
+    }
+    return nullptr;
+}
+
+// Whether `text` contains `folded` (ASCII, lower case) with ASCII case ignored.
+bool containsFolded(std::string_view text, std::string_view folded)
+{
+    if (folded.empty())
+        return true;
+    if (text.size() < folded.size())
+        return false;
+    const char* end = text.data() + (text.size() - folded.size() + 1);
+    const auto sameFolded = [](char wanted, char c) {
+        return wanted == static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
+    };
+    for (const char* at = text.data(); (at = findFolded(at, end, static_cast<unsigned char>(folded[0])));
+         ++at) {
+        if (std::equal(folded.begin() + 1, folded.end(), at + 1, sameFolded))
+            return true;
+    }
+    return false;
+}
+
+// The code point of the well-formed UTF-8 sequence at text[at], which is not
+// ASCII, and its length; a length of 0 for anything else.
+std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
+{
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
+    if (length == 0 || at + length > text.size())
+        return {0, 0};
+    char32_t code = lead & (0x7f >> length);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xc0) != 0x80)
+            return {0, 0};
+        code = (code << 6) | (next & 0x3f);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || (code >= 0xd800 && code < 0xe000) || code > 0x10ffff)
+        return {0, 0};
+    return {code, length};
+}
+
+// Whether the ASCII characters of a UTF-8 text alone decide if it holds an
+// ASCII search text after upper-casing: the text is well-formed (a malformed
+// byte would be read as "?") and no character's capitals hold ASCII.
+bool asciiDecidesUtf8(std::string_view text)
+{
+    for (size_t at = 0; at < text.size();) {
+        if (at + 8 <= text.size() && !(loadWord(text.data() + at) & HighBits)) {
+            at += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
+        const auto [code, length] = decodeUtf8(text, at);
+        if (length == 0 || UpperCaseHoldsAscii(code))
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+// Whether the locale upper-cases as Unicode's default mapping does. Turkish
+// and Azerbaijani give the letter i a dotted capital, Lithuanian keeps dots
+// over i and j, Greek drops accents and Armenian splits a ligature otherwise.
+bool hasDefaultCasing(const QLocale& locale)
+{
+    switch (locale.language()) {
+    case QLocale::Turkish:
+    case QLocale::Azerbaijani:
+    case QLocale::Lithuanian:
+    case QLocale::Greek:
+    case QLocale::Armenian:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// ---- Duplicate search ----
+
+constexpr std::array<std::string_view, 5> AddressPrefixes {"http://www.", "https://www.", "https://",
+                                                           "http://", "www."};
+
+// NormalizedAddress on the bytes of an address, for those of printable ASCII.
+std::string_view normalizedBytes(std::string_view address)
+{
+    for (const std::string_view prefix : AddressPrefixes) {
+        if (address.starts_with(prefix)) {
+            address.remove_prefix(prefix.size());
+            break;
+        }
+    }
+    if (address.ends_with('/'))
+        address.remove_suffix(1);
+    return address;
+}
+
+QString entryAddress(const URLDUP_T& entry)
+{
+    return NormalizedAddress(FromAnsi(entry.pItem->strAddress));
+}
+
+// How the user's locale tells normalised addresses apart: the plain C locale
+// compares them case-folded, any other through its collator with case
+// ignored. Most addresses are printable ASCII, and most collations weigh each
+// such character on its own; the duplicate search then groups them by their
+// bytes without asking the collator about each.
+class AddressCollation
+{
+public:
+    explicit AddressCollation(const QLocale& locale)
+        : m_locale(locale)
+        , m_bPlainC(locale.language() == QLocale::C)
+        , m_bAsciiBytes(codePageKeepsAscii())
+    {
+        m_collator.setLocale(locale);
+        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+        m_bWeights = m_bPlainC ? WeighFolded() : WeighByCollator();
+    }
+
+    const QLocale& locale() const { return m_locale; }
+    bool plainC() const { return m_bPlainC; }
+
+    // Negative, zero or positive as a sorts before, level with or after b.
+    int compare(const QString& a, const QString& b) const
+    {
+        if (m_bPlainC)
+            return a.toCaseFolded().compare(b.toCaseFolded());
+        return m_collator.compare(a, b);
+    }
+
+    // What the old order sorted by, for addresses without weights.
+    QString foldedKey(const QString& address) const { return address.toCaseFolded(); }
+    QCollatorSortKey sortKey(const QString& address) const { return m_collator.sortKey(address); }
+
+    // Whether printable ASCII has weights: texts of it then compare as the
+    // sequences of their characters' weights do, a shorter one first.
+    bool hasWeights() const { return m_bWeights; }
+    unsigned char weight(char c) const { return m_weights[static_cast<unsigned char>(c) & 0x7f]; }
+
+    // For a key of printable ASCII bytes, read as such, a hash that is equal
+    // for keys of equal weights; none for other keys.
+    std::optional<std::uint64_t> WeighedHash(std::string_view key) const
+    {
+        if (!m_bWeights || !m_bAsciiBytes)
+            return std::nullopt;
+        return printableFoldedHash(key);
+    }
+
+    // A text of printable ASCII level with `address`, put together character
+    // by character from equals of its characters; none when a character has
+    // none.
+    std::optional<std::string> AsciiEquivalent(const QString& address) const
+    {
+        if (m_bPlainC) {
+            const QString folded = address.toCaseFolded();
+            if (!isPrintableAscii(folded))
+                return std::nullopt;
+            return folded.toStdString();
+        }
+        std::string ascii;
+        for (const char32_t code : address.normalized(QString::NormalizationForm_C).toUcs4()) {
+            if (code < 0x80 && isPrintableAscii(static_cast<unsigned char>(code))) {
+                ascii += static_cast<char>(code);
+                continue;
+            }
+            const std::optional<std::string>& equal = EquivalentOf(code);
+            if (!equal)
+                return std::nullopt;
+            ascii += *equal;
+        }
+        return ascii;
+    }
+
+private:
+    // Whether the collator ignores the whole text. (Its comparison puts any
+    // text after an empty one.)
+    bool ignores(const QString& text) const
+    {
+        return m_collator.sortKey(text).compare(m_collator.sortKey(QString())) == 0;
+    }
+
+    // Case-folded ASCII orders by its folded bytes.
+    bool WeighFolded()
+    {
+        for (int c = 0x20; c < 0x7f; ++c)
+            m_weights[c] = lowerAscii(static_cast<unsigned char>(c));
+        return true;
+    }
+
+    // Weighs printable ASCII by the collator, then checks that every text of
+    // one or two such characters compares as its weights do: that rules out
+    // the collations that join letters (Danish "aa", Czech "ch", Hungarian
+    // "cs") or equate letters that case folding keeps apart.
+    bool WeighByCollator()
+    {
+        const auto text = [](char c) {
+            return QString(QLatin1Char(c));
+        };
+        std::vector<char> characters;
+        for (char c = ' '; c < '\x7f'; ++c)
+            characters.push_back(c);
+        if (std::any_of(characters.begin(), characters.end(), [&](char c) { return ignores(text(c)); }))
+            return false;
+        std::stable_sort(characters.begin(), characters.end(),
+                         [&](char a, char b) { return compare(text(a), text(b)) < 0; });
+        unsigned char next = 0;
+        for (size_t i = 0; i < characters.size(); ++i) {
+            const char c = characters[i];
+            if (i == 0 || compare(text(characters[i - 1]), text(c)) != 0)
+                ++next;
+            else if (lowerAscii(static_cast<unsigned char>(characters[i - 1]))
+                     != lowerAscii(static_cast<unsigned char>(c)))
+                return false;
+            m_weights[static_cast<unsigned char>(c)] = next;
+        }
+
+        std::vector<std::pair<std::array<unsigned char, 2>, QString>> texts;
+        for (const char first : characters) {
+            texts.push_back({{weight(first), 0}, text(first)});
+            for (const char second : characters)
+                texts.push_back({{weight(first), weight(second)}, text(first) + text(second)});
+        }
+        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 1; i < texts.size(); ++i) {
+            const int order = compare(texts[i - 1].second, texts[i].second);
+            if (texts[i - 1].first == texts[i].first ? order != 0 : order >= 0)
+                return false;
+        }
+        m_shortTexts.reserve(texts.size());
+        for (auto& weighed : texts)
+            m_shortTexts.push_back(std::move(weighed.second));
+        return true;
+    }
+
+    // An ASCII text level with one character that is not printable ASCII: an
+    // empty one for a character the collator ignores, else one of one or two
+    // characters, or the character's compatibility form.
+    const std::optional<std::string>& EquivalentOf(char32_t code) const
+    {
+        const auto known = m_equivalents.find(code);
+        if (known != m_equivalents.end())
+            return known->second;
+        const QString character = QStringView(QChar::fromUcs4(code)).toString();
+        std::optional<std::string> equal;
+        if (ignores(character)) {
+            equal.emplace();
+        } else {
+            const auto at
+                = std::lower_bound(m_shortTexts.begin(), m_shortTexts.end(), character,
+                                   [&](const QString& a, const QString& b) { return compare(a, b) < 0; });
+            const QString compatible = character.normalized(QString::NormalizationForm_KD);
+            if (at != m_shortTexts.end() && compare(*at, character) == 0)
+                equal = at->toStdString();
+            else if (compatible.size() > 2 && isPrintableAscii(compatible)
+                     && compare(compatible, character) == 0)
+                equal = compatible.toStdString();
+        }
+        return m_equivalents.emplace(code, std::move(equal)).first->second;
+    }
+
+    QLocale m_locale;
+    bool m_bPlainC;
+    bool m_bAsciiBytes;
+    QCollator m_collator;
+    bool m_bWeights = false;
+    std::array<unsigned char, 128> m_weights {};
+    std::vector<QString> m_shortTexts; // printable ASCII of one or two characters, in collation order
+    mutable std::unordered_map<char32_t, std::optional<std::string>> m_equivalents;
+};
+
+// The collation of the default locale, which tests may change.
+const AddressCollation& addressCollation()
+{
+    static std::unique_ptr<AddressCollation> collation;
+    if (!collation || collation->locale() != QLocale())
+        collation = std::make_unique<AddressCollation>(QLocale());
+    return *collation;
+}
+
+// Every duplicate group of one search. Entries with equal keys are chained
+// through `next` from the latest one, which the hash table holds; a chain
+// holding more than one entry is a run. Runs are put in book order when
+// listed.
+class DuplicateGroups
+{
+public:
+    DuplicateGroups(const std::vector<URLDUP_T>& entries, const AddressCollation& collation)
+        : m_entries(entries)
+        , m_collation(collation)
+        , m_next(entries.size(), None)
+    { }
+
+    std::vector<const URLDUP_T*> List()
+    {
+        std::vector<std::uint32_t> exact;
+        if (m_collation.hasWeights())
+            GroupByWeights(exact);
+        else
+            for (size_t i = 0; i < m_entries.size(); ++i)
+                exact.push_back(static_cast<std::uint32_t>(i));
+        std::vector<Run> runs = SortedWeighedRuns();
+        AddExactClasses(runs, exact);
+
+        std::vector<const URLDUP_T*> listed;
+        std::vector<std::uint32_t> members;
+        for (const Run& run : runs) {
+            members.clear();
+            for (std::uint32_t i = run.latest; i != None; i = m_next[i])
+                members.push_back(i);
+            if (members.size() < 2)
+                continue;
+            std::sort(members.begin(), members.end());
+            for (const std::uint32_t i : members)
+                listed.push_back(&m_entries[i]);
+        }
+        return listed;
+    }
+
+private:
+    static constexpr std::uint32_t None = UINT32_MAX;
+
+    // A chain of equal entries, with what orders it: an empty address
+    // first, then by its key's weights, or where the collation puts it.
+    struct Run
+    {
+        std::uint32_t latest;
+        bool bNonEmpty;
+        std::string_view key;
+    };
+
+    struct TableSlot
+    {
+        std::uint32_t latest = None;
+        std::uint32_t hash = 0; // high half of the hash, the lowest bit set for a run
+
+        void Add(std::uint32_t index, std::vector<std::uint32_t>& next)
+        {
+            if (latest != None)
+                hash |= 1;
+            next[index] = latest;
+            latest = index;
+        }
+    };
+
+    // Adds an entry to the chain ending at `latest`; returns the new end.
+    std::uint32_t Chain(std::uint32_t latest, std::uint32_t index)
+    {
+        m_next[index] = latest;
+        return index;
+    }
+
+    // The weighed key of an entry and whether its address is non-empty.
+    std::pair<bool, std::string_view> KeyOf(std::uint32_t index) const
+    {
+        const auto widened = m_widenedKeys.find(index);
+        if (widened != m_widenedKeys.end())
+            return widened->second;
+        const std::string_view key = normalizedBytes(m_entries[index].pItem->strAddress);
+        return {!key.empty(), key};
+    }
+
+    bool SameWeights(std::string_view a, std::string_view b) const
+    {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+                   return m_collation.weight(x) == m_collation.weight(y);
+               });
+    }
+
+    bool WeighsLess(std::string_view a, std::string_view b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
+            return m_collation.weight(x) < m_collation.weight(y);
+        });
+    }
+
+    // The slot of the chain of entries with this key, empty when there is none.
+    TableSlot& SlotFor(bool nonEmpty, std::string_view key, std::uint64_t hash)
+    {
+        if (!nonEmpty)
+            hash = ~hash;
+        const auto fragment = static_cast<std::uint32_t>(hash >> 32) & ~1u;
+        size_t at = hash & (m_table.size() - 1);
+        for (;; at = (at + 1) & (m_table.size() - 1)) {
+            TableSlot& slot = m_table[at];
+            if (slot.latest == None) {
+                slot.hash = fragment;
+                return slot;
+            }
+            if ((slot.hash & ~1u) == fragment) {
+                const auto [slotNonEmpty, slotKey] = KeyOf(slot.latest);
+                if (slotNonEmpty == nonEmpty && SameWeights(slotKey, key))
+                    return slot;
+            }
+        }
+    }
+
+    // Groups the entries whose addresses are, or are level with, printable
+    // ASCII by their weights; the rest go to `exact`.
+    void GroupByWeights(std::vector<std::uint32_t>& exact)
+    {
+        size_t tableSize = 16;
+        while (tableSize < 2 * m_entries.size())
+            tableSize *= 2;
+        m_table.resize(tableSize);
+
+        std::vector<std::uint32_t> widened;
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            const auto index = static_cast<std::uint32_t>(i);
+            const std::string_view key = normalizedBytes(m_entries[i].pItem->strAddress);
+            if (const std::optional<std::uint64_t> hash = m_collation.WeighedHash(key)) {
+                SlotFor(!key.empty(), key, *hash).Add(index, m_next);
+            } else {
+                widened.push_back(index);
+            }
+        }
+        // Equals found character by character join a chain only when the
+        // collation finds them level with its latest entry.
+        for (const std::uint32_t index : widened) {
+            const QString address = entryAddress(m_entries[index]);
+            std::optional<std::string> ascii = m_collation.AsciiEquivalent(address);
+            if (!ascii) {
+                exact.push_back(index);
+                continue;
+            }
+            const std::string_view key = m_asciiKeys.emplace_back(std::move(*ascii));
+            TableSlot& slot = SlotFor(!address.isEmpty(), key, *m_collation.WeighedHash(key));
+            if (slot.latest == None
+                || m_collation.compare(address, entryAddress(m_entries[slot.latest])) == 0) {
+                m_widenedKeys.emplace(index, std::pair(!address.isEmpty(), key));
+                slot.Add(index, m_next);
+            } else {
+                exact.push_back(index);
+            }
+        }
+    }
+
+    std::vector<Run> SortedWeighedRuns() const
+    {
+        struct Ranked
+        {
+            std::uint64_t front; // the weights of the first eight characters
+            Run run;
+        };
+        std::vector<Ranked> ranked;
+        for (const TableSlot& slot : m_table) {
+            if (slot.hash & 1) {
+                const auto [nonEmpty, key] = KeyOf(slot.latest);
+                std::uint64_t front = 0;
+                for (size_t i = 0; i < 8; ++i)
+                    front = (front << 8) | (i < key.size() ? m_collation.weight(key[i]) : 0);
+                ranked.push_back({front, {slot.latest, nonEmpty, key}});
+            }
+        }
+        std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+            if (a.run.bNonEmpty != b.run.bNonEmpty)
+                return b.run.bNonEmpty;
+            if (a.front != b.front)
+                return a.front < b.front;
+            const auto rest = [](std::string_view key) {
+                return key.substr(std::min<size_t>(8, key.size()));
+            };
+            return WeighsLess(rest(a.run.key), rest(b.run.key));
+        });
+        std::vector<Run> runs;
+        runs.reserve(ranked.size());
+        for (const Ranked& each : ranked)
+            runs.push_back(each.run);
+        return runs;
+    }
+
+    int CompareWithRun(bool nonEmpty, const QString& address, const Run& run) const
+    {
+        if (nonEmpty != run.bNonEmpty)
+            return nonEmpty ? 1 : -1;
+        return m_collation.compare(address, entryAddress(m_entries[run.latest]));
+    }
+
+    // Sorts the entries in `exact` as the collation orders them, the way the
+    // search always did, and puts each class of equal ones into the runs:
+    // into a run it is level with, else at its place.
+    void AddExactClasses(std::vector<Run>& runs, const std::vector<std::uint32_t>& exact)
+    {
+        if (exact.empty())
+            return;
+        const std::vector<Run> classes = m_collation.plainC()
+            ? ExactClasses<QString>(exact, [&](const QString& a) { return m_collation.foldedKey(a); })
+            : ExactClasses<QCollatorSortKey>(exact, [&](const QString& a) { return m_collation.sortKey(a); });
+        // Both lists are in collation order, so each class's place lies after
+        // the one before it.
+        std::vector<Run> merged;
+        merged.reserve(runs.size() + classes.size());
+        auto weighed = runs.begin();
+        for (const Run& added : classes) {
+            const QString address = entryAddress(m_entries[added.latest]);
+            const auto place = std::partition_point(weighed, runs.end(), [&](const Run& run) {
+                return CompareWithRun(added.bNonEmpty, address, run) > 0;
+            });
+            merged.insert(merged.end(), weighed, place);
+            weighed = place;
+            if (place != runs.end() && CompareWithRun(added.bNonEmpty, address, *place) == 0) {
+                std::uint32_t last = added.latest;
+                while (m_next[last] != None)
+                    last = m_next[last];
+                m_next[last] = place->latest;
+                place->latest = added.latest;
+            } else {
+                merged.push_back(added);
+            }
+        }
+        merged.insert(merged.end(), weighed, runs.end());
+        runs = std::move(merged);
+    }
+
+    // The classes of equal entries among `indexes`, in collation order.
+    template <typename Key, typename MakeKey>
+    std::vector<Run> ExactClasses(const std::vector<std::uint32_t>& indexes, MakeKey makeKey)
+    {
+        struct Ranked
+        {
+            bool bNonEmpty;
+            Key key;
+            std::uint32_t index;
+        };
+        std::vector<Ranked> ranked;
+        ranked.reserve(indexes.size());
+        for (const std::uint32_t index : indexes) {
+            const QString address = entryAddress(m_entries[index]);
+            ranked.push_back({!address.isEmpty(), makeKey(address), index});
+        }
+        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+            if (a.bNonEmpty != b.bNonEmpty)
+                return b.bNonEmpty;
+            return a.key.compare(b.key) < 0;
+        });
+        std::vector<Run> classes;
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            const bool joins = i > 0 && ranked[i - 1].bNonEmpty == ranked[i].bNonEmpty
+                && ranked[i - 1].key.compare(ranked[i].key) == 0;
+            if (joins)
+                classes.back().latest = Chain(classes.back().latest, ranked[i].index);
+            else
+                classes.push_back({Chain(None, ranked[i].index), ranked[i].bNonEmpty, {}});
+        }
+        return classes;
+    }
+
+    const std::vector<URLDUP_T>& m_entries;
+    const AddressCollation& m_collation;
+    std::vector<std::uint32_t> m_next; // the entry before each in its chain
+    std::vector<TableSlot> m_table; // open addressing on the weighed hash
+    std::deque<std::string> m_asciiKeys; // ASCII equals of widened addresses
+    std::unordered_map<std::uint32_t, std::pair<bool, std::string_view>> m_widenedKeys;
+};
+
+} // namespace
+
+bool UpperCaseHoldsAscii(char32_t character)
+{
+    return std::binary_search(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(), character);
+}
+
+TextSearch::TextSearch(const QString& text, SearchFields fields)
+    : m_bDefaultCasing(hasDefaultCasing(m_locale))
+    , m_bAsciiShortcut(m_bDefaultCasing && codePageKeepsAscii())
+    , m_bUtf8(CodePage::System() == "UTF-8")
+    , m_upperText(ToUpper(text))
+    , m_fields(fields)
+{
+    const auto isAsciiChar = [](QChar c) {
+        return c.unicode() < 0x80;
+    };
+    m_bAsciiText = std::all_of(m_upperText.begin(), m_upperText.end(), isAsciiChar);
+    if (m_bAsciiText) {
+        for (const QChar c : m_upperText)
+            m_foldedText += static_cast<char>(lowerAscii(static_cast<unsigned char>(c.unicode())));
+    }
+}
+
+bool TextSearch::Matches(const URLITEM_T& item) const
+{
+    return (m_fields.bTitle && Contains(item.strTitle)) || (m_fields.bAddress && Contains(item.strAddress))
+        || (m_fields.bRemark && Contains(item.strRemark));
+}
+
+bool TextSearch::Contains(const std::string& ansiText) const
+{
+    // With the default casing the capitals of ASCII are ASCII, and only a few
+    // other characters have capitals holding ASCII. So the bytes decide,
+    // ignoring ASCII case, unless the text holds one of those characters or
+    // bytes of a code page that are not characters of their own.
+    if (m_bAsciiShortcut) {
+        if (!m_bAsciiText) {
+            if (isAscii(ansiText))
+                return false;
+        } else if (containsFolded(ansiText, m_foldedText)) {
+            if (m_bUtf8 || isAscii(ansiText))
+                return true;
+        } else if (m_bUtf8 ? asciiDecidesUtf8(ansiText) : isAscii(ansiText)) {
+            return false;
+        }
+    }
+    return ToUpper(FromAnsi(ansiText)).contains(m_upperText);
+}
+
+QString TextSearch::ToUpper(const QString& text) const
+{
+    // Qt's own mapping is Unicode's default one, and much faster than asking
+    // the locale each time.
+    return m_bDefaultCasing ? text.toUpper() : m_locale.toUpper(text);
+}
+
+QString NormalizedAddress(const QString& address)
+{
+    QStringView rest(address);
+    for (const std::string_view prefix : AddressPrefixes) {
+        if (rest.startsWith(QLatin1String(prefix.data(), static_cast<qsizetype>(prefix.size())))) {
+            rest = rest.mid(static_cast<qsizetype>(prefix.size()));
+            break;
+        }
+    }
+    if (rest.endsWith(QLatin1Char('/')))
+        rest.chop(1);
+    return rest.toString();
+}
+
+int CompareURLDup(const URLDUP_T* a, const URLDUP_T* b)
+{
+    return addressCollation().compare(entryAddress(*a), entryAddress(*b));
+}
+
+std::vector<const URLDUP_T*> ListDuplicates(const std::vector<URLDUP_T>& entries)
+{
+    return DuplicateGroups(entries, addressCollation()).List();
+}

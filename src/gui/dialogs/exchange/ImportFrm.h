@@ -1,0 +1,115 @@
+#pragma once
+
+#include "core/exchange/FirefoxImport.h"
+#include "core/store/BookModel.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidgetItem;
+
+// The Import dialog: the user picks one of five sources, the dialog proposes
+// default locations, checks the choice on OK and runs the import of that
+// source into a new root folder "From ..." of the current book.
+class TfrmImport : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmImport(QWidget* owner);
+    ~TfrmImport() override;
+
+    QLabel* Image2;
+    QRadioButton* m_rbIE;
+    QLabel* m_lblIE;
+    QLineEdit* m_edtIEFolder;
+    QPushButton* m_btnIESel;
+    QLabel* Image1;
+    QRadioButton* m_rbChrome;
+    QLabel* m_lblChrome;
+    QLineEdit* m_edtChromeFile;
+    QPushButton* m_btnChromeSel;
+    QLabel* m_imgFF;
+    QRadioButton* m_rbFF;
+    QLabel* m_lblFF;
+    QLineEdit* m_edtFFFile;
+    QPushButton* m_btnFFSel;
+    QLabel* Image4;
+    QRadioButton* m_rbCommon;
+    QLabel* m_lblCommon;
+    QLineEdit* m_edtCommonFile;
+    QPushButton* m_btnCommonSel;
+    QLabel* Image3;
+    QRadioButton* m_rbQVL;
+    QLabel* m_lblQVL;
+    QLineEdit* m_edtURLFile;
+    QPushButton* m_btnURLSel;
+    QPushButton* m_btnOK;
+    QPushButton* m_btnCancel;
+
+    void m_rbIEClick();
+    void m_rbChromeClick();
+    void m_rbFFClick();
+    void m_rbCommonClick();
+    void m_rbQVLClick();
+    void FormShow();
+    void m_btnIESelClick();
+    void m_btnChromeSelClick();
+    void m_btnFFSelClick();
+    void m_btnCommonSelClick();
+    void m_btnURLSelClick();
+    void m_btnOKClick();
+
+    void ImportIEFavorites();
+    void ImportChromeBookmarks();
+    void ImportFirefoxPlaces();
+    void ImportBookmarkHTML();
+    void ImportDataFile();
+
+    // True when a running process has the program name `strExeName`.
+    bool IsProcessRunning(const QString& strExeName) const;
+    // The process table IsProcessRunning reads; tests hand it a fake one.
+    QString m_strProcDir = QStringLiteral("/proc");
+
+    // "From " and the file name of `path` (its part after the last "/").
+    static QString RootNameOf(const QString& path);
+
+    // The rows of the latest places import; they stay until the next one.
+    const FFBOOKMARK_LIST& FFBookmarks() const { return m_lstFFBookmark; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    struct SourceRow
+    {
+        QRadioButton* radio;
+        QLabel* label;
+        QLineEdit* edit;
+        QPushButton* picker;
+    };
+
+    void BuildControls();
+    QLabel* AddSourceRow(const char* imageName, const char* iconPath, const SourceRow& row);
+    void TurnRowOn(const QRadioButton* radio);
+    QString Refusal() const;
+    void StartImport();
+    bool FirefoxRunning() const;
+    void PickFile(QLineEdit* edit, const QString& filter);
+    // One run of the common frame: a new root folder `rootName` with its node,
+    // `read` filling the folder, the nodes of what it read, the new root
+    // selected.
+    void RunImport(const QString& rootName, const std::function<void(URLFOLDER_T*)>& read);
+    static QTreeWidgetItem* AddRootFolder(const QString& rootName, URLFOLDER_T* folder);
+
+    FFBOOKMARK_LIST m_lstFFBookmark;
+    bool m_bShown = false;
+    QList<SourceRow> m_rows;
+};
+
+extern TfrmImport* frmImport;

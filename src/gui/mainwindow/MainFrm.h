@@ -1,0 +1,386 @@
+#pragma once
+
+#include "gui/views/ViewItems.h"
+#include "core/store/BookEditor.h"
+#include "core/store/BookModel.h"
+
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPointer>
+#include <QTreeWidget>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QMimeData;
+class QPushButton;
+class QSplitter;
+class QStatusBar;
+class QSystemTrayIcon;
+class QToolBar;
+class QToolButton;
+class CDropTarget;
+
+// A tree widget that reports a mouse press and release after it has handled
+// them, so the handler sees the selection each made (a press on a selected row
+// changes the selection only at the release).
+class TViewTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    using QTreeWidget::QTreeWidget;
+
+signals:
+    void mousePressed(Qt::MouseButton button, const QPoint& pos);
+    void mouseReleased(Qt::MouseButton button, const QPoint& pos);
+    // Raised in place of the view's own drag: the window decides what it carries.
+    void dragStarting();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// The program's one main window: it owns the current book for the whole run
+// and shows it in the folder tree and the URL list.
+class TfrmMain : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    // False when creation asked the program to end (no work folder, or the
+    // data file was refused or unreadable): the window must not be shown.
+    bool ShowMainForm() const { return m_bShowMainForm; }
+    // Shows the window in the state creation chose: normal, maximized,
+    // minimized, or only the tray icon.
+    void ShowAsCreated();
+
+    // ---- controls ----
+    QWidget* m_plTop = nullptr;
+    QMenuBar* m_tobMenu = nullptr;
+    QToolBar* m_tobButton = nullptr;
+    QSplitter* m_spl1 = nullptr;
+    QWidget* m_plFolder = nullptr;
+    QWidget* m_plFolderHead = nullptr;
+    QToolButton* m_spbClose1 = nullptr;
+    TViewTree* m_tvFolder = nullptr;
+    QWidget* m_plSearch = nullptr;
+    QToolButton* m_spbClose2 = nullptr;
+    QLineEdit* m_edtFind = nullptr;
+    QPushButton* m_btnSearch = nullptr;
+    QCheckBox* m_cbTitle = nullptr;
+    QCheckBox* m_cbAddress = nullptr;
+    QCheckBox* m_cbRemark = nullptr;
+    QSplitter* m_plRight = nullptr; // the URL list above, the results panel below
+    TViewTree* m_lvURL = nullptr;
+    QWidget* m_plFind = nullptr;
+    QToolButton* m_spbClose3 = nullptr;
+    TViewTree* m_lvFind = nullptr;
+    QStatusBar* m_ssbStatus = nullptr;
+    QLabel* m_lblStatus = nullptr; // the status bar's one text
+    QSystemTrayIcon* m_trayicon = nullptr;
+
+    QMenu* m_muiFile = nullptr;
+    QAction* m_muiOpen = nullptr;
+    QAction* m_muiImport = nullptr;
+    QAction* m_muiExport = nullptr;
+    QAction* m_muiSearch = nullptr;
+    QAction* m_muiExit = nullptr;
+    QMenu* m_muiEdit = nullptr;
+    QAction* m_muiNewURL = nullptr;
+    QAction* m_muiNewFolder = nullptr;
+    QAction* m_muiNewRoot = nullptr;
+    QAction* m_muiMoveto = nullptr;
+    QAction* m_muiDelete = nullptr;
+    QAction* m_muiProp = nullptr;
+    QMenu* m_muiView = nullptr;
+    QAction* m_muiToolbar = nullptr;
+    QAction* m_muiStatusbar = nullptr;
+    QAction* m_muiFolder = nullptr;
+    QAction* m_muiVSearch = nullptr;
+    QAction* m_muiResults = nullptr;
+    QMenu* m_muiOptions = nullptr;
+    QAction* m_muiTop = nullptr;
+    QAction* m_muiHide = nullptr;
+    QMenu* m_muiDefBrowser = nullptr;
+    QAction* m_muiFont = nullptr;
+    QAction* m_muiChangPwd = nullptr;
+    QAction* m_muiSearchDup = nullptr;
+    QMenu* m_muiHelp = nullptr;
+    QAction* m_muiContents = nullptr;
+    QAction* m_muiAbout = nullptr;
+
+    QAction* m_tbnNewURL = nullptr;
+    QAction* m_tbnNewFolder = nullptr;
+    QAction* m_tbnNewRoot = nullptr;
+    QAction* m_tbnImport = nullptr;
+    QAction* m_tbnExport = nullptr;
+    QAction* m_tbnFolder = nullptr;
+    QAction* m_tbnSearch = nullptr;
+    QAction* m_tbnMoveto = nullptr;
+    QAction* m_tbnDelete = nullptr;
+    QAction* m_tbnProp = nullptr;
+    QAction* m_tbnHelp = nullptr;
+
+    QMenu* m_pmuURL = nullptr;
+    QAction* m_pmuiOpen = nullptr;
+    QAction* m_pmuiCpAddr = nullptr;
+    QAction* m_pmuiNewURL = nullptr;
+    QAction* m_pmuiNewFolder = nullptr;
+    QAction* m_pmuiDelete = nullptr;
+    QAction* m_pmuiProp = nullptr;
+    QMenu* m_pmuFolder = nullptr;
+    QAction* m_pmuiCNewFolder = nullptr;
+    QAction* m_pmuiCNewRoot = nullptr;
+    QAction* m_pmuiCDelete = nullptr;
+    QAction* m_pmuiCProp = nullptr;
+    QMenu* m_pmuFind = nullptr;
+    QAction* m_pmuiFOpen = nullptr;
+    QAction* m_pmuiFDelete = nullptr;
+    QMenu* m_pmuTray = nullptr;
+    QAction* m_muiTrayOpen = nullptr;
+    QAction* MenuItem2 = nullptr;
+
+    // ---- data ----
+    // Makes every change to the book and owns its records; the views follow
+    // its announcements.
+    BookEditor m_editor;
+    URLBOOK_T& m_book = m_editor.Book();
+    QString m_strIniFile;
+    QString m_strDataFile;
+    QString m_strBrowserPath;
+    bool m_bLoaded = true;
+    CDropTarget* m_pDropTarget = nullptr;
+    int m_nMoveToIndex = 0;
+
+    // ---- creation, showing, work folder ----
+    void FormCreate();
+    void FormShow();
+    bool InitWorkPath();
+
+    // ---- the book model ----
+    URLBOOK_T* GetBook() { return &m_book; }
+    void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems) const;
+    void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) const;
+    // The folder of the node's parent: null for a root node.
+    URLFOLDER_T* ParentFolder(const QTreeWidgetItem* node) const;
+
+    // ---- data files ----
+    // Makes the data file at `path` current. False when its password was
+    // refused; throws DataFileError (its text ready to show) when the file
+    // cannot be read or, on a switch, the current book cannot be written.
+    bool LoadDataFile(const QString& path, bool bSwitch);
+    void CloseDataFile(const QString& path);
+    // The close handler: false when the book could not be written (the error
+    // has been shown) and the window must stay open.
+    bool FormClose();
+    void m_muiOpenClick();
+    bool BackupDataFile();
+    void m_muiChangPwdClick();
+
+    // ---- folder tree and URL list ----
+    void BuildFolderTree();
+    void AddSubFolderNodes(QTreeWidgetItem* node, URLFOLDER_T* folder);
+    void m_tvFolderChange(QTreeWidgetItem* node);
+    int CompareURLRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
+    void m_tvFolderAddition(QTreeWidgetItem* node);
+    void m_tvFolderCustomDraw();
+    void m_tvFolderMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void m_pmuFolderPopup();
+    void m_pmuURLPopup();
+    void m_lvURLMouseDown(Qt::MouseButton button, const QPoint& pos);
+
+    QTreeWidgetItem* SelectedNode() const; // the tree's selected node, or null
+    void SortFolderTree(); // every level of the tree, keeping selection and expansion
+    int AbsoluteIndex(QTreeWidgetItem* node) const; // -1 for null
+    QTreeWidgetItem* NodeByAbsoluteIndex(int index) const; // null when out of range
+    void FillURLList(); // refill for the selected node
+    QTreeWidgetItem* AddURLRow(URLITEM_T* item); // inserted at its sorted place
+    QTreeWidgetItem* AddFolderRow(URLFOLDER_T* folder); // inserted at its sorted place
+    QList<QTreeWidgetItem*> SelectedRows() const; // in list order
+    // Takes `node` out of the tree and deletes it with its subtree.
+    void DeleteNode(QTreeWidgetItem* node);
+    void ClearFolderTree();
+    QTreeWidgetItem* SelectedRow() const; // the first selected in list order, or null
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    void SetFolderCommandsEnabled(bool enabled);
+
+    // ---- folders (creation, rename, delete) ----
+    void m_muiNewFolderClick();
+    void m_muiNewRootClick();
+    void m_tvFolderEdited(QTreeWidgetItem* node, QString& s);
+    void m_muiDeleteClick();
+    QTreeWidgetItem* FindChildNode(QTreeWidgetItem* parent, const QString& name) const;
+    QTreeWidgetItem* FindNodeByPath(const QString& path) const;
+    void DeleteChildNode(QTreeWidgetItem* parent, const QString& name);
+    bool ChildNameExists(QTreeWidgetItem* parent, const QString& name) const;
+    bool SiblingNameExists(QTreeWidgetItem* node, const QString& name) const;
+    // The child of `parent` (a top-level node when null) that carries `folder`.
+    QTreeWidgetItem* ChildNodeOf(QTreeWidgetItem* parent, const URLFOLDER_T* folder) const;
+    // Whether `widget` is this window's focus widget, also while a dialog or a
+    // popup menu is active.
+    bool HasKeyboardFocus(const QWidget* widget) const;
+    void m_muiPropClick();
+
+    // ---- search results rows ----
+    // Appends a results row: the item's title and address, the path ("\A\B")
+    // of the folder holding it; the row keeps the item and that folder.
+    QTreeWidgetItem* AddResultRow(URLITEM_T* item, URLFOLDER_T* folder, const QString& folderPath);
+    // Deletes the selected results rows' items from the book, after asking.
+    void DeleteResultRows();
+
+    // ---- URL items ----
+    void m_muiNewURLClick();
+    void NewURLWithAddress(const char* text);
+
+    // ---- window, tray, exit ----
+    void m_muiTrayOpenClick();
+    void ApplicationEvents1Minimize();
+    void ApplicationEvents1Restore();
+    void m_muiExitClick();
+    void SetWindowTopmost(bool topmost);
+
+    // ---- moves: drag and drop inside the window, the move-to dialog ----
+    enum class DragState
+    {
+        Enter,
+        Move,
+        Leave
+    };
+    // Drag-over handlers answer whether a drop at `pos` (viewport coordinates)
+    // is accepted; `source` is the view whose selection is dragged.
+    bool m_tvFolderDragOver(QWidget* source, const QPoint& pos, DragState state);
+    void m_tvFolderDragDrop(QWidget* source, const QPoint& pos);
+    void m_lvURLStartDrag();
+    bool m_lvURLDragOver(QWidget* source, const QPoint& pos, DragState state);
+    void m_lvURLDragDrop(QWidget* source, const QPoint& pos);
+    bool m_plFolderHeadDragOver(QWidget* source, DragState state);
+    void m_plFolderHeadDragDrop(QWidget* source);
+    void MoveRowsToFolder(QTreeWidgetItem* target);
+    void m_muiMovetoClick();
+    // What a drag of `source`'s selection carries (the caller owns it); only
+    // this window takes it for a move.
+    QMimeData* MoveDragData(QWidget* source) const;
+
+    // ---- import and export ----
+    void m_muiImportClick();
+    void m_muiExportClick();
+
+    // ---- keys, view toggles, options, help and About ----
+    enum class LeftArea
+    {
+        Folders,
+        Search,
+        None
+    };
+    // Runs before the focused control gets the key, which it still does.
+    void FormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void m_muiSearchClick();
+    void m_tbnFolderClick();
+    void m_tbnSearchClick();
+    void m_muiFolderClick();
+    void m_spbClose1Click();
+    void m_spbClose2Click();
+    void m_muiToolbarClick();
+    void m_muiStatusbarClick();
+    void m_muiTopClick();
+    void m_muiHideClick();
+    void m_muiFontClick();
+    void m_muiContentsClick();
+    void m_muiAboutClick();
+    // Shows the folder panel, the search panel or neither, and sets the tool
+    // buttons and View items to match.
+    void ShowLeftArea(LeftArea area);
+
+    // ---- browsers: the Default Browser submenu, opening and copying items ----
+    QPointer<QAction> m_muiCheckIE; // the layout's first items of the submenu,
+    QPointer<QAction> m_muiCheckMF; // freed by the first BuildBrowserMenu
+    QAction* m_muiCusBrower = nullptr;
+    void BuildBrowserMenu();
+    void m_muiSelBrowserClick(QAction* item);
+    void m_muiCusBrowerClick();
+    void m_pmuiOpenClick();
+    void m_lvURLDblClick();
+    void m_pmuiCpAddrClick();
+    void m_muiCheckIEClick();
+    void m_muiCheckMFClick();
+    // Starts the default browser with `address` as its one argument.
+    void OpenInBrowser(const QString& address);
+    // The program that the first run registers as "Internet Explorer"; empty
+    // when there is none.
+    static QString InternetExplorerPath();
+    void WriteFirstRunBrowser();
+
+    // ---- search and duplicate search ----
+    void m_btnSearchClick();
+    void m_muiSearchDupClick();
+    void m_lvFindDblClick();
+    void m_lvFindMouseDown(Qt::MouseButton button, const QPoint& pos);
+    void m_pmuFindPopup();
+    void m_muiVSearchClick();
+    void m_muiResultsClick();
+    void m_spbClose3Click();
+    // "\A\B" for a node under B under the root A; empty for a root node.
+    QString GetParentPath(const QTreeWidgetItem* node) const;
+
+public slots:
+    void ActivateMainWindow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildPopups();
+    void BuildViews();
+    void ConnectCommands();
+    // Each concern connects its own commands.
+    void ConnectFolderCommands(); // the tree's in-place rename, the results list's Delete
+    void ConnectMoveCommands();
+    void ConnectExchangeCommands();
+    void ConnectKeysCommands();
+    void ConnectBrowserCommands();
+    void ConnectSearchCommands();
+    void ApplySettings();
+    void WriteExitSettings();
+    bool IsForm(const QWidget* window) const;
+    void ShowHiddenWindows();
+    void BringToFront(); // restored from minimized, raised and active
+    QTreeWidgetItem* InsertSortedRow(QTreeWidgetItem* row);
+    // Puts the list rows in the order a refill gives them, keeping the selection.
+    void SortURLList();
+    // New nodes for `folders` at `level`, sorted by caption when asked.
+    QList<QTreeWidgetItem*> MakeNodeLevel(const URLFOLDER_LIST& folders, int level, bool sorted) const;
+    // The nodes of `folders` with their whole subtrees, detached.
+    QList<QTreeWidgetItem*> MakeFolderNodes(const URLFOLDER_LIST& folders, int level, bool sorted) const;
+    static void DeleteNodes(const QList<QTreeWidgetItem*>& nodes); // detached nodes with their subtrees
+    void SetNodePictures(QTreeWidgetItem* node, int level) const;
+    void OnFolderNodesInserted(const QModelIndex& parent, int first, int last);
+    void OnFolderDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                             const QList<int>& roles);
+
+    bool m_bShowMainForm = true;
+    bool m_bWorkPathReady = false; // InitWorkPath succeeded: the settings file may be used
+    bool m_bBookOpen = false; // the views show a book that FormClose must write
+    // A caption changed since the list was sorted: rows keep their places
+    // then, so the list may be out of order.
+    bool m_bListOutOfOrder = false;
+    Qt::WindowStates m_startState = Qt::WindowNoState;
+    QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
+    QIcon m_icoRootNode;
+    QIcon m_icoFolderNode;
+};
+
+extern TfrmMain* frmMain;

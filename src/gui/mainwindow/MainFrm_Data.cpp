@@ -1,0 +1,137 @@
+#include "gui/mainwindow/DropTarget.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "core/platform/IniFile.h"
+#include "gui/platform/Prompts.h"
+#include "core/store/Backup.h"
+#include "core/store/DataFile.h"
+#include "gui/dialogs/data/EntryFrm.h"
+#include "gui/dialogs/data/OpenFrm.h"
+#include "gui/dialogs/data/SetPwdFrm.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QSystemTrayIcon>
+
+namespace {
+
+// The book of the data file at `path`; an empty book when no file is there.
+BookPtr readBook(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return BookPtr(new URLBOOK_T);
+    try {
+        return ReadDataFile(path);
+    } catch (const DataFileError& e) {
+        throw DataFileError(DataFileReadErrorText(path, e).toStdString());
+    }
+}
+
+} // namespace
+
+void TfrmMain::CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems) const
+{
+    ::CountFolderContents(folder, nFolders, nItems);
+}
+
+void TfrmMain::CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) const
+{
+    ::CollectURLItems(list, folder);
+}
+
+bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
+{
+    BookPtr book = readBook(path);
+    if (!BookPasswordAccepted(book->strPwdHash, this))
+        return false;
+    if (bSwitch) {
+        CloseDataFile(m_strDataFile);
+        m_strDataFile = path;
+    }
+
+    m_editor.ReplaceBook(*book);
+    m_bBookOpen = true;
+    BuildFolderTree();
+
+    const TIniFile ini(m_strIniFile);
+    if (ini.ReadBool(QStringLiteral("SETTINGS"), QStringLiteral("ISHIDE"), false)) {
+        m_muiHide->setChecked(true);
+        m_trayicon->setVisible(true);
+    }
+    if (ini.ReadBool(QStringLiteral("SETTINGS"), QStringLiteral("ISTOP"), false)) {
+        m_muiTop->setChecked(true);
+        SetWindowTopmost(true);
+    }
+
+    const int nodeIndex = ini.ReadInteger(QStringLiteral("FORM"), QStringLiteral("NODE"), -1);
+    if (m_tvFolder->topLevelItemCount() == 0) {
+        SetFolderCommandsEnabled(false);
+    } else {
+        QTreeWidgetItem* node = NodeByAbsoluteIndex(nodeIndex);
+        if (!node)
+            node = m_tvFolder->topLevelItem(0);
+        m_tvFolder->setCurrentItem(node);
+        m_tvFolder->scrollToItem(node);
+    }
+
+    m_tbnFolder->setChecked(true);
+    m_tbnSearch->setChecked(false);
+    // The tree's keys work at once, at start and after a switch.
+    if (m_tvFolder->isVisibleTo(this))
+        m_tvFolder->setFocus();
+    return true;
+}
+
+void TfrmMain::CloseDataFile(const QString& path)
+{
+    try {
+        WriteDataFile(path, m_book);
+    } catch (const DataFileError& e) {
+        throw DataFileError(DataFileWriteErrorText(path, e).toStdString());
+    }
+    m_bBookOpen = false;
+    ClearFolderTree();
+    m_lvURL->clear();
+    m_editor.Clear();
+}
+
+bool TfrmMain::FormClose()
+{
+    if (!m_bBookOpen)
+        return true;
+    try {
+        WriteDataFile(m_strDataFile, m_book);
+    } catch (const DataFileError& e) {
+        MessageDlg(DataFileWriteErrorText(m_strDataFile, e), MsgKind::Error, MsgButtons::Ok, this);
+        return false;
+    }
+    // The tree stays as it is for the selection saved at exit; rows pointing
+    // into the book go with it.
+    m_bBookOpen = false;
+    m_lvURL->clear();
+    m_editor.Clear();
+    RevokeDropTarget(m_lvURL, m_pDropTarget);
+    m_pDropTarget = nullptr;
+    return true;
+}
+
+void TfrmMain::m_muiOpenClick()
+{
+    TfrmOpen dialog(this);
+    frmOpen = &dialog;
+    dialog.exec();
+    frmOpen = nullptr;
+}
+
+bool TfrmMain::BackupDataFile()
+{
+    ::BackupDataFile(m_strIniFile, m_strDataFile, m_bLoaded);
+    return true;
+}
+
+void TfrmMain::m_muiChangPwdClick()
+{
+    TfrmSetPwd dialog(this, GetBook());
+    frmSetPwd = &dialog;
+    dialog.exec();
+    frmSetPwd = nullptr;
+}

@@ -1,0 +1,600 @@
+// Moving folders and URL items inside the book: drags from the folder tree and
+// the URL list dropped on a tree node, a folder row or the "Folders" header,
+// and the "Move to..." command.
+
+#include "gui/mainwindow/ImageLists.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/dialogs/folder/MoveToFrm.h"
+#include "gui/platform/Prompts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <memory>
+#include <variant>
+
+namespace {
+
+const QByteArray TreeSourceName = QByteArrayLiteral("tree");
+const QByteArray ListSourceName = QByteArrayLiteral("list");
+
+const QColor SkyBlue(166, 202, 240);
+
+QColor ButtonFace()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+void SetHeadColour(QWidget* head, const QColor& colour)
+{
+    QPalette palette = head->palette();
+    palette.setColor(head->backgroundRole(), colour);
+    head->setPalette(palette);
+}
+
+void ShowError(const QString& text)
+{
+    MessageDlg(text, MsgKind::Error);
+}
+
+QString NameExistsText(const QString& name)
+{
+    return QStringLiteral("The name '") + name + QStringLiteral("' has existed, can not move!");
+}
+
+// Whether `node` lies somewhere in the subtree below `ancestor`.
+bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor)
+{
+    for (const QTreeWidgetItem* parent = node ? node->parent() : nullptr; parent; parent = parent->parent()) {
+        if (parent == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The open nodes of a subtree: taking it out of the view forgets them. A
+// stack of its own, so any depth of folders is walked.
+QList<QTreeWidgetItem*> ExpandedNodes(QTreeWidgetItem* subtree)
+{
+    QList<QTreeWidgetItem*> expanded;
+    QList<QTreeWidgetItem*> pending {subtree};
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* node = pending.takeLast();
+        if (node->isExpanded())
+            expanded << node;
+        for (int i = 0; i < node->childCount(); ++i)
+            pending << node->child(i);
+    }
+    return expanded;
+}
+
+// Makes `node` with its subtree the last child of `parent` (the last root for
+// none). The tree's selection stays where it was and no selection change is
+// reported; the caller refills the list. Pictures follow the new level.
+void MoveNode(TfrmMain& main, QTreeWidgetItem* node, QTreeWidgetItem* parent)
+{
+    QTreeWidget* tree = main.m_tvFolder;
+    const QSignalBlocker blocker(tree);
+    QTreeWidgetItem* current = tree->currentItem();
+    const QList<QTreeWidgetItem*> expanded = ExpandedNodes(node);
+
+    if (QTreeWidgetItem* oldParent = node->parent())
+        oldParent->removeChild(node);
+    else
+        tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
+    if (parent) {
+        parent->addChild(node);
+        parent->setExpanded(true);
+    } else {
+        tree->addTopLevelItem(node);
+    }
+
+    for (QTreeWidgetItem* open : expanded)
+        open->setExpanded(true);
+    if (tree->currentItem() != current)
+        tree->setCurrentItem(current);
+}
+
+// The dragged rows' records, taken before anything moves: the rows themselves
+// go with the refill.
+using RowRecord = std::variant<URLFOLDER_T*, URLITEM_T*>;
+
+QList<RowRecord> SelectedRecords(const TfrmMain& main)
+{
+    QList<RowRecord> records;
+    for (const QTreeWidgetItem* row : main.SelectedRows()) {
+        if (URLFOLDER_T* folder = RowFolder(row))
+            records << folder;
+        else if (URLITEM_T* item = RowItem(row))
+            records << item;
+    }
+    return records;
+}
+
+// A folder row stands for a sub-folder of the listed folder; its node is found
+// by the folder it carries, so a book holding two sub-folders of one name
+// moves the node that belongs to the folder moved.
+QTreeWidgetItem* SubFolderNode(const TfrmMain& main, const URLFOLDER_T* folder)
+{
+    QTreeWidgetItem* listed = main.SelectedNode();
+    return listed ? main.ChildNodeOf(listed, folder) : nullptr;
+}
+
+// Why the folder of `node` cannot move under `target`, or an empty text.
+QString FolderMoveRefusal(const TfrmMain& main, QTreeWidgetItem* target, const QTreeWidgetItem* node)
+{
+    const QString name = node->text(0);
+    if (IsBelow(target, node))
+        return QStringLiteral("Can not move to this folder!");
+    if (target == node)
+        return QStringLiteral("Can not move '") + name + QStringLiteral("', ")
+            + QStringLiteral("same folder!");
+    if (main.ChildNameExists(target, name))
+        return NameExistsText(name);
+    return {};
+}
+
+// Moves the folder of `node` and the node under `target` (the top for none).
+void MoveFolderNode(TfrmMain& main, QTreeWidgetItem* node, QTreeWidgetItem* target)
+{
+    main.m_editor.MoveFolder(main.ParentFolder(node), NodeFolder(node), NodeFolder(target));
+    MoveNode(main, node, target);
+}
+
+// Items taken from the listed folder gather here and move in one step, in the
+// order they were met, before any folder move that follows them.
+class ItemMoves
+{
+public:
+    ItemMoves(TfrmMain& main, URLFOLDER_T* from, URLFOLDER_T* to)
+        : m_main(main)
+        , m_from(from)
+        , m_to(to)
+    { }
+    ~ItemMoves() { Flush(); }
+
+    void Add(URLITEM_T* item) { m_items.push_back(item); }
+    void Flush()
+    {
+        m_main.m_editor.MoveItems(m_from, m_items, m_to);
+        m_items.clear();
+    }
+
+private:
+    TfrmMain& m_main;
+    URLFOLDER_T* m_from;
+    URLFOLDER_T* m_to;
+    URLITEM_LIST m_items;
+};
+
+// A folder dragged from the tree onto another node.
+void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
+{
+    QTreeWidgetItem* node = main.SelectedNode();
+    const QString name = node->text(0);
+    if (main.ChildNameExists(target, name)) {
+        ShowError(NameExistsText(name));
+        return;
+    }
+    MoveFolderNode(main, node, target);
+    main.FillURLList();
+}
+
+// A folder dragged from the tree onto the header becomes a root folder.
+void MoveTreeFolderToTop(TfrmMain& main)
+{
+    QTreeWidgetItem* node = main.SelectedNode();
+    const QString name = node->text(0);
+    if (main.ChildNameExists(nullptr, name)) {
+        ShowError(NameExistsText(name));
+        return;
+    }
+    MoveFolderNode(main, node, nullptr);
+    main.SortFolderTree();
+    main.FillURLList();
+}
+
+// Folder rows dragged onto the header become root folders, last among the
+// roots until the tree is next sorted.
+void MoveFolderRowsToTop(TfrmMain& main)
+{
+    for (const RowRecord& record : SelectedRecords(main)) {
+        URLFOLDER_T* const* folder = std::get_if<URLFOLDER_T*>(&record);
+        QTreeWidgetItem* node = folder ? SubFolderNode(main, *folder) : nullptr;
+        if (!node)
+            continue;
+        const QString name = node->text(0);
+        if (main.ChildNameExists(nullptr, name)) {
+            ShowError(NameExistsText(name));
+            continue;
+        }
+        MoveFolderNode(main, node, nullptr);
+    }
+    main.FillURLList();
+}
+
+// Rows dragged onto a folder row: the first clash of a folder name stops the
+// move there.
+void MoveRowsToFolderRow(TfrmMain& main, QTreeWidgetItem* dropRow)
+{
+    URLFOLDER_T* listed = NodeFolder(main.SelectedNode());
+    URLFOLDER_T* destination = RowFolder(dropRow);
+    QTreeWidgetItem* target = SubFolderNode(main, destination);
+    if (!target)
+        return;
+    {
+        ItemMoves items(main, listed, destination);
+        for (const RowRecord& record : SelectedRecords(main)) {
+            if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
+                items.Add(*item);
+                continue;
+            }
+            QTreeWidgetItem* node = SubFolderNode(main, std::get<URLFOLDER_T*>(record));
+            if (!node)
+                continue;
+            items.Flush();
+            if (main.ChildNameExists(target, node->text(0))) {
+                ShowError(QStringLiteral("The name has existed, can not move!"));
+                break;
+            }
+            MoveFolderNode(main, node, target);
+        }
+    }
+    main.FillURLList();
+}
+
+bool HeadAccepts(const TfrmMain& main, const QWidget* source)
+{
+    if (source == main.m_tvFolder) {
+        const QTreeWidgetItem* node = main.SelectedNode();
+        return node && node->parent();
+    }
+    if (source == main.m_lvURL) {
+        const QList<QTreeWidgetItem*> rows = main.SelectedRows();
+        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), IsFolderRow);
+    }
+    return false;
+}
+
+// The process and the window name a drag's home; the view names what is
+// dragged. Nothing of it is ever dereferenced.
+QByteArray MovePayload(const TfrmMain& main, const QWidget* source)
+{
+    const QByteArray view = source == main.m_tvFolder ? TreeSourceName
+        : source == main.m_lvURL                      ? ListSourceName
+                                                      : QByteArray();
+    return QByteArray::number(QCoreApplication::applicationPid()) + ' '
+        + QByteArray::number(reinterpret_cast<quintptr>(&main)) + ' ' + view;
+}
+
+// The view of this window whose selection `event` carries, or none for a drag
+// from anywhere else (another program, another window, a stray payload).
+QWidget* MoveDragSource(const TfrmMain& main, const QDropEvent* event)
+{
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasFormat(MoveMimeType))
+        return nullptr;
+    const QByteArray payload = data->data(MoveMimeType);
+    QWidget* view = nullptr;
+    for (QWidget* candidate : {static_cast<QWidget*>(main.m_tvFolder), static_cast<QWidget*>(main.m_lvURL)}) {
+        if (payload == MovePayload(main, candidate))
+            view = candidate;
+    }
+    if (event->source() && event->source() != view)
+        return nullptr;
+    return view;
+}
+
+// Routes the drag events of one drop place to the window's handlers. Drags
+// that are not moves of this window pass on to the widget, except on the tree
+// and the header, which take nothing else.
+class MoveDropFilter : public QObject
+{
+public:
+    enum class Place
+    {
+        Tree,
+        List,
+        Head
+    };
+
+    MoveDropFilter(TfrmMain* main, Place place, QObject* parent)
+        : QObject(parent)
+        , m_main(main)
+        , m_place(place)
+    { }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* move = static_cast<QDragMoveEvent*>(event);
+            m_source = MoveDragSource(*m_main, move);
+            if (!m_source)
+                return Refuse(move);
+            const bool enter = event->type() == QEvent::DragEnter;
+            const QPoint pos = move->position().toPoint();
+            const bool accepted = Over(pos, enter ? TfrmMain::DragState::Enter : TfrmMain::DragState::Move);
+            Highlight(accepted ? ItemAt(pos) : nullptr);
+            move->setDropAction(Qt::MoveAction);
+            // Qt sends the moves, the leave and the drop only to a place that
+            // took the enter; a move follows the enter at once and answers
+            // for the position.
+            move->setAccepted(enter || accepted);
+            return true;
+        }
+        case QEvent::DragLeave:
+            if (!m_source)
+                return m_place != Place::List;
+            Over({}, TfrmMain::DragState::Leave);
+            Highlight(nullptr);
+            m_source = nullptr;
+            return true;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            QWidget* source = MoveDragSource(*m_main, drop);
+            m_source = source;
+            if (!source)
+                return Refuse(drop);
+            // As the drag ends it leaves the place; the drop follows only when
+            // that last look still accepts it.
+            const QPoint pos = drop->position().toPoint();
+            const bool accepted = Over(pos, TfrmMain::DragState::Leave);
+            Highlight(nullptr);
+            m_source = nullptr;
+            drop->setDropAction(Qt::MoveAction);
+            drop->setAccepted(accepted);
+            if (accepted)
+                Drop(source, pos);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    // The node or folder row under the pointer, where a drop would land.
+    QTreeWidgetItem* ItemAt(const QPoint& pos) const
+    {
+        switch (m_place) {
+        case Place::Tree:
+            return m_main->m_tvFolder->itemAt(pos);
+        case Place::List:
+            return m_main->m_lvURL->itemAt(pos);
+        case Place::Head:
+            break;
+        }
+        return nullptr;
+    }
+
+    // Shows the drop target as selected rows are shown. Only a drop or a
+    // leave ends a move's drag, and both take the highlight off first, so the
+    // item cannot go while it is highlighted.
+    void Highlight(QTreeWidgetItem* target)
+    {
+        if (target == m_highlighted)
+            return;
+        const QPalette palette = QApplication::palette();
+        for (QTreeWidgetItem* item : {m_highlighted, target}) {
+            if (!item)
+                continue;
+            const bool on = item == target;
+            for (int column = 0; column < item->treeWidget()->columnCount(); ++column) {
+                item->setData(column, Qt::BackgroundRole, on ? QVariant(palette.highlight()) : QVariant());
+                item->setData(column, Qt::ForegroundRole,
+                              on ? QVariant(palette.highlightedText()) : QVariant());
+            }
+        }
+        m_highlighted = target;
+    }
+
+    bool Refuse(QDropEvent* event) const
+    {
+        if (m_place == Place::List)
+            return false;
+        event->ignore();
+        return true;
+    }
+
+    bool Over(const QPoint& pos, TfrmMain::DragState state) const
+    {
+        switch (m_place) {
+        case Place::Tree:
+            return m_main->m_tvFolderDragOver(m_source, pos, state);
+        case Place::List:
+            return m_main->m_lvURLDragOver(m_source, pos, state);
+        case Place::Head:
+            return m_main->m_plFolderHeadDragOver(m_source, state);
+        }
+        return false;
+    }
+
+    void Drop(QWidget* source, const QPoint& pos) const
+    {
+        switch (m_place) {
+        case Place::Tree:
+            m_main->m_tvFolderDragDrop(source, pos);
+            break;
+        case Place::List:
+            m_main->m_lvURLDragDrop(source, pos);
+            break;
+        case Place::Head:
+            m_main->m_plFolderHeadDragDrop(source);
+            break;
+        }
+    }
+
+    TfrmMain* m_main;
+    Place m_place;
+    QWidget* m_source = nullptr; // the view dragged from, while a move is over the place
+    QTreeWidgetItem* m_highlighted = nullptr;
+};
+
+void InstallDropFilter(TfrmMain* main, QWidget* widget, MoveDropFilter::Place place)
+{
+    widget->setAcceptDrops(true);
+    widget->installEventFilter(new MoveDropFilter(main, place, widget));
+}
+
+// The drag picture: one page, or a pile of pages for several rows.
+QPixmap DragPicture(qsizetype rows)
+{
+    const QPixmap page = ImageLists::ListImage(ImageLists::ListPicture::URLItem).pixmap(16, 16);
+    if (rows < 2)
+        return page;
+    QPixmap pile(22, 22);
+    pile.fill(Qt::transparent);
+    QPainter painter(&pile);
+    painter.drawPixmap(6, 0, page);
+    painter.drawPixmap(3, 3, page);
+    painter.drawPixmap(0, 6, page);
+    return pile;
+}
+
+void StartMoveDrag(const TfrmMain& main, QWidget* view, const QPixmap& picture)
+{
+    // Qt deletes the drag object once the drag is over.
+    auto* drag = new QDrag(view);
+    drag->setMimeData(main.MoveDragData(view));
+    drag->setPixmap(picture);
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+} // namespace
+
+void TfrmMain::ConnectMoveCommands()
+{
+    for (QAction* action : {m_muiMoveto, m_tbnMoveto})
+        connect(action, &QAction::triggered, this, &TfrmMain::m_muiMovetoClick);
+
+    // Only the drags of this window are taken; the views' own item drops
+    // (which would add rows without records) never happen.
+    m_tvFolder->setDragDropMode(QAbstractItemView::InternalMove);
+    m_lvURL->setDragDropMode(QAbstractItemView::InternalMove);
+    connect(m_tvFolder, &TViewTree::dragStarting, this, [this] {
+        if (SelectedNode())
+            StartMoveDrag(*this, m_tvFolder, DragPicture(1));
+    });
+    connect(m_lvURL, &TViewTree::dragStarting, this, &TfrmMain::m_lvURLStartDrag);
+
+    InstallDropFilter(this, m_tvFolder->viewport(), MoveDropFilter::Place::Tree);
+    InstallDropFilter(this, m_lvURL->viewport(), MoveDropFilter::Place::List);
+    InstallDropFilter(this, m_plFolderHead, MoveDropFilter::Place::Head);
+    m_plFolderHead->setAutoFillBackground(true);
+    SetHeadColour(m_plFolderHead, ButtonFace());
+}
+
+QMimeData* TfrmMain::MoveDragData(QWidget* source) const
+{
+    auto* dragData = new QMimeData;
+    dragData->setData(MoveMimeType, MovePayload(*this, source));
+    return dragData;
+}
+
+void TfrmMain::m_lvURLStartDrag()
+{
+    const qsizetype rows = SelectedRows().size();
+    if (rows > 0)
+        StartMoveDrag(*this, m_lvURL, DragPicture(rows));
+}
+
+bool TfrmMain::m_tvFolderDragOver(QWidget* source, const QPoint& pos, DragState)
+{
+    const QTreeWidgetItem* node = m_tvFolder->itemAt(pos);
+    const QTreeWidgetItem* selected = SelectedNode();
+    if (!node || !selected || node == selected)
+        return false;
+    if (source == m_lvURL)
+        return true;
+    if (source == m_tvFolder)
+        return node != selected->parent() && !IsBelow(node, selected);
+    return false;
+}
+
+void TfrmMain::m_tvFolderDragDrop(QWidget* source, const QPoint& pos)
+{
+    if (!m_tvFolderDragOver(source, pos, DragState::Move))
+        return;
+    QTreeWidgetItem* target = m_tvFolder->itemAt(pos);
+    if (source == m_lvURL)
+        MoveRowsToFolder(target);
+    else
+        MoveTreeFolderToNode(*this, target);
+}
+
+bool TfrmMain::m_lvURLDragOver(QWidget* source, const QPoint& pos, DragState)
+{
+    const QTreeWidgetItem* row = m_lvURL->itemAt(pos);
+    return source == m_lvURL && IsFolderRow(row) && !row->isSelected();
+}
+
+void TfrmMain::m_lvURLDragDrop(QWidget* source, const QPoint& pos)
+{
+    if (m_lvURLDragOver(source, pos, DragState::Move))
+        MoveRowsToFolderRow(*this, m_lvURL->itemAt(pos));
+}
+
+bool TfrmMain::m_plFolderHeadDragOver(QWidget* source, DragState state)
+{
+    if (source == m_tvFolder || source == m_lvURL)
+        SetHeadColour(m_plFolderHead, state == DragState::Leave ? ButtonFace() : SkyBlue);
+    return HeadAccepts(*this, source);
+}
+
+void TfrmMain::m_plFolderHeadDragDrop(QWidget* source)
+{
+    if (!HeadAccepts(*this, source))
+        return;
+    if (source == m_tvFolder)
+        MoveTreeFolderToTop(*this);
+    else
+        MoveFolderRowsToTop(*this);
+}
+
+void TfrmMain::MoveRowsToFolder(QTreeWidgetItem* target)
+{
+    QTreeWidgetItem* listed = SelectedNode();
+    // Rows moved into the folder they are in would leave the book.
+    if (!target || !listed || target == listed)
+        return;
+    {
+        ItemMoves items(*this, NodeFolder(listed), NodeFolder(target));
+        for (const RowRecord& record : SelectedRecords(*this)) {
+            if (URLITEM_T* const* item = std::get_if<URLITEM_T*>(&record)) {
+                items.Add(*item);
+                continue;
+            }
+            QTreeWidgetItem* node = SubFolderNode(*this, std::get<URLFOLDER_T*>(record));
+            if (!node)
+                continue;
+            items.Flush();
+            const QString refusal = FolderMoveRefusal(*this, target, node);
+            if (!refusal.isEmpty()) {
+                ShowError(refusal);
+                continue;
+            }
+            MoveFolderNode(*this, node, target);
+        }
+    }
+    m_tvFolderChange(SelectedNode());
+}
+
+void TfrmMain::m_muiMovetoClick()
+{
+    if (!HasKeyboardFocus(m_lvURL) || !SelectedRow())
+        return;
+    frmMoveTo = new TfrmMoveTo(this);
+    const std::unique_ptr<TfrmMoveTo> dialog(frmMoveTo);
+    const auto forget = qScopeGuard([] { frmMoveTo = nullptr; });
+    dialog->exec();
+}

@@ -1,0 +1,214 @@
+// The search and the duplicate search over the whole book, their results list
+// and the View menu's toggles of the search and results panels.
+
+#include "gui/mainwindow/MainFrm.h"
+#include "core/platform/Trim.h"
+#include "core/store/Search.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int ResultAddressColumn = 1;
+
+// Calls visit(item, folder, folder path) for every URL item of the book:
+// folders in the tree's display order, collapsed branches included, and each
+// folder's items in list order.
+template <typename Visit>
+void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
+{
+    URLITEM_LIST items;
+    for (QTreeWidgetItemIterator it(main.m_tvFolder); *it; ++it) {
+        const QTreeWidgetItem* node = *it;
+        const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node->text(0);
+        URLFOLDER_T* folder = NodeFolder(node);
+        items.clear();
+        main.CollectURLItems(items, folder);
+        for (URLITEM_T* item : items)
+            visit(item, folder, path);
+    }
+}
+
+void showResultsPanel(TfrmMain& main, bool shown)
+{
+    main.m_plFind->setVisible(shown);
+    main.m_muiResults->setChecked(shown);
+}
+
+// Empties the results and shows their panel for a new search; the status text
+// is painted at once, as the search keeps the window busy.
+void startResults(TfrmMain& main)
+{
+    main.m_lvFind->clear();
+    showResultsPanel(main, true);
+    main.SetStatusText(QStringLiteral("Searching ..."));
+    main.m_lblStatus->repaint();
+    main.m_lvFind->setUpdatesEnabled(false);
+}
+
+// Each column as wide as its contents. When they need more than the panel
+// has, the columns that need no more than an equal share keep their width and
+// the others share the rest in proportion to their widths.
+void fitColumnsToPanel(QTreeView* view)
+{
+    QHeaderView* header = view->header();
+    const int count = header->count();
+    std::vector<int> wanted;
+    int total = 0;
+    for (int column = 0; column < count; ++column) {
+        view->resizeColumnToContents(column);
+        wanted.push_back(header->sectionSize(column));
+        total += wanted.back();
+    }
+    const int room = view->viewport()->width();
+    if (count == 0 || total <= room)
+        return;
+    const int share = room / count;
+    int narrow = 0;
+    int wide = 0;
+    for (const int width : wanted)
+        (width <= share ? narrow : wide) += width;
+    for (int column = 0; column < count; ++column) {
+        const int width = wanted[static_cast<size_t>(column)];
+        if (width > share)
+            header->resizeSection(column, static_cast<int>(qint64(width) * (room - narrow) / wide));
+    }
+}
+
+void finishResults(TfrmMain& main)
+{
+    // Once the panel, perhaps shown just now, has its width.
+    QTreeView* view = main.m_lvFind;
+    QTimer::singleShot(0, view, [view] { fitColumnsToPanel(view); });
+    main.m_lvFind->setUpdatesEnabled(true);
+    main.SetStatusText(QStringLiteral("Search complete"));
+}
+
+qsizetype selectedResultCount(const TfrmMain& main)
+{
+    return main.m_lvFind->selectionModel()->selectedRows().size();
+}
+
+// The first selected results row in list order, or null.
+QTreeWidgetItem* firstSelectedResult(const TfrmMain& main)
+{
+    const QModelIndexList indexes = main.m_lvFind->selectionModel()->selectedRows();
+    if (indexes.isEmpty())
+        return nullptr;
+    const auto first
+        = std::min_element(indexes.begin(), indexes.end(),
+                           [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    return main.m_lvFind->itemFromIndex(*first);
+}
+
+} // namespace
+
+void TfrmMain::ConnectSearchCommands()
+{
+    connect(m_btnSearch, &QPushButton::clicked, this, &TfrmMain::m_btnSearchClick);
+    connect(m_muiSearchDup, &QAction::triggered, this, &TfrmMain::m_muiSearchDupClick);
+    connect(m_muiVSearch, &QAction::triggered, this, &TfrmMain::m_muiVSearchClick);
+    connect(m_muiResults, &QAction::triggered, this, &TfrmMain::m_muiResultsClick);
+    connect(m_spbClose3, &QToolButton::clicked, this, &TfrmMain::m_spbClose3Click);
+    connect(m_lvFind, &QAbstractItemView::doubleClicked, this, &TfrmMain::m_lvFindDblClick);
+    connect(m_pmuiFOpen, &QAction::triggered, this, &TfrmMain::m_lvFindDblClick);
+    connect(m_lvFind, &TViewTree::mousePressed, this, &TfrmMain::m_lvFindMouseDown);
+    connect(m_pmuFind, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFindPopup);
+    connect(m_lvFind, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_pmuFind->popup(m_lvFind->viewport()->mapToGlobal(pos)); });
+}
+
+QString TfrmMain::GetParentPath(const QTreeWidgetItem* node) const
+{
+    QString path;
+    for (const QTreeWidgetItem* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
+        path.prepend(QLatin1Char('\\') + ancestor->text(0));
+    return path;
+}
+
+void TfrmMain::m_btnSearchClick()
+{
+    const QString text = TrimLowChars(m_edtFind->text());
+    if (text.isEmpty())
+        return;
+
+    startResults(*this);
+    const TextSearch search(text,
+                            {m_cbTitle->isChecked(), m_cbAddress->isChecked(), m_cbRemark->isChecked()});
+    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
+        if (search.Matches(*item))
+            AddResultRow(item, folder, path);
+    });
+    finishResults(*this);
+}
+
+void TfrmMain::m_muiSearchDupClick()
+{
+    startResults(*this);
+    std::vector<URLDUP_T> entries;
+    std::vector<URLFOLDER_T*> folders; // the folder of each entry
+    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
+        entries.push_back({item, path});
+        folders.push_back(folder);
+    });
+    for (const URLDUP_T* entry : ListDuplicates(entries))
+        AddResultRow(entry->pItem, folders[static_cast<size_t>(entry - entries.data())],
+                     entry->strFolderPath);
+    finishResults(*this);
+}
+
+void TfrmMain::m_lvFindDblClick()
+{
+    const QTreeWidgetItem* row = firstSelectedResult(*this);
+    if (!row)
+        return;
+    OpenInBrowser(row->text(ResultAddressColumn));
+}
+
+void TfrmMain::m_lvFindMouseDown(Qt::MouseButton, const QPoint& pos)
+{
+    const qsizetype selected = selectedResultCount(*this);
+    if (selected >= 2)
+        SetStatusText(QString::number(selected) + QStringLiteral(" item(s) selected"));
+    else if (const QTreeWidgetItem* row = m_lvFind->itemAt(pos))
+        SetStatusText(row->text(ResultAddressColumn));
+}
+
+void TfrmMain::m_pmuFindPopup()
+{
+    const bool focused = HasKeyboardFocus(m_lvFind);
+    const qsizetype selected = selectedResultCount(*this);
+    m_pmuiFDelete->setEnabled(focused && selected >= 1);
+    m_pmuiFOpen->setEnabled(focused && selected == 1);
+}
+
+void TfrmMain::m_muiVSearchClick()
+{
+    // The menu item has already changed its check.
+    const bool shown = m_muiVSearch->isChecked();
+    ShowLeftArea(shown ? LeftArea::Search : LeftArea::None);
+    if (shown)
+        m_edtFind->setFocus();
+}
+
+void TfrmMain::m_muiResultsClick()
+{
+    m_plFind->setVisible(m_muiResults->isChecked());
+}
+
+void TfrmMain::m_spbClose3Click()
+{
+    showResultsPanel(*this, false);
+}

@@ -1,0 +1,14 @@
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/dialogs/url/URLFrm.h"
+#include "core/platform/CodePage.h"
+
+// Whether a folder is selected is the dialog's own check, made on OK.
+void TfrmMain::m_muiNewURLClick()
+{
+    TfrmURL::ShowURLDialog(this, URLEditMode::New);
+}
+
+void TfrmMain::NewURLWithAddress(const char* text)
+{
+    TfrmURL::ShowURLDialog(this, URLEditMode::New, FromAnsi(text));
+}

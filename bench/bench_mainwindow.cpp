@@ -3,9 +3,9 @@
 // program is bench_start's.)
 
 #include "common/BookGenerator.h"
+#include "core/store/DataFile.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
-#include "core/store/DataFile.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

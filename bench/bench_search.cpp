@@ -6,9 +6,9 @@
 
 #include "ChildProcess.h"
 #include "common/BookGenerator.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/CodePage.h"
 #include "core/store/Search.h"
+#include "gui/mainwindow/MainFrm.h"
 
 #include <QApplication>
 #include <QCollator>

@@ -16,8 +16,8 @@
 #include "ChildProcess.h"
 #include "ScratchDir.h"
 #include "common/BookGenerator.h"
-#include "gui/app/SingleInstance.h"
 #include "core/store/DataFile.h"
+#include "gui/app/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,8 +5,8 @@
 // answers every message box with OK.
 
 #include "gui/app/Application.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/app/SessionEnd.h"
+#include "gui/mainwindow/MainFrm.h"
 
 #include <QAction>
 #include <QDialog>

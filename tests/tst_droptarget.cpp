@@ -1,8 +1,8 @@
 // Text dragged from other programs onto the URL list, delivered as the
 // platform would: enter, move and drop events at the list's viewport.
 
-#include "gui/mainwindow/DropTarget.h"
 #include "gui/dialogs/url/URLFrm.h"
+#include "gui/mainwindow/DropTarget.h"
 #include "tst_mainwindow_support.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // Where the keyboard focus is: at start, after a switch of data files, after
 // an error box, on the panels' close buttons and in the URL dialog's remark.
 
-#include "gui/dialogs/url/URLFrm.h"
 #include "gui/dialogs/data/OpenFrm.h"
+#include "gui/dialogs/url/URLFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // Folder creation, in-place rename and delete through the main window, the
 // folder look-ups of the tree, and the safety of search-result rows.
 
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/CodePage.h"
+#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 #include "tst_mainwindow_support.h"
 

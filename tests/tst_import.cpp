@@ -1,11 +1,11 @@
 // The Import dialog through the main window: default locations, the checks of
 // OK, each source's run with its progress window, and failures.
 
-#include "gui/dialogs/exchange/ImportFrm.h"
-#include "gui/dialogs/exchange/ProgressFrm.h"
+#include "core/store/Md5core.h"
 #include "gui/app/Application.h"
 #include "gui/dialogs/data/EntryFrm.h"
-#include "core/store/Md5core.h"
+#include "gui/dialogs/exchange/ImportFrm.h"
+#include "gui/dialogs/exchange/ProgressFrm.h"
 #include "tst_mainwindow_support.h"
 #include "tst_progress_support.h"
 

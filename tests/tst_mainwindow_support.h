@@ -3,11 +3,11 @@
 // Shared by the main-window tests: a temporary user data folder per test and
 // small books written as data files into the work folder.
 
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/IniFile.h"
-#include "gui/platform/Prompts.h"
 #include "core/store/DataFile.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/platform/Prompts.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // header, and the "Move to..." dialog. After every move the book's lists and
 // the tree must still describe the same folders.
 
+#include "core/platform/CodePage.h"
+#include "gui/dialogs/folder/MoveToFrm.h"
 #include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "gui/dialogs/folder/MoveToFrm.h"
-#include "core/platform/CodePage.h"
 #include "gui/platform/Prompts.h"
 #include "tst_mainwindow_support.h"
 

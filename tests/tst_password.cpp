@@ -1,7 +1,7 @@
-#include "gui/platform/Prompts.h"
 #include "core/store/BookModel.h"
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/data/SetPwdFrm.h"
+#include "gui/platform/Prompts.h"
 
 #include <QApplication>
 #include <QLabel>

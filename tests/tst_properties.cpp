@@ -1,11 +1,11 @@
 // The Property command and its folder and mixed-selection dialogs, driven
 // through the main window.
 
+#include "core/platform/CodePage.h"
 #include "gui/dialogs/folder/FolderFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/dialogs/folder/MixFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "core/platform/CodePage.h"
+#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 #include "tst_mainwindow_support.h"
 

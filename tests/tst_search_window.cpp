@@ -2,8 +2,8 @@
 // panel's controls, the results rows, the status texts, the results popup and
 // the View toggles of both panels.
 
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/CodePage.h"
+#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QAction>

@@ -2,10 +2,10 @@
 // itself, the search text, the URL dialog's three boxes, the browser dialog's
 // name and program, and the folder name's checks.
 
-#include "gui/dialogs/browser/AddBrowserFrm.h"
-#include "core/store/FolderName.h"
-#include "gui/dialogs/url/URLFrm.h"
 #include "core/platform/Trim.h"
+#include "core/store/FolderName.h"
+#include "gui/dialogs/browser/AddBrowserFrm.h"
+#include "gui/dialogs/url/URLFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>

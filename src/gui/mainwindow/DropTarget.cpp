@@ -1,7 +1,7 @@
 #include "gui/mainwindow/DropTarget.h"
 
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/CodePage.h"
+#include "gui/mainwindow/MainFrm.h"
 
 #include <QAbstractScrollArea>
 #include <QDragEnterEvent>

@@ -1,10 +1,10 @@
 #include "gui/mainwindow/MainFrm.h"
 
+#include "core/platform/IniFile.h"
+#include "core/store/DataFile.h"
 #include "gui/app/Application.h"
 #include "gui/mainwindow/DropTarget.h"
-#include "core/platform/IniFile.h"
 #include "gui/platform/Prompts.h"
-#include "core/store/DataFile.h"
 
 #include <QAction>
 #include <QCoreApplication>

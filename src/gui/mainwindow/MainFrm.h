@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gui/views/ViewItems.h"
 #include "core/store/BookEditor.h"
 #include "core/store/BookModel.h"
+#include "gui/views/ViewItems.h"
 
 #include <QIcon>
 #include <QList>

@@ -1,9 +1,9 @@
-#include "gui/dialogs/browser/CusBrowserFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/IniFile.h"
-#include "gui/platform/Prompts.h"
 #include "core/store/BrowserLine.h"
+#include "gui/dialogs/browser/CusBrowserFrm.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/platform/Prompts.h"
 
 #include <QAction>
 #include <QActionGroup>

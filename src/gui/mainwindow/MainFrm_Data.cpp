@@ -1,12 +1,12 @@
-#include "gui/mainwindow/DropTarget.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/IniFile.h"
-#include "gui/platform/Prompts.h"
 #include "core/store/Backup.h"
 #include "core/store/DataFile.h"
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/data/OpenFrm.h"
 #include "gui/dialogs/data/SetPwdFrm.h"
+#include "gui/mainwindow/DropTarget.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/platform/Prompts.h"
 
 #include <QAction>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 // Folder creation, rename and delete; the folder look-ups of the tree; the
 // results rows of the search and their delete; the property command.
 
-#include "gui/dialogs/folder/FolderFrm.h"
+#include "core/platform/CodePage.h"
 #include "core/store/FolderName.h"
-#include "gui/mainwindow/MainFrm.h"
+#include "gui/dialogs/folder/FolderFrm.h"
 #include "gui/dialogs/folder/MixFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "core/platform/CodePage.h"
+#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
+#include "core/platform/IniFile.h"
 #include "gui/dialogs/about/AboutFrm.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "core/platform/IniFile.h"
 #include "gui/platform/Prompts.h"
 
 #include <QAction>

@@ -2,9 +2,9 @@
 // the URL list dropped on a tree node, a folder row or the "Folders" header,
 // and the "Move to..." command.
 
+#include "gui/dialogs/folder/MoveToFrm.h"
 #include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "gui/dialogs/folder/MoveToFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // The search and the duplicate search over the whole book, their results list
 // and the View menu's toggles of the search and results panels.
 
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/Trim.h"
 #include "core/store/Search.h"
+#include "gui/mainwindow/MainFrm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
+#include "core/platform/CodePage.h"
 #include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "core/platform/CodePage.h"
 
 #include <QCollator>
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
-#include "gui/mainwindow/MainFrm.h"
-#include "gui/dialogs/url/URLFrm.h"
 #include "core/platform/CodePage.h"
+#include "gui/dialogs/url/URLFrm.h"
+#include "gui/mainwindow/MainFrm.h"
 
 // Whether a folder is selected is the dialog's own check, made on OK.
 void TfrmMain::m_muiNewURLClick()

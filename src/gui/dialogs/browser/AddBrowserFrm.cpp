@@ -1,9 +1,9 @@
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 
-#include "gui/platform/DialogButtons.h"
-#include "gui/platform/Prompts.h"
 #include "core/platform/Trim.h"
 #include "core/store/BrowserLine.h"
+#include "gui/platform/DialogButtons.h"
+#include "gui/platform/Prompts.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

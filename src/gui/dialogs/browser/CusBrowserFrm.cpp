@@ -1,11 +1,11 @@
 #include "gui/dialogs/browser/CusBrowserFrm.h"
 
+#include "core/platform/IniFile.h"
+#include "core/store/BrowserLine.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
-#include "core/platform/IniFile.h"
 #include "gui/platform/Prompts.h"
-#include "core/store/BrowserLine.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "gui/dialogs/data/EntryFrm.h"
 
 #include "core/platform/CodePage.h"
+#include "core/store/Md5core.h"
 #include "gui/platform/PasswordEdit.h"
 #include "gui/platform/Prompts.h"
-#include "core/store/Md5core.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
 #include "gui/dialogs/data/OpenFrm.h"
 
+#include "core/store/DataFile.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
-#include "core/store/DataFile.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

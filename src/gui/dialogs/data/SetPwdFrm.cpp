@@ -1,10 +1,10 @@
 #include "gui/dialogs/data/SetPwdFrm.h"
 
 #include "core/platform/CodePage.h"
-#include "gui/platform/PasswordEdit.h"
-#include "gui/platform/Prompts.h"
 #include "core/store/BookModel.h"
 #include "core/store/Md5core.h"
+#include "gui/platform/PasswordEdit.h"
+#include "gui/platform/Prompts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -2,9 +2,9 @@
 
 #include "gui/dialogs/exchange/ProgressFrm.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "gui/views/ViewItems.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
+#include "gui/views/ViewItems.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

@@ -3,14 +3,14 @@
 #include "core/exchange/ChromeImport.h"
 #include "core/exchange/HtmlImport.h"
 #include "core/exchange/IEImport.h"
-#include "gui/dialogs/exchange/ProgressFrm.h"
-#include "gui/app/Application.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "core/platform/CodePage.h"
+#include "core/store/DataFile.h"
+#include "gui/app/Application.h"
+#include "gui/dialogs/data/EntryFrm.h"
+#include "gui/dialogs/exchange/ProgressFrm.h"
+#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
-#include "core/store/DataFile.h"
-#include "gui/dialogs/data/EntryFrm.h"
 
 #include <QDir>
 #include <QFileInfo>

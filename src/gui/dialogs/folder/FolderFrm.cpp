@@ -1,11 +1,11 @@
 #include "gui/dialogs/folder/FolderFrm.h"
 
+#include "core/platform/CodePage.h"
 #include "core/store/FolderName.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "gui/views/ViewItems.h"
-#include "core/platform/CodePage.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
+#include "gui/views/ViewItems.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

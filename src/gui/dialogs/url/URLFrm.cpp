@@ -1,11 +1,11 @@
 #include "gui/dialogs/url/URLFrm.h"
 
+#include "core/platform/CodePage.h"
+#include "core/platform/Trim.h"
 #include "core/store/AddressMatch.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "core/platform/CodePage.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
-#include "core/platform/Trim.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,3 +1,4 @@
+// Measuring in fresh processes: forked children, and whole programs watched from outside.
 #pragma once
 
 // Measuring in fresh processes, so that every measurement is a first run on a

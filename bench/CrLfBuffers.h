@@ -1,3 +1,4 @@
+// Stream buffers with the data file's CR LF line ends, for Boost's text archives.
 #pragma once
 
 // Stream buffers that store each LF of a data file as CR LF and read CR LF

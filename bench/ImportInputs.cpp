@@ -1,3 +1,4 @@
+// A book written as bookmark HTML, as Chrome's JSON and as a Firefox places database.
 #include "ImportInputs.h"
 
 #include "core/exchange/Export.h"

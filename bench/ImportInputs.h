@@ -1,3 +1,4 @@
+// The input files of the import benchmarks, written from a book.
 #pragma once
 
 // The files the import benchmarks read, written from a book: a bookmark HTML

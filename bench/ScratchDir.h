@@ -1,3 +1,4 @@
+// The temporary folder of a benchmark run and the generated books in it.
 #pragma once
 
 // The temporary folder of one benchmark run: made by the shared main of the

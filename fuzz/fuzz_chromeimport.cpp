@@ -1,3 +1,4 @@
+// Fuzzing of the Chrome bookmarks reader.
 #include "core/exchange/ChromeImport.h"
 
 #include <QByteArray>

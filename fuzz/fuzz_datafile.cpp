@@ -1,3 +1,4 @@
+// Fuzzing of the data file reader, whole and in pieces.
 #include "common/BookCompare.h"
 #include "core/store/DataFile.h"
 

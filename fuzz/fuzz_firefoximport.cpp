@@ -1,3 +1,4 @@
+// Fuzzing of the Firefox places reader.
 #include "core/exchange/FirefoxImport.h"
 
 #include <QFile>

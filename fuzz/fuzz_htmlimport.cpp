@@ -1,3 +1,4 @@
+// Fuzzing of the bookmark HTML reader against the UTF-8 decoder.
 #include "core/exchange/HtmlImport.h"
 #include "core/platform/Utf8Lines.h"
 

@@ -1,3 +1,4 @@
+// Fuzzing of Internet shortcut files: the address read, then stored and read back.
 #include "core/exchange/ExportDir.h"
 #include "core/exchange/Shortcut.h"
 

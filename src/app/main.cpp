@@ -1,3 +1,4 @@
+// The program's start: one run per user, the application object, the main window.
 #include "gui/app/Application.h"
 #include "gui/app/SessionEnd.h"
 #include "gui/app/SingleInstance.h"

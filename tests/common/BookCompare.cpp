@@ -1,3 +1,4 @@
+// FirstDifference: two books compared folder by folder, without recursion.
 #include "common/BookCompare.h"
 
 #include <vector>

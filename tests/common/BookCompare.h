@@ -1,3 +1,4 @@
+// Comparing two books in tests: where they first differ.
 #pragma once
 
 #include "core/store/BookModel.h"

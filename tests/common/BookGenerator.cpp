@@ -1,3 +1,4 @@
+// The generated books: seeded words, folders and items of lifelike sizes.
 #include "common/BookGenerator.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Lifelike generated books for tests and benchmarks.
 #pragma once
 
 #include "core/store/BookModel.h"

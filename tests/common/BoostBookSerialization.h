@@ -1,3 +1,4 @@
+// The book's records declared to Boost.Serialization, as an independent peer.
 #pragma once
 
 // The book's records declared to Boost.Serialization, so Boost's own text

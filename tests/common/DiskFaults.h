@@ -1,3 +1,4 @@
+// Real disk faults for tests: a full disk, failing calls, a folder that refuses new files.
 #pragma once
 
 // Real disk faults for tests: a small file system that fills up, failing

@@ -1,3 +1,4 @@
+// The Chrome bookmarks reader: the JSON parsed as it is read, into folders and items.
 #include "core/exchange/ChromeImport.h"
 
 #include "core/platform/CodePage.h"

@@ -1,3 +1,4 @@
+// The reader of Chrome's bookmarks file (JSON).
 #pragma once
 
 #include "core/store/BookModel.h"

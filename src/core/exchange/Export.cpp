@@ -1,3 +1,4 @@
+// The two export writers and the names they give files and folders.
 #include "core/exchange/Export.h"
 
 #include "core/exchange/ExportDir.h"

@@ -1,3 +1,4 @@
+// The export writers: Internet shortcut files in folders, or one bookmark HTML file.
 #pragma once
 
 #include "core/exchange/ExportError.h"

@@ -1,3 +1,4 @@
+// ExportDir: names taken inside folders held by descriptor, links never followed.
 #include "core/exchange/ExportDir.h"
 
 #include "core/exchange/ExportError.h"

@@ -1,3 +1,4 @@
+// The folders an export writes into, held by descriptor so no write leaves the destination.
 #pragma once
 
 // The folders an export writes into, held by descriptor: every name is taken

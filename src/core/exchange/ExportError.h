@@ -1,3 +1,4 @@
+// The error of the export writers: which file, and why.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The Firefox places reader: a bounded query of the database, its rows made folders and items.
 #include "core/exchange/FirefoxImport.h"
 
 #include "core/platform/CodePage.h"

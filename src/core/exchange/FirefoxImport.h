@@ -1,3 +1,4 @@
+// The reader of Firefox's places database and the look-ups around it.
 #pragma once
 
 #include "core/store/BookModel.h"

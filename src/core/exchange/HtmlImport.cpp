@@ -1,3 +1,4 @@
+// The bookmark HTML reader: a scanner of tags over the file's lines.
 #include "core/exchange/HtmlImport.h"
 
 #include "core/platform/CodePage.h"

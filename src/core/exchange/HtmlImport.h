@@ -1,3 +1,4 @@
+// The reader of bookmark HTML files (the Netscape bookmark file format).
 #pragma once
 
 #include "core/store/BookModel.h"

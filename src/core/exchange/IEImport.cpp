@@ -1,3 +1,4 @@
+// The favorites walk: directories become folders, shortcut files become items.
 #include "core/exchange/IEImport.h"
 
 #include "core/exchange/Shortcut.h"

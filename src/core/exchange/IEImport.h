@@ -1,3 +1,4 @@
+// The reader of a favorites folder: a tree of Internet shortcut files.
 #pragma once
 
 #include "core/store/BookModel.h"

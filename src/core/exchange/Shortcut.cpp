@@ -1,3 +1,4 @@
+// Internet shortcut files: the address read, and stored with every other line kept.
 #include "core/exchange/Shortcut.h"
 
 #include "core/exchange/ExportDir.h"

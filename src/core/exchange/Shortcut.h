@@ -1,3 +1,4 @@
+// Reading and writing Internet shortcut (.url) files.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Today's date from the system clock, or the one a test pinned.
 #include "core/platform/Clock.h"
 
 namespace {

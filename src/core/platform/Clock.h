@@ -1,3 +1,4 @@
+// Today's date, which tests can pin.
 #pragma once
 
 #include <QDate>

@@ -1,3 +1,4 @@
+// The code page conversions, through iconv.
 #include "core/platform/CodePage.h"
 
 #include <QtEndian>

@@ -1,3 +1,4 @@
+// Conversions between the system's narrow code page and the UTF-16 text of the UI.
 #pragma once
 
 #include <QString>

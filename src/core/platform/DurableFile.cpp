@@ -1,3 +1,4 @@
+// The durable write: a temporary file beside the target, synced, then renamed over it.
 #include "core/platform/DurableFile.h"
 
 #include <cerrno>

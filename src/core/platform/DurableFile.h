@@ -1,3 +1,4 @@
+// File writes that replace a file whole, its bytes on the disk, or leave it as it was.
 #pragma once
 
 // Writing a file so that it is either replaced whole, its bytes on the disk,

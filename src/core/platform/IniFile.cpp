@@ -1,3 +1,4 @@
+// TIniFile: each write reaches the file at once; lines it does not touch stay as read.
 #include "core/platform/IniFile.h"
 
 #include "core/platform/DurableFile.h"

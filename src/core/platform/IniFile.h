@@ -1,3 +1,4 @@
+// TIniFile: the settings file, read and written line by line.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// TrimLowChars: how the texts of edit boxes are trimmed.
 #include "core/platform/Trim.h"
 
 QStringView TrimLowChars(QStringView text)

@@ -1,3 +1,4 @@
+// Trimming the texts of edit boxes of blanks and control characters.
 #pragma once
 
 #include <QString>

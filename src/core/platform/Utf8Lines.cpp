@@ -1,3 +1,4 @@
+// Decoding UTF-8 text and splitting it into lines, whole or piece by piece.
 #include "core/platform/Utf8Lines.h"
 
 #include <QFile>

@@ -1,3 +1,4 @@
+// UTF-8 text files split into lines, whole or streamed in pieces.
 #pragma once
 
 #include <QByteArray>

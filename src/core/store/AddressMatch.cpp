@@ -1,3 +1,4 @@
+// The web address matcher behind a new URL item's address from the clipboard.
 #include "core/store/AddressMatch.h"
 
 #include <boost/regex/icu.hpp>

@@ -1,3 +1,4 @@
+// Recognising a web address on the clipboard, for a new URL item's address.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Taking the data file's backup copy whole or not at all.
 #include "core/store/Backup.h"
 
 #include "core/platform/Clock.h"

@@ -1,3 +1,4 @@
+// The backup copy of the data file, taken at exit at most once in ten days.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Counting, collecting and freeing the book's records, walked without recursion.
 #include "core/store/BookModel.h"
 
 // The walks below keep their own stack instead of recursing, so a book nested

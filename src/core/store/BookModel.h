@@ -1,3 +1,4 @@
+// The book's records: root folders, sub-folders and URL items, and their freeing.
 #pragma once
 
 #include <string>

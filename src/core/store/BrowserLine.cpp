@@ -1,3 +1,4 @@
+// Splitting and writing the settings lines that define browsers.
 #include "core/store/BrowserLine.h"
 
 #include "core/platform/IniFile.h"

@@ -1,3 +1,4 @@
+// Browser definitions as settings lines: splitting, quoting and the default mark.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// Reading and writing the data file that holds the book.
 #pragma once
 
 #include "core/store/BookModel.h"

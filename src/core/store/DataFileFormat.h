@@ -1,3 +1,4 @@
+// What the data file's reader and writer share: signature, versions, class ids, errors.
 #pragma once
 
 // What the data file's reader and writer share: a Boost.Serialization text

@@ -1,3 +1,4 @@
+// The data file's reader: the book's text archive parsed as it streams in, a damaged file refused whole.
 #include "core/store/DataFile.h"
 #include "core/store/DataFileFormat.h"
 

@@ -1,3 +1,4 @@
+// The data file's writer: the book as a text archive, written through a durable file.
 #include "core/platform/DurableFile.h"
 #include "core/store/DataFile.h"
 #include "core/store/DataFileFormat.h"

@@ -1,3 +1,4 @@
+// The folder name checks and their messages.
 #include "core/store/FolderName.h"
 
 #include "core/platform/Trim.h"

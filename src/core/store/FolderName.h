@@ -1,3 +1,4 @@
+// The rules a folder name must meet, and the messages they share.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The MD5 rounds, padding and digest text.
 #include "core/store/Md5core.h"
 
 #include <cstdio>

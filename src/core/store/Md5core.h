@@ -1,3 +1,4 @@
+// MD5, which digests the book's password.
 #pragma once
 
 #include <cstdint>

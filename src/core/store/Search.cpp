@@ -1,3 +1,4 @@
+// The text search and the duplicate search: their matching and address keys.
 #include "core/store/Search.h"
 
 #include "core/platform/CodePage.h"

@@ -1,3 +1,4 @@
+// The text search and the duplicate-address search over the book's URL items.
 #pragma once
 
 #include "core/store/BookModel.h"

@@ -1,3 +1,4 @@
+// TApplication: an escaped exception shown in an error box, the event loop kept running.
 #include "gui/app/Application.h"
 
 #include "gui/platform/Prompts.h"

@@ -1,3 +1,4 @@
+// The application object, which shows an exception that escapes a command.
 #pragma once
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// The single-instance lock, socket and request to come to the front.
 #include "gui/app/SingleInstance.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+// One run per user: a lock file, and a socket through which a later start brings the window up.
 #pragma once
 
 #include <QObject>

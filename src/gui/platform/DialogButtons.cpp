@@ -1,3 +1,4 @@
+// Making dialog buttons and their row.
 #include "gui/platform/DialogButtons.h"
 
 #include <QDialog>

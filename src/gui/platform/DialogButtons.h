@@ -1,3 +1,4 @@
+// The push buttons of dialogs and the row of buttons at a dialog's foot.
 #pragma once
 
 #include <QString>

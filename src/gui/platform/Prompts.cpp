@@ -1,3 +1,4 @@
+// The prompts: the real boxes and dialogs, or the scripted answers of tests.
 #include "gui/platform/Prompts.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// Every message box and file, folder and font dialog of the program, scriptable in tests.
 #pragma once
 
 #include <QFont>

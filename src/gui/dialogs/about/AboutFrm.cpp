@@ -1,3 +1,4 @@
+// The About box: picture, texts, and the link to the maker's page.
 #include "gui/dialogs/about/AboutFrm.h"
 
 #include "gui/mainwindow/ImageLists.h"

@@ -1,3 +1,4 @@
+// Adding or editing one browser definition: name, program and default mark.
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 
 #include "core/platform/Trim.h"

@@ -1,3 +1,4 @@
+// The dialog that adds or edits one browser definition.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The browser definitions dialog: its rows, and OK writing them to the settings.
 #include "gui/dialogs/browser/CusBrowserFrm.h"
 
 #include "core/platform/IniFile.h"

@@ -1,3 +1,4 @@
+// The browser definitions dialog.
 #pragma once
 
 #include <QDialog>

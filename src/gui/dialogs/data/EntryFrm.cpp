@@ -1,3 +1,4 @@
+// The password prompt and its digest check.
 #include "gui/dialogs/data/EntryFrm.h"
 
 #include "core/platform/CodePage.h"

@@ -1,3 +1,4 @@
+// The password prompt of a protected book.
 #pragma once
 
 #include <QDialog>

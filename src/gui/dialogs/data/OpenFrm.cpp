@@ -1,3 +1,4 @@
+// Switching to another data file, existing or new.
 #include "gui/dialogs/data/OpenFrm.h"
 
 #include "core/store/DataFile.h"

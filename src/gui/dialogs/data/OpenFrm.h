@@ -1,3 +1,4 @@
+// The "Switch Data File" dialog.
 #pragma once
 
 #include <QDialog>

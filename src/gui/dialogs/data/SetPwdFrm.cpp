@@ -1,3 +1,4 @@
+// Setting, changing or removing the book's password digest.
 #include "gui/dialogs/data/SetPwdFrm.h"
 
 #include "core/platform/CodePage.h"

@@ -1,3 +1,4 @@
+// The dialog that sets, changes or removes the book's password.
 #pragma once
 
 #include <QDialog>

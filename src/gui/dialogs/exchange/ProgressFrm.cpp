@@ -1,3 +1,4 @@
+// The progress window: its caption and bar, on the screen before a run starts its work.
 #include "gui/dialogs/exchange/ProgressFrm.h"
 
 #include "gui/mainwindow/MainFrm.h"

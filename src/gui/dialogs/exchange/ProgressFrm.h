@@ -1,3 +1,4 @@
+// The progress window of an import or export run.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// The password prompt of a book being opened or imported.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The "Set/Change Password" dialog of the current book.
 #pragma once
 
 #include <QDialog>

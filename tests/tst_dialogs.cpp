@@ -110,16 +110,16 @@ private slots:
         const auto restore = qScopeGuard([&] { QDesktopServices::unsetUrlHandler(scheme); });
 
         TfrmAbout about(&m_parent);
-        const bool closedByDrive = modal::Drive<TfrmAbout>([&] { about.exec(); },
-                                                           [](TfrmAbout* shown) {
-                                                               QLabel* link
-                                                                   = Child<QLabel>(shown, "m_lblURL");
-                                                               QVERIFY(link);
-                                                               QCOMPARE(link->text(), TfrmAbout::MakerPage);
-                                                               QTest::mouseClick(link, Qt::LeftButton);
-                                                           });
+        modal::WhenShown<TfrmAbout> clickLink([](TfrmAbout* shown) {
+            QLabel* link = Child<QLabel>(shown, "m_lblURL");
+            QVERIFY(link);
+            QCOMPARE(link->text(), TfrmAbout::MakerPage);
+            QTest::mouseClick(link, Qt::LeftButton);
+        });
+        about.exec();
+        QVERIFY2(clickLink.Driven(), clickLink.Failure());
         // The box stays open either way.
-        QVERIFY(!closedByDrive);
+        QVERIFY(clickLink.LeftOpen());
         QCOMPARE(desktop.opened,
                  handler == "open" ? QList<QUrl> {QUrl(TfrmAbout::MakerPage)} : QList<QUrl> {});
         QCOMPARE(Prompted(), prompted);
@@ -146,18 +146,17 @@ private slots:
         QFETCH(bool, accepted);
 
         TfrmAddBrowser dialog(&m_parent);
-        int result = -1;
-        const bool closed = modal::Drive<TfrmAddBrowser>([&] { result = dialog.exec(); },
-                                                         [&](TfrmAddBrowser* shown) {
-                                                             Fill(shown, "m_edtName", name);
-                                                             if (!program.isEmpty()) {
-                                                                 Prompts::QueuePath(program);
-                                                                 Press(shown, "m_btnPath");
-                                                             }
-                                                             Tick(shown, "m_cbDefault", true);
-                                                             Press(shown, "m_btnOK");
-                                                         });
-        QCOMPARE(closed, accepted);
+        modal::WhenShown<TfrmAddBrowser> fill([&](TfrmAddBrowser* shown) {
+            Fill(shown, "m_edtName", name);
+            if (!program.isEmpty()) {
+                Prompts::QueuePath(program);
+                Press(shown, "m_btnPath");
+            }
+            Press(shown, "m_btnOK");
+        });
+        const int result = dialog.exec();
+        QVERIFY2(fill.Driven(), fill.Failure());
+        QCOMPARE(fill.LeftOpen(), !accepted);
         QCOMPARE(result, accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
         QStringList prompted;
         if (!program.isEmpty())
@@ -227,7 +226,8 @@ private slots:
     void switchDialogHandsTheChosenFileToTheLoad_data()
     {
         QTest::addColumn<QString>("chosen"); // picked with "..."; none when empty
-        QTest::addColumn<QString>("failure"); // raised by the load; none when empty
+        // How the load ends: "" loaded, "<refused>" its password refused, else the text of its error.
+        QTest::addColumn<QString>("failure");
         QTest::addColumn<QStringList>("loaded");
         QTest::addColumn<bool>("closed");
         QTest::addColumn<QStringList>("prompted");
@@ -236,6 +236,8 @@ private slots:
         const QString other = QStringLiteral("/data/other.QVL");
         QTest::newRow("another file")
             << other << "" << QStringList {other + " switch"} << true << QStringList {};
+        QTest::newRow("its password refused")
+            << other << "<refused>" << QStringList {other + " switch"} << true << QStringList {};
         QTest::newRow("the current file") << current << "" << QStringList {} << true << QStringList {};
         QTest::newRow("no file chosen")
             << ""
@@ -257,6 +259,8 @@ private slots:
         TfrmOpen dialog(&m_parent, QStringLiteral("/data/Record.QVL"),
                         [&](const QString& path, bool bSwitch) {
                             calls << path + (bSwitch ? QStringLiteral(" switch") : QStringLiteral(" start"));
+                            if (failure == QLatin1String("<refused>"))
+                                return false;
                             if (!failure.isEmpty())
                                 throw DataFileError(failure.toStdString());
                             return true;

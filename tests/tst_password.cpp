@@ -4,6 +4,7 @@
 #include "core/store/BookModel.h"
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/data/SetPwdFrm.h"
+#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QApplication>
@@ -88,7 +89,11 @@ class TestPassword : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Prompts::StartScript(); }
+    void init()
+    {
+        QVERIFY(!frmMain);
+        Prompts::StartScript();
+    }
     void cleanup() { Prompts::StopScript(); }
 
     void controlsAsDesigned_data()

@@ -196,6 +196,7 @@ private slots:
         QVERIFY(Export("m_rbIndividual", out()));
         QCOMPARE(watcher.values, QList<int>({20, 40, 100}));
         QVERIFY(watcher.dialogHidden);
+        QCOMPARE(watcher.stackedAbove, m_main->windowHandle());
         QVERIFY(!frmProgress);
         QCOMPARE(exchange::TreeListing(out()),
                  QStringList(

@@ -374,6 +374,7 @@ private slots:
 
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QVERIFY(watcher.dialogHidden);
+        QCOMPARE(watcher.stackedAbove, m_main->windowHandle());
         QVERIFY(!frmProgress);
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From exported.html"}));
         QTreeWidgetItem* root = tree()->topLevelItem(1);

@@ -3,6 +3,7 @@
 // the main window. A small script stands in for the browser and records the
 // arguments of every start.
 
+#include "common/ModalDriver.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/dialogs/browser/CusBrowserFrm.h"
 #include "tst_mainwindow_support.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -90,31 +90,6 @@ QStringList Prompted()
         prompted << kind + QStringLiteral(": ") + record.text;
     }
     return prompted;
-}
-
-// Queues `drive` for the modal dialog that the next blocking call shows. A
-// dialog still open afterwards is cancelled, also after a failed check.
-template <typename Dialog>
-void WhenShown(bool& driven, const std::function<void(Dialog*)>& drive)
-{
-    QTimer::singleShot(0, [&driven, drive] {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (auto* dialog = qobject_cast<Dialog*>(modal)) {
-            drive(dialog);
-            driven = true;
-        }
-        if (modal && modal->isVisible())
-            modal->reject();
-    });
-}
-
-template <typename Dialog>
-void Drive(const std::function<void()>& open, const std::function<void(Dialog*)>& drive)
-{
-    bool driven = false;
-    WhenShown<Dialog>(driven, drive);
-    open();
-    QVERIFY(driven);
 }
 
 QList<QStringList> Rows(const QTreeWidget* list)
@@ -265,7 +240,7 @@ private:
 
     void OpenDefinitions(const std::function<void(TfrmCusBrowser*)>& drive)
     {
-        Drive<TfrmCusBrowser>([this] { m_frm->m_muiCusBrower->trigger(); }, drive);
+        modal::Drive<TfrmCusBrowser>([this] { m_frm->m_muiCusBrower->trigger(); }, drive);
         QVERIFY(!frmCusBrowser);
     }
 
@@ -590,9 +565,9 @@ private slots:
         const QByteArray before = fileBytes(m_work->iniFile());
 
         for (const bool ok : {false, true}) {
-            OpenDefinitions([ok](TfrmCusBrowser* dialog) {
+            OpenDefinitions([this, ok](TfrmCusBrowser* dialog) {
                 QCOMPARE(frmCusBrowser, dialog);
-                QCOMPARE(dialog->parentWidget(), frmMain);
+                QCOMPARE(dialog->parentWidget(), m_frm.get());
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("Browser Definition"));
                 const QTreeWidgetItem* header = dialog->m_lvBrowser->headerItem();
                 QCOMPARE((QStringList {header->text(0), header->text(1), header->text(2)}),
@@ -626,8 +601,7 @@ private slots:
         const QString program = QStringLiteral("/opt/new, \"x\"/run $(y)");
 
         OpenDefinitions([&](TfrmCusBrowser* dialog) {
-            bool added = false;
-            WhenShown<TfrmAddBrowser>(added, [&](TfrmAddBrowser* add) {
+            modal::WhenShown<TfrmAddBrowser> added([&](TfrmAddBrowser* add) {
                 QCOMPARE(frmAddBrowser, add);
                 QCOMPARE(add->parentWidget(), dialog);
                 QCOMPARE(add->windowTitle(), QStringLiteral("Add Browser"));
@@ -642,7 +616,7 @@ private slots:
                 QVERIFY(!add->isVisible());
             });
             QTest::mouseClick(dialog->m_btnAdd, Qt::LeftButton);
-            QVERIFY(added);
+            QVERIFY2(added.Driven(), added.Failure());
             QVERIFY(!frmAddBrowser);
             QCOMPARE(Rows(dialog->m_lvBrowser),
                      (QList<QStringList> {{"A", "\"/a\"", ""},
@@ -687,15 +661,14 @@ private slots:
 
         ShowWindow();
         OpenDefinitions([&](TfrmCusBrowser* dialog) {
-            bool added = false;
-            WhenShown<TfrmAddBrowser>(added, [&](TfrmAddBrowser* add) {
+            modal::WhenShown<TfrmAddBrowser> added([&](TfrmAddBrowser* add) {
                 FillAddDialog(add, name, program, false);
                 QCOMPARE(add->isVisible(), !accepted);
                 for (const Prompts::Record& record : Prompts::Recorded())
                     QCOMPARE(record.owner.data(), add);
             });
             QTest::mouseClick(dialog->m_btnAdd, Qt::LeftButton);
-            QVERIFY(added);
+            QVERIFY2(added.Driven(), added.Failure());
             const QList<QStringList> rows = accepted
                 ? QList<QStringList> {{name, QLatin1Char('"') + program + QLatin1Char('"'), ""}}
                 : QList<QStringList> {};
@@ -715,14 +688,13 @@ private slots:
         ShowWindow();
         OpenDefinitions([](TfrmCusBrowser* dialog) {
             SelectRow(dialog->m_lvBrowser, 0);
-            bool edited = false;
-            WhenShown<TfrmAddBrowser>(edited, [](TfrmAddBrowser* edit) {
+            modal::WhenShown<TfrmAddBrowser> edited([](TfrmAddBrowser* edit) {
                 Prompts::QueuePath(QString());
                 QTest::mouseClick(edit->m_btnPath, Qt::LeftButton);
                 QCOMPARE(edit->m_edtPath->text(), QStringLiteral("\"/a\""));
             });
             QTest::mouseClick(dialog->m_edtEdit, Qt::LeftButton);
-            QVERIFY(edited);
+            QVERIFY2(edited.Driven(), edited.Failure());
         });
     }
 
@@ -733,8 +705,7 @@ private slots:
         OpenDefinitions([](TfrmCusBrowser* dialog) {
             // The default row: its box ticked and locked.
             SelectRow(dialog->m_lvBrowser, 0);
-            bool edited = false;
-            WhenShown<TfrmAddBrowser>(edited, [](TfrmAddBrowser* edit) {
+            modal::WhenShown<TfrmAddBrowser> edited([](TfrmAddBrowser* edit) {
                 QCOMPARE(edit->windowTitle(), QStringLiteral("Browser Property"));
                 QCOMPARE(edit->m_edtName->text(), QStringLiteral("A"));
                 QCOMPARE(edit->m_edtPath->text(), QStringLiteral("\"/a\""));
@@ -744,20 +715,19 @@ private slots:
                 QTest::mouseClick(edit->m_btnOK, Qt::LeftButton);
             });
             QTest::mouseClick(dialog->m_edtEdit, Qt::LeftButton);
-            QVERIFY(edited);
+            QVERIFY2(edited.Driven(), edited.Failure());
             QCOMPARE(Rows(dialog->m_lvBrowser),
                      (QList<QStringList> {{" A2", "\"/a\"", "Default"}, {"B", "\"/b\"", ""}}));
 
             // Another row, ticked: the mark moves to it.
             SelectRow(dialog->m_lvBrowser, 1);
-            edited = false;
-            WhenShown<TfrmAddBrowser>(edited, [](TfrmAddBrowser* edit) {
+            modal::WhenShown<TfrmAddBrowser> editedAgain([](TfrmAddBrowser* edit) {
                 QVERIFY(!edit->m_cbDefault->isChecked());
                 QVERIFY(edit->m_cbDefault->isEnabled());
                 FillAddDialog(edit, QStringLiteral("B"), QStringLiteral("/b2"), true);
             });
             QTest::mouseClick(dialog->m_edtEdit, Qt::LeftButton);
-            QVERIFY(edited);
+            QVERIFY2(editedAgain.Driven(), editedAgain.Failure());
             QCOMPARE(Rows(dialog->m_lvBrowser),
                      (QList<QStringList> {{" A2", "\"/a\"", ""}, {"B", "\"/b2\"", "Default"}}));
             QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);

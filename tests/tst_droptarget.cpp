@@ -1,6 +1,7 @@
 // Text dragged from other programs onto the URL list, delivered as the
 // platform would: enter, move and drop events at the list's viewport.
 
+#include "common/ModalDriver.h"
 #include "gui/dialogs/url/URLFrm.h"
 #include "gui/mainwindow/DropTarget.h"
 #include "tst_mainwindow_support.h"
@@ -10,7 +11,6 @@
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -38,16 +38,11 @@ struct DragOutcome
 QStringList AddressesShown(const std::function<void()>& action)
 {
     QStringList addresses;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        addresses << (dialog == frmURL ? frmURL->m_edtAddress->text() : QStringLiteral("<other dialog>"));
-        dialog->close();
-    });
-    closer.start();
+    modal::WhenShown<QWidget> watch(
+        [&](QWidget* dialog) {
+            addresses << (dialog == frmURL ? frmURL->m_edtAddress->text() : QStringLiteral("<other dialog>"));
+        },
+        {}, modal::Times::Every);
     action();
     return addresses;
 }
@@ -301,13 +296,11 @@ private slots:
         QDropEvent drop(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
 
         bool revoked = false;
-        QTimer::singleShot(0, [&] {
-            QVERIFY(frmURL);
+        modal::WhenShown<TfrmURL> watch([&](TfrmURL*) {
             RevokeDropTarget(m_frm->m_lvURL, m_frm->m_pDropTarget);
             m_frm->m_pDropTarget = nullptr;
             revoked = true;
             QVERIFY(target);
-            frmURL->reject();
         });
         QApplication::sendEvent(Viewport(), &drop);
         QVERIFY(revoked);

@@ -1,6 +1,7 @@
 // The Export dialog through the main window: its controls, the folder picker,
 // the check of OK, both runs with their progress window, and a failed run.
 
+#include "common/ModalDriver.h"
 #include "gui/dialogs/exchange/ExportFrm.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
 #include "tst_exchange_support.h"
@@ -13,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -73,21 +73,13 @@ private:
     // dialog still open after that is cancelled. True when it closed by itself.
     bool WithDialog(const std::function<void(TfrmExport*)>& drive, QAction* command = nullptr)
     {
-        bool closed = false;
-        bool driven = false;
-        QTimer::singleShot(0, this, [&] {
-            TfrmExport* dialog = frmExport;
-            QVERIFY(dialog);
-            QCOMPARE(QApplication::activeModalWidget(), dialog);
-            drive(dialog);
-            driven = true;
-            closed = !dialog->isVisible();
-            if (!closed)
-                dialog->reject();
-        });
-        (command ? command : m_main->m_muiExport)->trigger();
-        [&] {
-            QVERIFY(driven);
+        const bool closed
+            = modal::Drive<TfrmExport>([&] { (command ? command : m_main->m_muiExport)->trigger(); },
+                                       [&](TfrmExport* dialog) {
+                                           QCOMPARE(frmExport, dialog);
+                                           drive(dialog);
+                                       });
+        [] {
             QVERIFY(!frmExport);
         }();
         return closed;
@@ -204,6 +196,7 @@ private slots:
         QVERIFY(Export("m_rbIndividual", out()));
         QCOMPARE(watcher.values, QList<int>({20, 40, 100}));
         QVERIFY(watcher.dialogHidden);
+        QCOMPARE(watcher.stackedAbove, m_main->windowHandle());
         QVERIFY(!frmProgress);
         QCOMPARE(exchange::TreeListing(out()),
                  QStringList(

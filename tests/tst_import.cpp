@@ -1,6 +1,7 @@
 // The Import dialog through the main window: default locations, the checks of
 // OK, each source's run with its progress window, and failures.
 
+#include "common/ModalDriver.h"
 #include "core/store/Md5core.h"
 #include "gui/app/Application.h"
 #include "gui/dialogs/data/EntryFrm.h"
@@ -15,7 +16,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 #include <functional>
 #include <sqlite3.h>
@@ -92,23 +92,12 @@ private:
     // by itself.
     bool WithDialog(const std::function<void(TfrmImport*)>& drive)
     {
-        bool closed = false;
-        bool driven = false;
-        QTimer::singleShot(0, this, [&] {
-            TfrmImport* dialog = frmImport;
-            QVERIFY(dialog);
-            QCOMPARE(QApplication::activeModalWidget(), dialog);
-            dialog->m_strProcDir = m_proc->path();
-            drive(dialog);
-            driven = true;
-            closed = !dialog->isVisible();
-            if (!closed)
-                dialog->reject();
-        });
-        m_main->m_muiImport->trigger();
-        [&] {
-            QVERIFY(driven);
-        }();
+        const bool closed = modal::Drive<TfrmImport>([this] { m_main->m_muiImport->trigger(); },
+                                                     [&](TfrmImport* dialog) {
+                                                         QCOMPARE(frmImport, dialog);
+                                                         dialog->m_strProcDir = m_proc->path();
+                                                         drive(dialog);
+                                                     });
         [] {
             QVERIFY(!frmImport);
         }();
@@ -385,6 +374,7 @@ private slots:
 
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QVERIFY(watcher.dialogHidden);
+        QCOMPARE(watcher.stackedAbove, m_main->windowHandle());
         QVERIFY(!frmProgress);
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From exported.html"}));
         QTreeWidgetItem* root = tree()->topLevelItem(1);
@@ -530,15 +520,17 @@ private slots:
         bool prompted = false;
         bool dialogVisibleAtPrompt = false;
         const bool closed = WithDialog([&](TfrmImport* dialog) {
+            // The prompt shows while the dialog runs the import.
+            std::unique_ptr<modal::WhenShown<TfrmEntry>> prompt;
             if (!password.isEmpty()) {
-                QTimer::singleShot(0, this, [&] {
-                    prompted = frmEntry && QApplication::activeModalWidget() == frmEntry;
+                prompt = std::make_unique<modal::WhenShown<TfrmEntry>>([&](TfrmEntry* entry) {
+                    prompted = entry == frmEntry;
                     dialogVisibleAtPrompt = dialog->isVisible();
                     if (typeIt) {
-                        child<QLineEdit>(frmEntry, "m_edtPwd")->setText(password);
-                        QTest::mouseClick(child<QPushButton>(frmEntry, "m_btnOk"), Qt::LeftButton);
+                        modal::Fill(entry, "m_edtPwd", password);
+                        modal::Press(entry, "m_btnOk");
                     } else {
-                        frmEntry->reject();
+                        modal::Press(entry, "m_btnCancel");
                     }
                 });
             }

@@ -1,6 +1,7 @@
 // The main window's key handler, the View menu's switches, the Options items,
 // help and the About box, driven through the real window.
 
+#include "common/ModalDriver.h"
 #include "gui/dialogs/about/AboutFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
 #include "tst_mainwindow_support.h"
@@ -20,7 +21,6 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -44,21 +44,9 @@ const QString kDeleteFolderQuestion
 // Answers how many were shown.
 int RunClosingDialogs(const std::function<void()>& action, const std::function<void(QWidget*)>& visit = {})
 {
-    int shown = 0;
-    QTimer closer;
-    closer.setInterval(0);
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        ++shown;
-        if (visit)
-            visit(dialog);
-        dialog->close();
-    });
-    closer.start();
+    modal::WhenShown<QWidget> watch(visit, {}, modal::Times::Every);
     action();
-    return shown;
+    return watch.Shown();
 }
 
 } // namespace

@@ -20,6 +20,18 @@
 
 using namespace support;
 
+namespace {
+
+// The load the main window hands its Switch dialog.
+TfrmOpen::LoadDataFileFn SwitchOf(TfrmMain& frm)
+{
+    return [&frm](const QString& path, bool bSwitch) {
+        return frm.LoadDataFile(path, bSwitch);
+    };
+}
+
+} // namespace
+
 class TestMainWindow : public QObject
 {
     Q_OBJECT
@@ -546,7 +558,7 @@ void TestMainWindow::switchWritesTheOldBookFirst()
     frm.m_book.lstFolders.front()->strName = "Edited";
     frm.m_lvFind->addTopLevelItem(new QTreeWidgetItem(QStringList {"result"}));
 
-    TfrmOpen dialog(&frm);
+    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     dialog.m_edtOpen->setText(work.path("next.QVL"));
     dialog.m_btnOKClick();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -566,7 +578,7 @@ void TestMainWindow::switchToNewNameCreatesNothingYet()
     writeBook(work.dataFile(), {{"Old", {}, {"t|a|r"}}});
     TfrmMain frm;
     QVERIFY(frm.m_muiNewURL->isEnabled());
-    TfrmOpen dialog(&frm);
+    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     dialog.m_edtOpen->setText(work.path("fresh.QVL"));
     dialog.m_btnOKClick();
 
@@ -590,7 +602,7 @@ void TestMainWindow::switchRefusedPasswordChangesNothing()
     TfrmMain frm;
     frm.m_book.lstFolders.front()->strName = "Edited in memory";
 
-    TfrmOpen dialog(&frm);
+    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     dialog.m_edtOpen->setText(work.path("locked.QVL"));
     QTimer::singleShot(0, [] {
         if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
@@ -620,7 +632,7 @@ void TestMainWindow::switchPasswordPromptOpensAboveTheSwitchDialog()
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QVERIFY(frm.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    TfrmOpen dialog(&frm);
+    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     bool prompted = false;
     QTimer::singleShot(0, [&] {
         dialog.m_edtOpen->setText(work.path("locked.QVL"));
@@ -668,7 +680,7 @@ void TestMainWindow::switchErrorsKeepDialogAndBook()
         QVERIFY(QDir().mkdir(work.dataFile()));
     }
 
-    TfrmOpen dialog(&frm);
+    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     dialog.m_edtOpen->setText(target);
     dialog.m_btnOKClick();
 
@@ -693,7 +705,7 @@ void TestMainWindow::switchDialogChecksItsInput()
     WorkFolder work;
     writeBook(work.dataFile(), {{"Mine", {}, {}}});
     TfrmMain frm;
-    TfrmOpen dialog(&frm);
+    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     dialog.show();
     QCOMPARE(dialog.m_edtCurrent->text(), work.dataFile());
     QVERIFY(dialog.m_edtCurrent->isReadOnly());

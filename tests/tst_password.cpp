@@ -1,6 +1,10 @@
+// The password dialogs, made and driven on their own with no main window.
+
+#include "common/ModalDriver.h"
 #include "core/store/BookModel.h"
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/data/SetPwdFrm.h"
+#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QApplication>
@@ -9,7 +13,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
-#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -22,18 +25,14 @@ const QByteArray BlanksHash("628631f07321b22d8c176c200c855e1b"); // MD5 of three
 
 constexpr int LeftOpen = -1;
 
-// Runs the dialog modally while `drive` works its controls. Whatever `drive`
-// leaves open is closed with LeftOpen, so a failing test cannot block.
+// Runs the dialog modally while `drive` works its controls: its exit code, or
+// LeftOpen when `drive` left it open (the driver then cancels it).
 int runModal(QDialog& dialog, const std::function<void(QDialog&)>& drive)
 {
-    QTimer::singleShot(0, &dialog, [&dialog, &drive] {
-        auto* active = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (active == &dialog)
-            drive(dialog);
-        if (dialog.isVisible())
-            dialog.done(LeftOpen);
-    });
-    return dialog.exec();
+    modal::WhenShown<QDialog> watch([&drive](QDialog* shown) { drive(*shown); }, dialog.objectName());
+    const int exitCode = dialog.exec();
+    QTest::qVerify(watch.Driven(), "watch.Driven()", watch.Failure(), __FILE__, __LINE__);
+    return watch.LeftOpen() ? LeftOpen : exitCode;
 }
 
 QString kindName(MsgKind kind)
@@ -80,7 +79,7 @@ void type(QDialog& dialog, const char* edit, const QString& text)
 
 void click(QDialog& dialog, const char* button)
 {
-    QTest::mouseClick(child<QPushButton>(dialog, button), Qt::LeftButton);
+    modal::Press(&dialog, button);
 }
 
 } // namespace
@@ -90,7 +89,11 @@ class TestPassword : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { Prompts::StartScript(); }
+    void init()
+    {
+        QVERIFY(!frmMain);
+        Prompts::StartScript();
+    }
     void cleanup() { Prompts::StopScript(); }
 
     void controlsAsDesigned_data()

@@ -2,15 +2,15 @@
 // painted before a run works, and again at each step.
 
 #include "gui/dialogs/exchange/ProgressFrm.h"
-#include "tst_mainwindow_support.h"
+#include "gui/mainwindow/MainFrm.h"
+#include "gui/platform/Prompts.h"
 
 #include <QLabel>
 #include <QProgressBar>
+#include <QTest>
 #include <QWindow>
 
 #include <utility>
-
-using namespace support;
 
 namespace {
 
@@ -45,13 +45,17 @@ class TestProgress : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { Prompts::StartScript(); }
+    void initTestCase()
+    {
+        Prompts::StartScript();
+        QVERIFY(!frmMain);
+    }
 
     // A run processes no events of its own: whatever the window shows must
     // be on the screen when ShowNow and StepBy return.
     void paintedBeforeTheWorkAndAtEachStep()
     {
-        TfrmProgress progress;
+        TfrmProgress progress(nullptr);
         PaintWatcher watcher(progress.m_pbHandle);
         progress.ShowNow();
         QVERIFY(progress.isVisible());
@@ -70,7 +74,7 @@ private slots:
     // No caption: an empty title would show the program's name instead.
     void noCaption()
     {
-        TfrmProgress progress;
+        TfrmProgress progress(nullptr);
         progress.ShowNow();
         const QString title = progress.windowHandle()->title();
         QVERIFY(!title.isEmpty());
@@ -78,20 +82,30 @@ private slots:
         QCOMPARE(progress.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     }
 
-    // Without an owner, yet kept above the main window and centred on it.
-    void aboveAndCentredOnTheMainWindow()
+    // Without an owner, yet kept above the window it was handed, and centred
+    // on it; a control of that window stands for the window itself.
+    void aboveAndCentredOnItsWindow_data()
     {
-        WorkFolder work;
-        TfrmMain main;
-        main.move(120, 80);
-        main.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&main));
-        TfrmProgress progress;
+        QTest::addColumn<bool>("handControl");
+        QTest::newRow("the window") << false;
+        QTest::newRow("a control of the window") << true;
+    }
+
+    void aboveAndCentredOnItsWindow()
+    {
+        QFETCH(bool, handControl);
+        QWidget window;
+        auto* control = new QLabel(QStringLiteral("control"), &window);
+        window.setGeometry(120, 80, 640, 480);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TfrmProgress progress(handControl ? static_cast<QWidget*>(control) : &window);
         progress.ShowNow();
         QVERIFY(!progress.parentWidget());
-        QCOMPARE(progress.windowHandle()->transientParent(), main.windowHandle());
+        QCOMPARE(progress.windowHandle()->transientParent(), window.windowHandle());
         // Give or take the window's frame.
-        QVERIFY((progress.geometry().center() - main.geometry().center()).manhattanLength() <= 8);
+        QVERIFY2((progress.geometry().center() - window.geometry().center()).manhattanLength() <= 8,
+                 qPrintable(QStringLiteral("progress at %1,%2").arg(progress.x()).arg(progress.y())));
     }
 };
 

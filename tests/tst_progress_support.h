@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QProgressBar>
+#include <QWindow>
 
 #include <functional>
 
@@ -25,6 +26,7 @@ public:
 
     QList<int> values;
     bool dialogHidden = true;
+    const QWindow* stackedAbove = nullptr; // the window the progress window was kept above
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -32,6 +34,7 @@ protected:
         auto* progress = qobject_cast<TfrmProgress*>(object);
         if (progress && event->type() == QEvent::Show) {
             values << progress->m_pbHandle->value();
+            stackedAbove = progress->windowHandle()->transientParent();
             connect(progress->m_pbHandle, &QProgressBar::valueChanged, this, [this](int value) {
                 values << value;
                 const QWidget* dialog = m_dialog();

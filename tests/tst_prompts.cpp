@@ -1,6 +1,7 @@
 // The real message boxes and dialogs of the prompts facade: the window each
 // opens above, the folder picker's offer, and the focus after a box.
 
+#include "common/ModalDriver.h"
 #include "gui/platform/Prompts.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -22,24 +22,13 @@
 
 namespace {
 
-// Runs `open` and hands the modal dialog it shows to `look`, then cancels it.
-// Answers whether a dialog was shown.
+// Runs `open` and hands the modal dialog it shows to `look`; the driver then
+// cancels it. Answers whether a dialog was shown.
 bool Inspect(const std::function<void()>& open, const std::function<void(QWidget*)>& look)
 {
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        shown = true;
-        look(dialog);
-        if (auto* box = qobject_cast<QMessageBox*>(dialog))
-            box->done(QMessageBox::Ok);
-        else if (auto* modal = qobject_cast<QDialog*>(dialog))
-            modal->reject();
-    });
+    modal::WhenShown<QWidget> watch(look);
     open();
-    return shown;
+    return watch.Driven();
 }
 
 // The window the dialog is stacked above by the window manager.

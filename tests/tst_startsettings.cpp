@@ -1,12 +1,12 @@
 // A start that ends before its window shows (the data file's password
 // refused, the data file unreadable) leaves the settings file as it found it.
 
+#include "common/ModalDriver.h"
 #include "core/platform/Clock.h"
+#include "gui/dialogs/data/EntryFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QTimer>
 
 using namespace support;
 
@@ -94,14 +94,12 @@ void TestStartSettings::startEndingEarlyKeepsSettings()
     writeLayout(work, storedFileGone ? work.path(QStringLiteral("gone.QVL")) : work.dataFile());
     const QByteArray settings = fileBytes(work.iniFile());
     const QByteArray data = fileBytes(work.dataFile());
-    QTimer::singleShot(0, [] {
-        if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            prompt->reject();
-    });
+    modal::WhenShown<TfrmEntry> prompt([](TfrmEntry* entry) { modal::Press(entry, "m_btnCancel"); });
 
     auto frm = std::make_unique<TfrmMain>();
     QVERIFY(!frm->ShowMainForm());
     frm.reset();
+    QCOMPARE(prompt.Driven(), kind == DataFile::WithPassword);
 
     QCOMPARE(fileBytes(work.iniFile()), settings);
     QCOMPARE(fileBytes(work.dataFile()), data);

@@ -3,7 +3,9 @@
 // itself), and the session manager's commit request, close the main window
 // the normal way, so the book is written as a close writes it.
 
+#include "common/ModalDriver.h"
 #include "gui/app/SessionEnd.h"
+#include "gui/dialogs/data/OpenFrm.h"
 #include "tst_mainwindow_support.h"
 
 #include <QAction>
@@ -11,7 +13,6 @@
 #include <QDialog>
 #include <QProcess>
 #include <QSessionManager>
-#include <QTimer>
 
 #include <csignal>
 
@@ -227,12 +228,15 @@ void TestTermination::sessionCommitClosesWindow()
 
     bool dialogWasOpen = false;
     if (dialogOpen) {
-        QTimer::singleShot(0, [&] {
-            dialogWasOpen = QApplication::activeModalWidget() != nullptr;
+        modal::WhenShown<TfrmOpen> whileOpen([&](TfrmOpen* dialog) {
+            dialogWasOpen = true;
             emit qApp->commitDataRequest(*manager);
+            // The session's end dismisses it, not the driver.
+            QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), WaitMs);
         });
         frm.m_muiOpen->trigger();
         QVERIFY(dialogWasOpen);
+        QVERIFY(!whileOpen.LeftOpen());
     } else {
         emit qApp->commitDataRequest(*manager);
     }

@@ -1,3 +1,5 @@
+// The browser commands: the Default Browser submenu, its dialog, opening and copying addresses.
+
 #include "core/platform/CodePage.h"
 #include "core/platform/IniFile.h"
 #include "core/store/BrowserLine.h"
@@ -90,7 +92,9 @@ void TfrmMain::m_muiSelBrowserClick(QAction* item)
 
 void TfrmMain::m_muiCusBrowerClick()
 {
-    auto dialog = std::make_unique<TfrmCusBrowser>(this);
+    auto dialog = std::make_unique<TfrmCusBrowser>(this, m_strIniFile);
+    // The menu takes the default browser's path from the lines just written.
+    connect(dialog.get(), &TfrmCusBrowser::BrowsersWritten, this, &TfrmMain::BuildBrowserMenu);
     frmCusBrowser = dialog.get();
     const auto forget = qScopeGuard([] { frmCusBrowser = nullptr; });
     dialog->exec();

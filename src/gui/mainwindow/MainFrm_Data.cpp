@@ -1,3 +1,5 @@
+// The data file: loading, switching, saving at close, the backup copy and the book password.
+
 #include "core/platform/IniFile.h"
 #include "core/store/Backup.h"
 #include "core/store/DataFile.h"
@@ -116,7 +118,8 @@ bool TfrmMain::FormClose()
 
 void TfrmMain::m_muiOpenClick()
 {
-    TfrmOpen dialog(this);
+    TfrmOpen dialog(this, m_strDataFile,
+                    [this](const QString& path, bool bSwitch) { return LoadDataFile(path, bSwitch); });
     frmOpen = &dialog;
     dialog.exec();
     frmOpen = nullptr;

@@ -1,10 +1,10 @@
-// The browser definitions dialog: its rows, and OK writing them to the settings.
+// The "Browser Definition" dialog: the browser lines of the settings file as rows to edit.
+
 #include "gui/dialogs/browser/CusBrowserFrm.h"
 
 #include "core/platform/IniFile.h"
 #include "core/store/BrowserLine.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
 
@@ -73,8 +73,9 @@ bool showAddBrowser(TfrmAddBrowser& dialog)
 
 } // namespace
 
-TfrmCusBrowser::TfrmCusBrowser(QWidget* owner)
+TfrmCusBrowser::TfrmCusBrowser(QWidget* owner, const QString& iniFile)
     : QDialog(owner)
+    , m_strIniFile(iniFile)
 {
     setObjectName(QStringLiteral("frmCusBrowser"));
     setWindowTitle(QStringLiteral("Browser Definition"));
@@ -132,7 +133,7 @@ void TfrmCusBrowser::showEvent(QShowEvent* event)
 void TfrmCusBrowser::FormShow()
 {
     m_lvBrowser->clear();
-    const TIniFile ini(frmMain->m_strIniFile);
+    const TIniFile ini(m_strIniFile);
     const int count = BrowserLine::ReadCount(ini);
     for (int number = 1; number <= count; ++number) {
         auto* row = new QTreeWidgetItem(m_lvBrowser);
@@ -219,12 +220,11 @@ void TfrmCusBrowser::m_btnRemoveClick()
 
 void TfrmCusBrowser::m_btnOKClick()
 {
-    TIniFile ini(frmMain->m_strIniFile);
+    TIniFile ini(m_strIniFile);
     const int count = m_lvBrowser->topLevelItemCount();
     BrowserLine::WriteCount(ini, count);
     for (int i = 0; i < count; ++i)
         BrowserLine::WriteLine(ini, i + 1, rowLine(m_lvBrowser->topLevelItem(i)));
-    // The menu takes the default browser's path from the lines just written.
-    frmMain->BuildBrowserMenu();
+    emit BrowsersWritten();
     accept();
 }

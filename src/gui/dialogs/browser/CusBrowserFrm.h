@@ -1,7 +1,8 @@
-// The browser definitions dialog.
+// The "Browser Definition" dialog: the browser lines of the settings file as rows to edit.
 #pragma once
 
 #include <QDialog>
+#include <QString>
 
 class QPushButton;
 class QTreeWidget;
@@ -15,7 +16,8 @@ class TfrmCusBrowser : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfrmCusBrowser(QWidget* owner);
+    // `iniFile` is the settings file whose BROWSER section the dialog shows and writes.
+    TfrmCusBrowser(QWidget* owner, const QString& iniFile);
     ~TfrmCusBrowser() override;
 
     QTreeWidget* m_lvBrowser;
@@ -33,11 +35,17 @@ public:
     // Gives `row` the default mark and takes it from every other row.
     void MarkDefaultRow(QTreeWidgetItem* row);
 
+signals:
+    // OK has written the lines: whoever shows the browsers reads them again.
+    void BrowsersWritten();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     QTreeWidgetItem* SelectedRow() const;
+
+    QString m_strIniFile;
 };
 
 extern TfrmCusBrowser* frmCusBrowser;

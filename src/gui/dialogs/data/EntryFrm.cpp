@@ -1,4 +1,5 @@
-// The password prompt and its digest check.
+// The password prompt of a book being opened or imported.
+
 #include "gui/dialogs/data/EntryFrm.h"
 
 #include "core/platform/CodePage.h"
@@ -25,6 +26,7 @@ TfrmEntry::TfrmEntry(QWidget* owner)
     , m_btnOk(new QPushButton(QStringLiteral("OK"), this))
     , m_btnCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
+    setObjectName(QStringLiteral("frmEntry"));
     setWindowTitle(QStringLiteral("Verifying"));
     Label1->setObjectName(QStringLiteral("Label1"));
     m_edtPwd->setMinimumWidth(fontMetrics().averageCharWidth() * 28);

@@ -1,4 +1,4 @@
-// The password prompt of a protected book.
+// The password prompt of a book being opened or imported.
 #pragma once
 
 #include <QDialog>

@@ -1,8 +1,8 @@
-// Switching to another data file, existing or new.
+// The "Switch Data File" dialog: picks another data file and has it loaded in place of the current one.
+
 #include "gui/dialogs/data/OpenFrm.h"
 
 #include "core/store/DataFile.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
 
@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <utility>
 
 TfrmOpen* frmOpen = nullptr;
 
@@ -28,8 +30,10 @@ T* named(T* object, const char* name)
 
 } // namespace
 
-TfrmOpen::TfrmOpen(QWidget* owner)
+TfrmOpen::TfrmOpen(QWidget* owner, const QString& currentDataFile, LoadDataFileFn loadDataFile)
     : QDialog(owner)
+    , m_strDataFile(currentDataFile)
+    , m_loadDataFile(std::move(loadDataFile))
 {
     setObjectName(QStringLiteral("frmOpen"));
     setWindowTitle(QStringLiteral("Switch Data File"));
@@ -74,7 +78,7 @@ void TfrmOpen::showEvent(QShowEvent* event)
 
 void TfrmOpen::FormShow()
 {
-    m_edtCurrent->setText(frmMain->m_strDataFile);
+    m_edtCurrent->setText(m_strDataFile);
 }
 
 void TfrmOpen::m_btnOpenClick()
@@ -92,9 +96,9 @@ void TfrmOpen::m_btnOKClick()
         MessageDlg(QStringLiteral("Please give a file name !"), MsgKind::Information, MsgButtons::Ok, this);
         return;
     }
-    if (path != frmMain->m_strDataFile) {
+    if (path != m_strDataFile) {
         try {
-            frmMain->LoadDataFile(path, true);
+            m_loadDataFile(path, true);
         } catch (const DataFileError& e) {
             // Nothing was changed: the dialog stays for another choice.
             MessageDlg(QString::fromUtf8(e.what()), MsgKind::Error, MsgButtons::Ok, this);

@@ -1,7 +1,10 @@
-// The "Switch Data File" dialog.
+// The "Switch Data File" dialog: picks another data file and has it loaded in place of the current one.
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <functional>
 
 class QGroupBox;
 class QLabel;
@@ -14,7 +17,14 @@ class TfrmOpen : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmOpen(QWidget* owner);
+    // Makes the data file at `path` the current one, as the main window's
+    // LoadDataFile does; false when its password was refused. It may raise a
+    // DataFileError, with nothing changed.
+    using LoadDataFileFn = std::function<bool(const QString& path, bool bSwitch)>;
+
+    // `currentDataFile` is the path of the current data file; `loadDataFile`
+    // loads the file the user chooses.
+    TfrmOpen(QWidget* owner, const QString& currentDataFile, LoadDataFileFn loadDataFile);
 
     QLabel* Label1 = nullptr;
     QLineEdit* m_edtCurrent = nullptr;
@@ -31,6 +41,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QString m_strDataFile;
+    LoadDataFileFn m_loadDataFile;
 };
 
 extern TfrmOpen* frmOpen;

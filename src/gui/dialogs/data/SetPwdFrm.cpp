@@ -1,4 +1,5 @@
-// Setting, changing or removing the book's password digest.
+// The "Set/Change Password" dialog of the current book.
+
 #include "gui/dialogs/data/SetPwdFrm.h"
 
 #include "core/platform/CodePage.h"
@@ -47,6 +48,7 @@ TfrmSetPwd::TfrmSetPwd(QWidget* owner, URLBOOK_T* book)
     , m_btnOk(makeButton(this, QStringLiteral("m_btnOk"), QStringLiteral("OK")))
     , m_edtCancel(makeButton(this, QStringLiteral("m_edtCancel"), QStringLiteral("Cancel")))
 {
+    setObjectName(QStringLiteral("frmSetPwd"));
     setWindowTitle(QStringLiteral("Set/Change Password"));
 
     QFont bold = Label3->font();

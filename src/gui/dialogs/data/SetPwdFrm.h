@@ -1,4 +1,4 @@
-// The dialog that sets, changes or removes the book's password.
+// The "Set/Change Password" dialog of the current book.
 #pragma once
 
 #include <QDialog>

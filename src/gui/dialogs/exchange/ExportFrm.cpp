@@ -1,3 +1,5 @@
+// The Export dialog and its two runs: shortcut files or one bookmark HTML file.
+
 #include "gui/dialogs/exchange/ExportFrm.h"
 
 #include "gui/dialogs/exchange/ProgressFrm.h"
@@ -31,9 +33,9 @@ Widget* named(Widget* widget, const char* name)
 // The progress window of one run, shown while it exists.
 struct ProgressWindow
 {
-    ProgressWindow()
+    explicit ProgressWindow(QWidget* centreOn)
     {
-        frmProgress = new TfrmProgress(nullptr);
+        frmProgress = new TfrmProgress(centreOn);
         frmProgress->ShowNow();
     }
     ~ProgressWindow()
@@ -150,7 +152,7 @@ void TfrmExport::RunExport(const QString& strDir, Writer write)
 {
     setVisible(false);
     {
-        ProgressWindow progress;
+        ProgressWindow progress(parentWidget());
         frmProgress->StepBy(ProgressStep::ExportStart);
         try {
             write(strDir, TreeFolders(frmMain->m_tvFolder));

@@ -1,3 +1,5 @@
+// The Import dialog and the common frame of its five import runs.
+
 #include "gui/dialogs/exchange/ImportFrm.h"
 
 #include "core/exchange/ChromeImport.h"
@@ -80,7 +82,7 @@ public:
         : m_dialog(dialog)
     {
         m_dialog->setVisible(false);
-        m_progress = std::make_unique<TfrmProgress>();
+        m_progress = std::make_unique<TfrmProgress>(m_dialog->parentWidget());
         frmProgress = m_progress.get();
         m_progress->ShowNow();
     }

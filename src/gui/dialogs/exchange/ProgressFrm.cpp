@@ -1,7 +1,6 @@
-// The progress window: its caption and bar, on the screen before a run starts its work.
-#include "gui/dialogs/exchange/ProgressFrm.h"
+// The progress window of the import and export runs.
 
-#include "gui/mainwindow/MainFrm.h"
+#include "gui/dialogs/exchange/ProgressFrm.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -29,8 +28,9 @@ void PaintPending()
 
 } // namespace
 
-TfrmProgress::TfrmProgress(QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
+TfrmProgress::TfrmProgress(QWidget* centreOn)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint)
+    , m_centreOn(centreOn)
 {
     setObjectName(QStringLiteral("frmProgress"));
     // No caption: an empty title would be shown as the program's name.
@@ -58,13 +58,14 @@ TfrmProgress::~TfrmProgress() = default;
 
 void TfrmProgress::ShowNow()
 {
-    if (frmMain) {
+    if (m_centreOn) {
         layout()->activate(); // the size it shows with
-        move(frmMain->geometry().center() - rect().center());
-        // Kept above the main window, also one that stays on top, though the
-        // window has no owner.
+        const QWidget* window = m_centreOn->window();
+        move(window->geometry().center() - rect().center());
+        // Kept above that window, also one that stays on top, though the
+        // progress window has no owner.
         create();
-        windowHandle()->setTransientParent(frmMain->windowHandle());
+        windowHandle()->setTransientParent(window->windowHandle());
     }
     show();
     raise();

@@ -1,6 +1,7 @@
-// The progress window of an import or export run.
+// The progress window of the import and export runs.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -24,10 +25,13 @@ class TfrmProgress : public QWidget
     Q_OBJECT
 
 public:
-    explicit TfrmProgress(QWidget* owner = nullptr);
+    // `centreOn` is the window the run works for (the main window): the
+    // progress window shows centred on it and stays above it, yet is not its
+    // child. Null leaves the place to the window manager.
+    explicit TfrmProgress(QWidget* centreOn);
     ~TfrmProgress() override;
 
-    // Shows the window in front, centred on the main window, and has it on the
+    // Shows the window in front, centred on its window, and has it on the
     // screen and painted before it returns: a run processes no events of its
     // own while it works.
     void ShowNow();
@@ -36,6 +40,9 @@ public:
 
     QLabel* Label1;
     QProgressBar* m_pbHandle;
+
+private:
+    QPointer<QWidget> m_centreOn;
 };
 
 extern TfrmProgress* frmProgress;

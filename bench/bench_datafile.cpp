@@ -7,8 +7,8 @@
 // each is a first run on a fresh heap, and its peak memory is its own: the
 // growth of the child's peak resident set over its size just before the
 // measured work. Reported per size: our time (the benchmark's time), Boost's
-// time, the speed-up, both peaks and their ratio, and for reads the time of a
-// plain read of the file.
+// time (its writes end synced to the disk, as ours do), the speed-up, both
+// peaks and their ratio, and for reads the time of a plain read of the file.
 
 #include "ChildProcess.h"
 #include "CrLfBuffers.h"

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,10 +64,13 @@ public:
     }
 
 private:
-    static constexpr std::size_t kBufferSize = std::size_t(256) << 10;
+    static constexpr std::size_t kBufferSize = std::size_t(128) << 10;
     static constexpr std::size_t kPieceSize = kBufferSize / 4;
-    // A separator, a CR LF or a blank, and the digits of any 64-bit number.
-    static constexpr std::size_t kNumberRoom = 24;
+    // The sign and digits of any 64-bit number.
+    static constexpr std::size_t kNumberSize = std::numeric_limits<std::int64_t>::digits10 + 2;
+    // A number with its separator (a blank or CR LF) and the blank that
+    // follows a string's length.
+    static constexpr std::size_t kNumberRoom = 2 + kNumberSize + 1;
 
     void makeRoom(std::size_t size)
     {
@@ -82,7 +86,7 @@ private:
         m_started = true;
     }
 
-    void appendNumber(std::int64_t value) { m_end = std::to_chars(m_end, m_end + kNumberRoom, value).ptr; }
+    void appendNumber(std::int64_t value) { m_end = std::to_chars(m_end, m_end + kNumberSize, value).ptr; }
 
     void appendRaw(std::string_view value)
     {

@@ -7,8 +7,8 @@
 // each is a first run on a fresh heap, and its peak memory is its own: the
 // growth of the child's peak resident set over its size just before the
 // measured work. Reported per size: our time (the benchmark's time), Boost's
-// time, the speed-up, both peaks and their ratio, and for reads the time of a
-// plain read of the file.
+// time (its writes end synced to the disk, as ours do), the speed-up, both
+// peaks and their ratio, and for reads the time of a plain read of the file.
 
 #include "ChildProcess.h"
 #include "CrLfBuffers.h"
@@ -125,6 +125,16 @@ void BM_ReadDataFile(benchmark::State& state)
     totals.report(state, true);
 }
 
+// Boost's side of a write ends as ours does, with the file's bytes on the
+// disk: without it Boost's time would leave out the disk's share.
+void flushToDisk(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::fdatasync(fd) != 0)
+        ::_exit(1);
+    ::close(fd);
+}
+
 void BM_WriteDataFile(benchmark::State& state)
 {
     const int items = static_cast<int>(state.range(0));
@@ -142,10 +152,13 @@ void BM_WriteDataFile(benchmark::State& state)
             && InChild(
                   setUp,
                   [&](URLBOOK_T* book) {
-                      CrLfWriteBuffer buffer(path);
-                      std::ostream stream(&buffer);
-                      boost::archive::text_oarchive archive(stream);
-                      archive << *static_cast<const URLBOOK_T*>(book);
+                      {
+                          CrLfWriteBuffer buffer(path);
+                          std::ostream stream(&buffer);
+                          boost::archive::text_oarchive archive(stream);
+                          archive << *static_cast<const URLBOOK_T*>(book);
+                      }
+                      flushToDisk(path);
                   },
                   boost);
         if (!done) {

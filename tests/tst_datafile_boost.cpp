@@ -68,8 +68,43 @@ private slots:
         QFETCH(int, items);
         QFETCH(unsigned, seed);
         const BookPtr source(GenerateBook(items, seed));
+        agreeWithBoost(*source);
+    }
+
+    // Values far longer than any buffer of the writer, with line breaks that
+    // fall anywhere, as the only bytes or in runs.
+    void agreesWithBoostOnLongValues_data()
+    {
+        QTest::addColumn<std::string>("value");
+        QTest::newRow("one long line") << std::string(1 << 20, 'x');
+        QTest::newRow("line breaks only") << std::string(700 << 10, '\n');
+        std::string lines;
+        for (int line = 0; lines.size() < (1 << 20); ++line)
+            lines += std::string(static_cast<std::size_t>(line % 4099), static_cast<char>('a' + line % 26))
+                + (line % 3 ? "\n" : "\r\n");
+        QTest::newRow("lines of every length") << lines;
+        std::string runs;
+        for (int run = 1; runs.size() < (1 << 20); ++run)
+            runs += std::string(static_cast<std::size_t>(run), '\n')
+                + std::string(static_cast<std::size_t>(run), 'b');
+        QTest::newRow("runs of line breaks") << runs;
+    }
+
+    void agreesWithBoostOnLongValues()
+    {
+        QFETCH(std::string, value);
+        BookPtr source(new URLBOOK_T);
+        auto* folder = new URLFOLDER_T {value, {}, {}};
+        folder->lstItems.push_back(new URLITEM_T {value, "x", value});
+        source->lstFolders.push_back(folder);
+        agreeWithBoost(*source);
+    }
+
+private:
+    void agreeWithBoost(const URLBOOK_T& source)
+    {
         const QString path = m_dir.filePath("Record.QVL");
-        WriteDataFile(path, *source);
+        WriteDataFile(path, source);
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray ours = file.readAll();
@@ -78,10 +113,10 @@ private slots:
         // stream state after the archive is gone says nothing: check content.
         BookPtr readByBoost;
         QVERIFY_THROWS_NO_EXCEPTION(readByBoost = boostRead(archiveText(ours)));
-        QCOMPARE(FirstDifference(*source, *readByBoost), std::string());
+        QCOMPARE(FirstDifference(source, *readByBoost), std::string());
 
         // Boost writes the same text, but for its library version and a final LF.
-        std::string theirs = boostWrite(*source);
+        std::string theirs = boostWrite(source);
         const std::string boostHeader = "22 serialization::archive 18 ";
         QVERIFY(theirs.starts_with(boostHeader));
         QVERIFY(theirs.ends_with('\n'));
@@ -94,7 +129,7 @@ private slots:
         BookPtr readByUs;
         QVERIFY_THROWS_NO_EXCEPTION(
             readByUs = ReadDataFileBytes({stored.constData(), static_cast<std::size_t>(stored.size())}));
-        QCOMPARE(FirstDifference(*source, *readByUs), std::string());
+        QCOMPARE(FirstDifference(source, *readByUs), std::string());
     }
 };
 

@@ -7,86 +7,113 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 using namespace DataFileFormat;
 
 namespace {
 
-// Tokens of the archive text, each LF stored as CR LF, gathered in a buffer
-// that goes to the file in large chunks.
+// Tokens of the archive text, each LF stored as CR LF, formatted straight
+// into one reused buffer that goes to the file whenever it is nearly full.
+// The buffer is small on purpose: every page of fresh memory costs its first
+// touch, and one that stays in the cache is quicker for the kernel to copy.
 class ArchiveWriter
 {
 public:
     explicit ArchiveWriter(DurableFile& file)
         : m_file(file)
-    {
-        m_buffer.reserve(kFlushSize + kFlushSize / 4);
-    }
+        , m_buffer(new char[kBufferSize])
+        , m_end(m_buffer.get())
+    { }
 
     void number(std::int64_t value)
     {
-        separate(' ');
+        makeRoom(kNumberRoom);
+        separate();
         appendNumber(value);
     }
 
     // An object id begins a new line.
     void objectId(std::uint64_t value)
     {
-        m_buffer += "\r\n";
+        makeRoom(kNumberRoom);
+        *m_end++ = '\r';
+        *m_end++ = '\n';
         appendNumber(static_cast<std::int64_t>(value));
     }
 
     void string(std::string_view value)
     {
         number(static_cast<std::int64_t>(value.size()));
-        m_buffer += ' ';
-        appendRaw(value);
-        if (m_buffer.size() >= kFlushSize)
-            flush();
+        *m_end++ = ' ';
+        // Each piece may double in size when it holds nothing but LFs.
+        while (!value.empty()) {
+            const std::string_view piece = value.substr(0, kPieceSize);
+            makeRoom(2 * piece.size());
+            appendRaw(piece);
+            value.remove_prefix(piece.size());
+        }
     }
 
     void flush()
     {
-        m_file.write(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
+        m_file.write(m_buffer.get(), static_cast<std::size_t>(m_end - m_buffer.get()));
+        m_end = m_buffer.get();
     }
 
 private:
-    static constexpr std::size_t kFlushSize = std::size_t(1) << 20;
+    static constexpr std::size_t kBufferSize = std::size_t(128) << 10;
+    static constexpr std::size_t kPieceSize = kBufferSize / 4;
+    // The sign and digits of any 64-bit number.
+    static constexpr std::size_t kNumberSize = std::numeric_limits<std::int64_t>::digits10 + 2;
+    // A number with its separator (a blank or CR LF) and the blank that
+    // follows a string's length.
+    static constexpr std::size_t kNumberRoom = 2 + kNumberSize + 1;
+
+    void makeRoom(std::size_t size)
+    {
+        if (static_cast<std::size_t>(m_buffer.get() + kBufferSize - m_end) < size)
+            flush();
+    }
 
     // The first token of the file has nothing before it.
-    void separate(char separator)
+    void separate()
     {
         if (m_started)
-            m_buffer += separator;
+            *m_end++ = ' ';
         m_started = true;
     }
 
-    void appendNumber(std::int64_t value)
-    {
-        std::array<char, 24> digits;
-        const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-        m_buffer.append(digits.data(), result.ptr);
-    }
+    void appendNumber(std::int64_t value) { m_end = std::to_chars(m_end, m_end + kNumberSize, value).ptr; }
 
     void appendRaw(std::string_view value)
     {
         for (;;) {
             const void* lf = std::memchr(value.data(), '\n', value.size());
             if (!lf) {
-                m_buffer += value;
+                append(value);
                 return;
             }
             const auto line = static_cast<std::size_t>(static_cast<const char*>(lf) - value.data());
-            m_buffer.append(value.data(), line);
-            m_buffer += "\r\n";
+            append(value.substr(0, line));
+            *m_end++ = '\r';
+            *m_end++ = '\n';
             value.remove_prefix(line + 1);
         }
     }
 
+    void append(std::string_view bytes)
+    {
+        std::memcpy(m_end, bytes.data(), bytes.size());
+        m_end += bytes.size();
+    }
+
     DurableFile& m_file;
-    std::string m_buffer;
+    std::unique_ptr<char[]> m_buffer;
+    char* m_end;
     bool m_started = false;
 };
 

@@ -4,23 +4,54 @@
 
 #include <QString>
 
+#include <deque>
+#include <memory>
+#include <memory_resource>
 #include <stdexcept>
-#include <vector>
+#include <string_view>
 
 // The reader of a Firefox places database (places.sqlite) and the look-ups
 // around it: the default database of the user's first profile and whether a
 // program is running.
 
-// One row of the bookmark query. A database NULL arrives as the text "NULL".
+// One row of the bookmark query, its texts as the database gives them (UTF-8)
+// and held by the list the row is in. A database NULL arrives as the text
+// "NULL".
 struct FFBOOKMARK_T
 {
-    QString strId;
-    QString strParent;
-    QString strType; // "1" a bookmark, "2" a folder
-    QString strTitle;
-    QString strUrl;
+    std::string_view strId;
+    std::string_view strParent;
+    std::string_view strType; // "1" a bookmark, "2" a folder
+    std::string_view strTitle;
+    std::string_view strUrl;
 };
-using FFBOOKMARK_LIST = std::vector<FFBOOKMARK_T>;
+
+// The rows of one read, in the query's order. Their texts are kept together
+// in large blocks, since a places database holds a row per bookmark.
+class FFBOOKMARK_LIST
+{
+public:
+    FFBOOKMARK_LIST();
+    ~FFBOOKMARK_LIST();
+    FFBOOKMARK_LIST(FFBOOKMARK_LIST&&) noexcept;
+    FFBOOKMARK_LIST& operator=(FFBOOKMARK_LIST&&) noexcept;
+    FFBOOKMARK_LIST(const FFBOOKMARK_LIST&) = delete;
+    FFBOOKMARK_LIST& operator=(const FFBOOKMARK_LIST&) = delete;
+
+    // Appends a row that holds copies of `row`'s texts.
+    void push_back(const FFBOOKMARK_T& row);
+    std::size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    const FFBOOKMARK_T& operator[](std::size_t index) const { return m_rows[index]; }
+    FFBOOKMARK_T& operator[](std::size_t index) { return m_rows[index]; }
+    // Keeps the first `count` rows.
+    void truncate(std::size_t count) { m_rows.resize(count); }
+    void clear();
+
+private:
+    std::deque<FFBOOKMARK_T> m_rows;
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_texts;
+};
 
 // Raised when the database cannot be opened ("Can't open database!") or the
 // query fails ("SQL error: " and the library's text); what() is the text to

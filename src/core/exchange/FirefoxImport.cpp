@@ -209,7 +209,7 @@ private:
     void AddChildren(const Children& children, URLFOLDER_T* folder, int depth, bool takeItems)
     {
         for (std::size_t index = children.first; index != kNoRow; index = m_next[index]) {
-            const FFBOOKMARK_T& row = m_rows[index];
+            const FFBOOKMARK_T row = m_rows[index];
             if (isNewTitledFolder(row))
                 AddFolder(row, folder, depth);
             else if (takeItems && row.strType == kBookmarkType && hasTitle(row)
@@ -291,16 +291,35 @@ void FFBOOKMARK_LIST::push_back(const FFBOOKMARK_T& row)
     // Blocks of 64 KiB and more: one allocation holds the texts of many rows.
     if (!m_texts)
         m_texts = std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024);
-    const std::size_t size = row.strId.size() + row.strParent.size() + row.strType.size()
-        + row.strTitle.size() + row.strUrl.size();
-    char* at = static_cast<char*>(m_texts->allocate(size, 1));
-    auto keep = [&at](std::string_view text) {
-        const std::string_view kept(at, text.size());
+    const std::array<std::string_view, 5> texts {row.strId, row.strParent, row.strType, row.strTitle,
+                                                 row.strUrl};
+    std::size_t size = 0;
+    for (const std::string_view text : texts)
+        size += text.size() + 1;
+    char* const first = static_cast<char*>(m_texts->allocate(size, 1));
+    char* at = first;
+    for (const std::string_view text : texts) {
         at = std::copy(text.begin(), text.end(), at);
-        return kept;
+        *at++ = '\0';
+    }
+    m_rows.push_back(first);
+}
+
+FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
+{
+    const char* at = m_rows[index];
+    auto next = [&at] {
+        const std::string_view text(at);
+        at += text.size() + 1;
+        return text;
     };
-    m_rows.push_back(
-        {keep(row.strId), keep(row.strParent), keep(row.strType), keep(row.strTitle), keep(row.strUrl)});
+    FFBOOKMARK_T row;
+    row.strId = next();
+    row.strParent = next();
+    row.strType = next();
+    row.strTitle = next();
+    row.strUrl = next();
+    return row;
 }
 
 void FFBOOKMARK_LIST::clear()
@@ -314,13 +333,14 @@ void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows)
     if (rows.empty())
         return;
     std::size_t kept = 0;
+    FFBOOKMARK_T last = rows[0];
     for (std::size_t i = 1; i < rows.size(); ++i) {
-        const FFBOOKMARK_T& last = rows[kept];
-        if (rows[i].strType == last.strType && rows[i].strParent == last.strParent
-            && rows[i].strTitle == last.strTitle)
+        const FFBOOKMARK_T row = rows[i];
+        if (row.strType == last.strType && row.strParent == last.strParent && row.strTitle == last.strTitle)
             continue;
         if (++kept != i)
-            rows[kept] = rows[i];
+            rows.moveRow(i, kept);
+        last = row;
     }
     rows.truncate(kept + 1);
 }

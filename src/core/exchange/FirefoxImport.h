@@ -26,8 +26,10 @@ struct FFBOOKMARK_T
     std::string_view strUrl;
 };
 
-// The rows of one read, in the query's order. Their texts are kept together
-// in large blocks, since a places database holds a row per bookmark.
+// The rows of one read, in the query's order. A places database holds a row
+// per bookmark, so each row is kept as its five texts one after the other in
+// large blocks, each text ended by a NUL byte (none holds one: the library
+// hands a text over up to its first).
 class FFBOOKMARK_LIST
 {
 public:
@@ -42,14 +44,15 @@ public:
     void push_back(const FFBOOKMARK_T& row);
     std::size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
-    const FFBOOKMARK_T& operator[](std::size_t index) const { return m_rows[index]; }
-    FFBOOKMARK_T& operator[](std::size_t index) { return m_rows[index]; }
+    FFBOOKMARK_T operator[](std::size_t index) const;
+    // Puts row `from` in place of row `to`.
+    void moveRow(std::size_t from, std::size_t to) { m_rows[to] = m_rows[from]; }
     // Keeps the first `count` rows.
     void truncate(std::size_t count) { m_rows.resize(count); }
     void clear();
 
 private:
-    std::deque<FFBOOKMARK_T> m_rows;
+    std::deque<const char*> m_rows; // where each row's texts begin
     std::unique_ptr<std::pmr::monotonic_buffer_resource> m_texts;
 };
 

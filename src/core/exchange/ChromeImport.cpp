@@ -45,7 +45,7 @@ public:
 
     explicit JoinedLinesStream(const ByteSource& source)
         : m_source(source)
-        , m_buffer(kPieceBytes + 1, '\0')
+        , m_buffer(kChromePieceBytes + 1, '\0')
     {
         skipByteOrderMark();
     }
@@ -81,8 +81,6 @@ public:
     bool ReadFailed() const { return m_failed; }
 
 private:
-    static constexpr qint64 kPieceBytes = 64 * 1024;
-
     void skipByteOrderMark()
     {
         qint64 count = 0;
@@ -99,7 +97,7 @@ private:
     // Appends to the buffer after `count` bytes; false at the end or a failure.
     bool readMore(qint64& count)
     {
-        const qint64 read = m_bEnded ? 0 : m_source(m_buffer.data() + count, kPieceBytes - count);
+        const qint64 read = m_bEnded ? 0 : m_source(m_buffer.data() + count, kChromePieceBytes - count);
         m_failed = m_failed || read < 0;
         m_bEnded = read <= 0;
         count += std::max<qint64>(read, 0);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sqlite3.h>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -171,7 +172,7 @@ bool isNewTitledFolder(const FFBOOKMARK_T& row)
 class PlacesTreeBuilder
 {
 public:
-    explicit PlacesTreeBuilder(const FFBOOKMARK_LIST& rows)
+    explicit PlacesTreeBuilder(FFBOOKMARK_LIST& rows)
         : m_rows(rows)
         , m_next(rows.size(), kNoRow)
     {
@@ -214,7 +215,7 @@ private:
                 AddFolder(row, folder, depth);
             else if (takeItems && row.strType == kBookmarkType && hasTitle(row)
                      && !row.strUrl.starts_with(kPlaceScheme))
-                folder->lstItems.push_back(new URLITEM_T {bookText(row.strTitle), bookText(row.strUrl), {}});
+                folder->lstItems.push_back(m_rows.takeItem(index));
         }
     }
 
@@ -234,7 +235,7 @@ private:
         }
     }
 
-    const FFBOOKMARK_LIST& m_rows;
+    FFBOOKMARK_LIST& m_rows;
     std::vector<std::size_t> m_next;
     std::unordered_map<std::string_view, Children> m_children;
 };
@@ -282,17 +283,38 @@ void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows)
 }
 
 FFBOOKMARK_LIST::FFBOOKMARK_LIST() = default;
-FFBOOKMARK_LIST::~FFBOOKMARK_LIST() = default;
-FFBOOKMARK_LIST::FFBOOKMARK_LIST(FFBOOKMARK_LIST&&) noexcept = default;
-FFBOOKMARK_LIST& FFBOOKMARK_LIST::operator=(FFBOOKMARK_LIST&&) noexcept = default;
+
+FFBOOKMARK_LIST::~FFBOOKMARK_LIST()
+{
+    clear();
+}
+
+FFBOOKMARK_LIST::FFBOOKMARK_LIST(FFBOOKMARK_LIST&& other) noexcept
+    : m_rows(std::exchange(other.m_rows, {}))
+    , m_texts(std::move(other.m_texts))
+{ }
+
+FFBOOKMARK_LIST& FFBOOKMARK_LIST::operator=(FFBOOKMARK_LIST&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_rows = std::exchange(other.m_rows, {});
+        m_texts = std::move(other.m_texts);
+    }
+    return *this;
+}
 
 void FFBOOKMARK_LIST::push_back(const FFBOOKMARK_T& row)
 {
     // Blocks of 64 KiB and more: one allocation holds the texts of many rows.
     if (!m_texts)
         m_texts = std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024);
-    const std::array<std::string_view, 5> texts {row.strId, row.strParent, row.strType, row.strTitle,
-                                                 row.strUrl};
+    std::unique_ptr<URLITEM_T> item;
+    std::array<std::string_view, 5> texts {row.strId, row.strParent, row.strType, row.strTitle, row.strUrl};
+    if (row.strType == kBookmarkType) {
+        item.reset(new URLITEM_T {std::string(row.strTitle), std::string(row.strUrl), {}});
+        texts[3] = texts[4] = {};
+    }
     std::size_t size = 0;
     for (const std::string_view text : texts)
         size += text.size() + 1;
@@ -302,12 +324,14 @@ void FFBOOKMARK_LIST::push_back(const FFBOOKMARK_T& row)
         at = std::copy(text.begin(), text.end(), at);
         *at++ = '\0';
     }
-    m_rows.push_back(first);
+    m_rows.push_back({first, item.get()});
+    item.release();
 }
 
 FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
 {
-    const char* at = m_rows[index];
+    const Row& stored = m_rows[index];
+    const char* at = stored.texts;
     auto next = [&at] {
         const std::string_view text(at);
         at += text.size() + 1;
@@ -319,11 +343,27 @@ FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
     row.strType = next();
     row.strTitle = next();
     row.strUrl = next();
+    if (stored.item) {
+        row.strTitle = stored.item->strTitle;
+        row.strUrl = stored.item->strAddress;
+    }
     return row;
+}
+
+URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index)
+{
+    URLITEM_T* item = std::exchange(m_rows[index].item, nullptr);
+    if (item) {
+        item->strTitle = Utf8TextToAnsi(std::move(item->strTitle));
+        item->strAddress = Utf8TextToAnsi(std::move(item->strAddress));
+    }
+    return item;
 }
 
 void FFBOOKMARK_LIST::clear()
 {
+    for (const Row& row : m_rows)
+        delete row.item;
     m_rows.clear();
     m_texts.reset();
 }
@@ -332,20 +372,24 @@ void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows)
 {
     if (rows.empty())
         return;
+    std::deque<FFBOOKMARK_LIST::Row>& stored = rows.m_rows;
     std::size_t kept = 0;
     FFBOOKMARK_T last = rows[0];
-    for (std::size_t i = 1; i < rows.size(); ++i) {
+    for (std::size_t i = 1; i < stored.size(); ++i) {
         const FFBOOKMARK_T row = rows[i];
-        if (row.strType == last.strType && row.strParent == last.strParent && row.strTitle == last.strTitle)
+        if (row.strType == last.strType && row.strParent == last.strParent && row.strTitle == last.strTitle) {
+            delete std::exchange(stored[i].item, nullptr);
             continue;
+        }
+        // The row `kept` stands in was moved on or removed already.
         if (++kept != i)
-            rows.moveRow(i, kept);
-        last = row;
+            stored[kept] = std::exchange(stored[i], {stored[i].texts, nullptr});
+        last = rows[kept];
     }
-    rows.truncate(kept + 1);
+    stored.resize(kept + 1);
 }
 
-void AddPlacesFolders(const FFBOOKMARK_LIST& rows, URLFOLDER_T* root)
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root)
 {
     PlacesTreeBuilder(rows).AddTopFolders(root);
 }

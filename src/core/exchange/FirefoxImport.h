@@ -27,16 +27,17 @@ struct FFBOOKMARK_T
 };
 
 // The rows of one read, in the query's order. A places database holds a row
-// per bookmark, so each row is kept as its five texts one after the other in
-// large blocks, each text ended by a NUL byte (none holds one: the library
-// hands a text over up to its first).
+// per bookmark, so a row's texts are kept one after the other in large
+// blocks, each ended by a NUL byte (none holds one: the library hands a text
+// over up to its first); a bookmark row (type "1") keeps its title and
+// address in the item it may become, so that an import holds them once.
 class FFBOOKMARK_LIST
 {
 public:
     FFBOOKMARK_LIST();
     ~FFBOOKMARK_LIST();
-    FFBOOKMARK_LIST(FFBOOKMARK_LIST&&) noexcept;
-    FFBOOKMARK_LIST& operator=(FFBOOKMARK_LIST&&) noexcept;
+    FFBOOKMARK_LIST(FFBOOKMARK_LIST&& other) noexcept;
+    FFBOOKMARK_LIST& operator=(FFBOOKMARK_LIST&& other) noexcept;
     FFBOOKMARK_LIST(const FFBOOKMARK_LIST&) = delete;
     FFBOOKMARK_LIST& operator=(const FFBOOKMARK_LIST&) = delete;
 
@@ -45,14 +46,22 @@ public:
     std::size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
     FFBOOKMARK_T operator[](std::size_t index) const;
-    // Puts row `from` in place of row `to`.
-    void moveRow(std::size_t from, std::size_t to) { m_rows[to] = m_rows[from]; }
-    // Keeps the first `count` rows.
-    void truncate(std::size_t count) { m_rows.resize(count); }
+    // Hands over the item of bookmark row `index`, its title and address in
+    // the system code page; the row keeps its id, parent and type, and an
+    // empty title and address. Null when the row is no bookmark or has
+    // handed its item over already.
+    URLITEM_T* takeItem(std::size_t index);
     void clear();
 
 private:
-    std::deque<const char*> m_rows; // where each row's texts begin
+    friend void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows);
+
+    struct Row
+    {
+        const char* texts; // id, parent, type, title, address; the last two empty with an item
+        URLITEM_T* item; // a bookmark's title and address in UTF-8, until handed over
+    };
+    std::deque<Row> m_rows;
     std::unique_ptr<std::pmr::monotonic_buffer_resource> m_texts;
 };
 
@@ -83,7 +92,8 @@ void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows);
 // titled items (no "place:" addresses), in row order. Rows not reached from a
 // built folder are left out. A folder id is expanded once and folders nest at
 // most kMaxPlacesDepth levels, so damaged parent links cannot loop.
-void AddPlacesFolders(const FFBOOKMARK_LIST& rows, URLFOLDER_T* root);
+// The items built are handed over by their rows.
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root);
 inline constexpr int kMaxPlacesDepth = 256;
 
 // The whole read: rows, duplicates removed, folders built below `root`. The

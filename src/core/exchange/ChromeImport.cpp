@@ -97,9 +97,9 @@ private:
     // Appends to the buffer after `count` bytes; false at the end or a failure.
     bool readMore(qint64& count)
     {
-        const qint64 read = m_bEnded ? 0 : m_source(m_buffer.data() + count, kChromePieceBytes - count);
+        const qint64 read = m_ended ? 0 : m_source(m_buffer.data() + count, kChromePieceBytes - count);
         m_failed = m_failed || read < 0;
-        m_bEnded = read <= 0;
+        m_ended = read <= 0;
         count += std::max<qint64>(read, 0);
         return read > 0;
     }
@@ -144,7 +144,7 @@ private:
     std::size_t m_taken = 0;
     bool m_afterCR = false;
     bool m_sawNul = false;
-    bool m_bEnded = false;
+    bool m_ended = false;
     bool m_failed = false;
 };
 

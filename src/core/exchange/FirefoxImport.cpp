@@ -66,6 +66,14 @@ std::string_view rowText(const char* value, QByteArray& held)
     return {held.constData(), static_cast<std::size_t>(held.size())};
 }
 
+// Whether `row` repeats `before` in type, parent and title: of a run of such
+// rows only the first counts.
+bool isRepeat(const FFBOOKMARK_T& row, const FFBOOKMARK_T& before)
+{
+    return row.strType == before.strType && row.strParent == before.strParent
+        && row.strTitle == before.strTitle;
+}
+
 int placesRowCallback(void* pArg, int nColumns, char** ppValues, char** ppNames)
 {
     FFBOOKMARK_T row;
@@ -83,7 +91,10 @@ int placesRowCallback(void* pArg, int nColumns, char** ppValues, char** ppNames)
         else if (name == "url")
             row.strUrl = rowText(ppValues[i], held[4]);
     }
-    static_cast<FFBOOKMARK_LIST*>(pArg)->push_back(row);
+    // A row equal to the one before it never comes in, so it is not held.
+    auto& rows = *static_cast<FFBOOKMARK_LIST*>(pArg);
+    if (rows.empty() || !isRepeat(row, rows[rows.size() - 1]))
+        rows.push_back(row);
     return 0;
 }
 
@@ -368,27 +379,6 @@ void FFBOOKMARK_LIST::clear()
     m_texts.reset();
 }
 
-void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows)
-{
-    if (rows.empty())
-        return;
-    std::deque<FFBOOKMARK_LIST::Row>& stored = rows.m_rows;
-    std::size_t kept = 0;
-    FFBOOKMARK_T last = rows[0];
-    for (std::size_t i = 1; i < stored.size(); ++i) {
-        const FFBOOKMARK_T row = rows[i];
-        if (row.strType == last.strType && row.strParent == last.strParent && row.strTitle == last.strTitle) {
-            delete std::exchange(stored[i].item, nullptr);
-            continue;
-        }
-        // The row `kept` stands in was moved on or removed already.
-        if (++kept != i)
-            stored[kept] = std::exchange(stored[i], {stored[i].texts, nullptr});
-        last = rows[kept];
-    }
-    stored.resize(kept + 1);
-}
-
 void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root)
 {
     PlacesTreeBuilder(rows).AddTopFolders(root);
@@ -402,7 +392,6 @@ void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST&
     } catch (const PlacesError& error) {
         failure = error;
     }
-    RemoveNeighbourDuplicates(rows);
     AddPlacesFolders(rows, root);
     if (failure)
         throw *failure;

@@ -54,8 +54,6 @@ public:
     void clear();
 
 private:
-    friend void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows);
-
     struct Row
     {
         const char* texts; // id, parent, type, title, address; the last two empty with an item
@@ -75,17 +73,15 @@ public:
 };
 
 // Appends the bookmark and folder rows of the database `file` to `rows`, in
-// the query's order (parent, type, title, id). The profile is never touched:
-// the database is read from a private copy of the file (a link resolved) with
-// its write-ahead log and its rollback journal, so what a running or crashed
-// browser committed comes in, what it left unfinished does not, and no journal
-// or shared-memory file appears beside the original. On a PlacesError
+// the query's order (parent, type, title, id), leaving out each row whose
+// type, parent and title equal those of the row before it: a run of equal
+// rows shrinks to its first row. The profile is never touched: the database
+// is read from a private copy of the file (a link resolved) with its
+// write-ahead log and its rollback journal, so what a running or crashed
+// browser committed comes in, what it left unfinished does not, and no
+// journal or shared-memory file appears beside the original. On a PlacesError
 // the rows that arrived before the failure stay in `rows`.
 void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows);
-
-// Removes each row whose type, parent and title equal those of the row kept
-// before it: a run of equal rows shrinks to its first row.
-void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows);
 
 // Builds the folders of `rows` below `root`: the titled folders whose parent
 // is "1" at the top, then, for each folder, its titled sub-folders and its

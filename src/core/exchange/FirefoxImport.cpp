@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/sendfile.h>
 #include <unordered_map>
 #include <utility>
 
@@ -37,6 +39,8 @@ constexpr int kMaxTextBytes = 1 << 20;
 constexpr int kStepsPerCheck = 1000;
 constexpr qint64 kStepsPerKiB = 10000;
 constexpr qint64 kMinSteps = 10000000;
+
+constexpr std::size_t kCopyPieceBytes = 1 << 30;
 
 struct StepBudget
 {
@@ -98,12 +102,24 @@ int placesRowCallback(void* pArg, int nColumns, char** ppValues, char** ppNames)
     return 0;
 }
 
-// Writable by its owner, so that SQLite may replay or roll back into the copy
-// also when the profile's files are read-only.
+// Copies `from` into the new file `to`, writable by its owner so that SQLite
+// may replay or roll back into the copy also when the profile's files are
+// read-only. The copy is thrown away after the read, so unlike QFile::copy
+// this does not wait for it to reach the disk.
 bool copyWritable(const QString& from, const QString& to)
 {
-    return QFile::copy(from, to)
-        && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    for (;;) {
+        const ssize_t sent = ::sendfile(out.handle(), in.handle(), nullptr, kCopyPieceBytes);
+        if (sent == 0)
+            return true;
+        if (sent < 0 && errno != EINTR)
+            return false;
+    }
 }
 
 // Copies the database with what SQLite keeps beside it into `folder`: its

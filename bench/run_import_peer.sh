@@ -11,5 +11,5 @@ if [ ! -x /usr/bin/buku ]; then
         sudo apt-get update -qq && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq buku
     fi
 fi
-cmake --build "$build" --parallel 4 --target bench_import_process
+cmake --build "$build" --parallel 3 --target bench_import_process
 exec "$build/bench/bench_import_process" "$@"

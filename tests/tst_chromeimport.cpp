@@ -117,6 +117,12 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     QTest::newRow("line breaks inside strings become blanks")
         << QByteArray("{\"type\": \"url\", \"name\": \"one\r\ntwo\n\nthree\rfour\", \"url\": \"u\"}")
         << QStringLiteral("one two  three four=u");
+    // The text is read in pieces: a CR LF split by the end of a piece is one
+    // line break all the same.
+    const QByteArray item = R"({"type": "url", "name": ")";
+    const qsizetype padding = kChromePieceBytes - 1 - FileWithBar("@").indexOf('@') - item.size();
+    QTest::newRow("CR LF across two pieces") << item + QByteArray(padding, 'x') + "\r\ny\", \"url\": \"u\"}"
+                                             << QString(padding, u'x') + QStringLiteral(" y=u");
     // What an element holds counts only once it has proved to be a folder.
     QTest::newRow("children of an item not read")
         << QByteArray(R"({"children": [7, {"type": 1}], "type": "url", "name": "n", "url": "u"})")
@@ -156,6 +162,8 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder_data()
     QTest::newRow("two values") << whole + "{}" << QStringLiteral("not valid JSON");
     QTest::newRow("NUL byte after the value")
         << whole + QByteArray(1, '\0') + "junk" << QStringLiteral("not a JSON text");
+    QTest::newRow("NUL byte pieces after a fault") << whole + "{}" + QByteArray(kChromePieceBytes, ' ')
+            + QByteArray(1, '\0') << QStringLiteral("not a JSON text");
     QTest::newRow("bad UTF-8 in a string")
         << FileWithBar("{\"type\": \"url\", \"name\": \"\xC3\x28\", \"url\": \"u\"}")
         << QStringLiteral("not valid UTF-8");

@@ -174,6 +174,14 @@ void TestFirefoxImport::buildsTheFolderTree_data()
         << F(2, 1, "menu") + B(10, 2, "lost", nullptr) << "menu{lost<NULL>}";
     QTest::newRow("non-ASCII texts") << F(2, 1, "Menü ✓") + B(10, 2, "Schloß", "http://ü.example/ß")
                                      << "Menü ✓{Schloß<http://ü.example/ß>}";
+    // Titles are compared as the texts they decode to: bytes that are no
+    // UTF-8 become U+FFFD, and a leading byte-order mark is dropped.
+    QTest::newRow("titles compared decoded") << F(2, 1, "menu")
+            + QStringLiteral("INSERT INTO moz_places (id, url) VALUES (10, 'u10'), (11, 'u11'), (12, 'u12');"
+                             "INSERT INTO moz_bookmarks (id, type, fk, parent, title) VALUES"
+                             " (10, 1, 10, 2, CAST(X'FF' AS TEXT)), (11, 1, 11, 2, CAST(X'FE' AS TEXT)),"
+                             " (12, 1, 12, 2, CAST(X'EFBBBF' AS TEXT));")
+                                             << QStringLiteral("menu{\uFFFD<u11>}");
     QTest::newRow("no rows") << QString() << "";
     QTest::newRow("rows below a folder left out never come in")
         << F(2, 1, "menu") + F(40, 99, "orphan") + B(41, 40, "o", "u") << "menu{}";

@@ -6,11 +6,16 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -20,25 +25,129 @@ namespace {
     throw ChromeImportError(reason.toStdString());
 }
 
-// A byte-order mark is skipped and every line break (CR LF, LF or CR) becomes
-// one blank, in place: the text is then parsed as one line.
-void joinLines(QByteArray& bytes)
+// The file could not be read to its end; the caller knows why.
+struct ChromeReadError
+{ };
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// Reads the file's bytes into `into`, at most `most`; 0 at the end, below 0
+// when reading failed.
+using ByteSource = std::function<qint64(char* into, qint64 most)>;
+
+// The file's text as the parser reads it, a piece at a time, so the file is
+// never held whole: a leading byte-order mark skipped and every line break
+// (CR LF, LF or CR) one blank, which parses the text as one line. Past the
+// end the parser meets NUL, as it expects of a stream.
+class JoinedLinesStream
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        bytes.remove(0, 3);
-    char* data = bytes.data();
-    const qsizetype size = bytes.size();
-    qsizetype out = 0;
-    for (qsizetype in = 0; in < size; ++in) {
-        char ch = data[in];
-        if (ch == '\r' && in + 1 < size && data[in + 1] == '\n')
-            ++in;
-        if (ch == '\r' || ch == '\n')
-            ch = ' ';
-        data[out++] = ch;
+public:
+    using Ch = char;
+
+    explicit JoinedLinesStream(const ByteSource& source)
+        : m_source(source)
+        , m_buffer(kChromePieceBytes + 1, '\0')
+    {
+        skipByteOrderMark();
     }
-    bytes.truncate(out);
-}
+
+    // The text stands in [m_at, m_end), followed by a NUL byte, so that a
+    // look at the next character costs no test for the end.
+    Ch Peek() const { return *m_at; }
+    Ch Take()
+    {
+        const Ch ch = *m_at;
+        if (m_at != m_end) {
+            ++m_taken;
+            if (++m_at == m_end)
+                fill();
+        }
+        return ch;
+    }
+    std::size_t Tell() const { return m_taken; }
+    // The parser writes only into streams it parses in place.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch /*ch*/) { }
+    void Flush() { }
+    std::size_t PutEnd(Ch* /*begin*/) { return 0; }
+
+    // Reads what the parser left: true when the text holds a NUL byte, which
+    // no JSON text does and the parser takes for its end.
+    bool HoldsNul()
+    {
+        while (!m_sawNul && fill())
+            m_at = m_end;
+        return m_sawNul;
+    }
+    bool ReadFailed() const { return m_failed; }
+
+private:
+    void skipByteOrderMark()
+    {
+        qint64 count = 0;
+        while (count < static_cast<qint64>(kByteOrderMark.size()) && readMore(count)) { }
+        m_at = m_buffer.data();
+        m_end = m_at + count;
+        if (std::string_view(m_at, static_cast<std::size_t>(count)).starts_with(kByteOrderMark))
+            m_at += kByteOrderMark.size();
+        joinLines(m_at);
+        if (m_at == m_end)
+            fill();
+    }
+
+    // Appends to the buffer after `count` bytes; false at the end or a failure.
+    bool readMore(qint64& count)
+    {
+        const qint64 read = m_ended ? 0 : m_source(m_buffer.data() + count, kChromePieceBytes - count);
+        m_failed = m_failed || read < 0;
+        m_ended = read <= 0;
+        count += std::max<qint64>(read, 0);
+        return read > 0;
+    }
+
+    // Reads the next piece that leaves text after joining its lines; false,
+    // with no text left, at the end or a failure.
+    bool fill()
+    {
+        for (qint64 count = 0; readMore(count); count = 0) {
+            m_at = m_buffer.data();
+            m_end = m_at + count;
+            joinLines(m_at);
+            if (m_at != m_end)
+                return true;
+        }
+        m_at = m_end = m_buffer.data();
+        *m_end = '\0';
+        return false;
+    }
+
+    // Turns the line breaks of [from, m_end) into blanks in place; a line
+    // feed after a carriage return, in this piece or the one before, goes.
+    void joinLines(char* from)
+    {
+        if (std::memchr(from, '\0', static_cast<std::size_t>(m_end - from)))
+            m_sawNul = true;
+        char* out = from;
+        for (const char* in = from; in != m_end; ++in) {
+            const bool afterCR = std::exchange(m_afterCR, *in == '\r');
+            if (*in == '\n' && afterCR)
+                continue;
+            *out++ = *in == '\r' || *in == '\n' ? ' ' : *in;
+        }
+        m_end = out;
+        *m_end = '\0';
+    }
+
+    const ByteSource& m_source;
+    std::string m_buffer;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_taken = 0;
+    bool m_afterCR = false;
+    bool m_sawNul = false;
+    bool m_ended = false;
+    bool m_failed = false;
+};
 
 // The text of a JSON value that has one, from what the parser gave for it: a
 // string's value, or the JSON text of a number (as written), true, false or
@@ -49,16 +158,22 @@ QString JSONValueText(std::string_view json)
     return QString::fromUtf8(json.data(), static_cast<qsizetype>(json.size()));
 }
 
-// A text as the book stores it. With a UTF-8 code page the parsed bytes are
-// that text already, unless decoding would change them (a leading U+FEFF is
-// dropped, a sequence that is no character replaced): those take the long way.
-std::string bookText(std::string_view json)
+// Whether JSONValueText(json) is `type` (ASCII), without decoding: the
+// parser has checked that the bytes are UTF-8, and the decoding drops a
+// leading byte-order mark.
+bool isType(std::string_view json, std::string_view type)
 {
-    static const bool utf8 = CodePage::System() == "UTF-8";
-    if (utf8 && !json.starts_with("\xEF\xBB\xBF")
-        && QByteArrayView(json.data(), static_cast<qsizetype>(json.size())).isValidUtf8())
-        return std::string(json);
-    return ToAnsi(JSONValueText(json));
+    if (json.starts_with(kByteOrderMark))
+        json.remove_prefix(kByteOrderMark.size());
+    return json == type;
+}
+
+// A text as the book stores it, from the UTF-8 bytes the parser checked.
+std::string bookText(std::string&& json)
+{
+    if (json.starts_with(kByteOrderMark))
+        return ToAnsi(JSONValueText(json));
+    return Utf8TextToAnsi(std::move(json));
 }
 
 struct FolderDeleter
@@ -83,7 +198,7 @@ struct TextMember
         NotText,
     };
     State state = State::Missing;
-    std::string_view json;
+    std::string json;
 };
 
 enum class ArrayMember : std::uint8_t
@@ -196,7 +311,7 @@ public:
             }
         }
         for (Root& root : m_roots) {
-            root.folder->strName = bookText(root.name.json);
+            root.folder->strName = bookText(std::move(root.name.json));
             pFolder->lstFolders.push_back(root.folder.release());
         }
     }
@@ -308,7 +423,7 @@ private:
     static void SetText(TextMember& member, Value value, std::string_view json)
     {
         member.state = value == Value::Text ? TextMember::State::Text : TextMember::State::NotText;
-        member.json = json;
+        member.json.assign(json);
     }
 
     static ArrayMember ArrayState(Value value)
@@ -397,8 +512,7 @@ private:
             return false;
         if (element.type.state == TextMember::State::Missing)
             return true;
-        return element.type.state == TextMember::State::Text
-            && JSONValueText(element.type.json) == QLatin1String("folder");
+        return element.type.state == TextMember::State::Text && isType(element.type.json, "folder");
     }
 
     // An element of a "children" array begins. After the array's first fault
@@ -448,31 +562,29 @@ private:
         // A type that has no text is no known type either: the element is skipped.
         if (element.type.state == TextMember::State::NotText)
             return;
-        const QString type
-            = element.type.state == TextMember::State::Text ? JSONValueText(element.type.json) : QString();
-        QString fault = ElementFault(element, type);
+        QString fault = ElementFault(element);
         if (!fault.isNull()) {
             array.fault = std::move(fault);
-        } else if (type == QLatin1String("url")) {
-            array.folder->lstItems.push_back(
-                new URLITEM_T {bookText(element.name.json), bookText(element.url.json), {}});
-        } else if (type == QLatin1String("folder")) {
+        } else if (isType(element.type.json, "url")) {
+            array.folder->lstItems.push_back(new URLITEM_T {
+                bookText(std::move(element.name.json)), bookText(std::move(element.url.json)), {}});
+        } else if (isType(element.type.json, "folder")) {
             URLFOLDER_T* folder = element.contents ? element.contents.release() : new URLFOLDER_T;
-            folder->strName = bookText(element.name.json);
+            folder->strName = bookText(std::move(element.name.json));
             array.folder->lstFolders.push_back(folder);
         }
     }
 
     // Checked in the order a walk of the tree checks them.
-    static QString ElementFault(const Frame& element, const QString& type)
+    static QString ElementFault(const Frame& element)
     {
         if (element.type.state == TextMember::State::Missing)
             return missing(kElement, "type");
-        if (type == QLatin1String("url")) {
+        if (isType(element.type.json, "url")) {
             const QString fault = textFault(element.name, "name", kElement);
             return fault.isNull() ? textFault(element.url, "url", kElement) : fault;
         }
-        if (type != QLatin1String("folder"))
+        if (!isType(element.type.json, "folder"))
             return {};
         for (const QString& fault : {textFault(element.name, "name", kElement),
                                      arrayFault(element.children, "children", kElement)}) {
@@ -492,27 +604,21 @@ private:
     std::array<Root, kRootKeys.size()> m_roots;
 };
 
-} // namespace
-
-void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder)
+// Parses the text `source` gives into `pFolder`.
+void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder)
 {
-    // No JSON text holds a NUL byte; the in-place parser would stop at it.
-    if (bytes.contains('\0'))
-        refuse(QStringLiteral("The file is not a JSON text."));
-    joinLines(bytes);
-    // RapidJSON 1.1 takes every byte a UTF-8 sequence announces before it
-    // checks them, so a text cut inside a sequence would be read past its end:
-    // the NUL bytes after the text keep that read inside the buffer.
-    bytes.append(4, '\0');
-
-    // Parsed in place, as events: the texts stay in the buffer and no JSON
-    // tree is built. The iterative parser keeps deep nesting off the call
+    // Parsed as events: no JSON tree is built, and the texts read are moved
+    // into the book. The iterative parser keeps deep nesting off the call
     // stack; numbers stay as written.
-    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag
-        | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNumbersAsStringsFlag;
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
+        | rapidjson::kParseNumbersAsStringsFlag;
     ChromeTreeHandler handler;
-    rapidjson::InsituStringStream stream(bytes.data());
+    JoinedLinesStream stream(source);
     const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
+    if (stream.HoldsNul())
+        refuse(QStringLiteral("The file is not a JSON text."));
+    if (stream.ReadFailed())
+        throw ChromeReadError();
     if (parsed.IsError()) {
         if (parsed.Code() == rapidjson::kParseErrorStringInvalidEncoding)
             refuse(QStringLiteral("The file is not valid UTF-8."));
@@ -522,6 +628,20 @@ void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder)
     handler.Finish(pFolder);
 }
 
+} // namespace
+
+void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder)
+{
+    qint64 at = 0;
+    const ByteSource source = [&bytes, &at](char* into, qint64 most) {
+        const qint64 count = std::min(most, bytes.size() - at);
+        std::memcpy(into, bytes.constData() + at, static_cast<std::size_t>(count));
+        at += count;
+        return count;
+    };
+    readChromeText(source, pFolder);
+}
+
 void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder)
 {
     // Only a regular file is opened: opening a pipe could block, and a device
@@ -529,11 +649,17 @@ void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder)
     QFile file(path);
     if (!QFileInfo(path).isFile())
         throw ChromeImportError(QStringLiteral("Cannot read \"%1\": not a file").arg(path).toStdString());
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw ChromeImportError(
             QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
+    const ByteSource source = [&file](char* into, qint64 most) {
+        return file.read(into, most);
+    };
     try {
-        ReadChromeBookmarksText(file.readAll(), pFolder);
+        readChromeText(source, pFolder);
+    } catch (const ChromeReadError&) {
+        throw ChromeImportError(
+            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
     } catch (const ChromeImportError& error) {
         throw ChromeImportError(
             QStringLiteral("\"%1\" is not a Chrome bookmarks file that can be imported: %2")

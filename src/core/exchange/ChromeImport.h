@@ -29,9 +29,12 @@ inline constexpr int kMaxChromeFolderDepth = 1000;
 // each line break counts as one blank, and the first of two members of one
 // name is taken. Throws ChromeImportError when the file cannot be read, is
 // not valid UTF-8 or JSON, or lacks a member the import reads; `pFolder` is
-// then left as it was. The JSON is read as it is parsed, without building its
-// tree, so no more than the file and the folders made is held.
+// then left as it was. The JSON is parsed as it is read, without building its
+// tree, so no more than a piece of the file and the folders made is held.
 void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder);
 
 // The same from the bytes of such a file.
 void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder);
+
+// The text is read and parsed in pieces of this many bytes.
+inline constexpr qint64 kChromePieceBytes = 64 * 1024;

@@ -7,20 +7,25 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <sqlite3.h>
+#include <sys/sendfile.h>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
-const QString kNull = QStringLiteral("NULL");
-const QString kTopParent = QStringLiteral("1");
-const QString kBookmarkType = QStringLiteral("1");
-const QString kFolderType = QStringLiteral("2");
-const QString kPlaceScheme = QStringLiteral("place:");
+constexpr std::string_view kNull = "NULL";
+constexpr std::string_view kTopParent = "1";
+constexpr std::string_view kBookmarkType = "1";
+constexpr std::string_view kFolderType = "2";
+constexpr std::string_view kPlaceScheme = "place:";
 const QString kCannotOpen = QStringLiteral("Can't open database!");
 
 constexpr const char* kBookmarkQuery = "select a.id, a.parent, a.type, a.title, b.url from moz_bookmarks a "
@@ -36,6 +41,8 @@ constexpr int kStepsPerCheck = 1000;
 constexpr qint64 kStepsPerKiB = 10000;
 constexpr qint64 kMinSteps = 10000000;
 
+constexpr std::size_t kCopyPieceBytes = 1 << 30;
+
 struct StepBudget
 {
     qint64 left;
@@ -48,33 +55,72 @@ int spendSteps(void* budget)
     return steps->left < 0 ? 1 : 0;
 }
 
+// A value as the row holds it: its text up to the first NUL byte, as the
+// library hands it over, decoded from UTF-8 and held as UTF-8 again, or "NULL"
+// for a database NULL. Valid UTF-8 without a leading byte-order mark (which
+// the decoding drops) is that already; other values are decoded into `held`.
+std::string_view rowText(const char* value, QByteArray& held)
+{
+    if (!value)
+        return kNull;
+    const std::string_view bytes(value);
+    const QByteArrayView view(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (!bytes.starts_with("\xEF\xBB\xBF") && view.isValidUtf8())
+        return bytes;
+    held = QString::fromUtf8(view).toUtf8();
+    return {held.constData(), static_cast<std::size_t>(held.size())};
+}
+
+// Whether `row` repeats `before` in type, parent and title: of a run of such
+// rows only the first counts.
+bool isRepeat(const FFBOOKMARK_T& row, const FFBOOKMARK_T& before)
+{
+    return row.strType == before.strType && row.strParent == before.strParent
+        && row.strTitle == before.strTitle;
+}
+
 int placesRowCallback(void* pArg, int nColumns, char** ppValues, char** ppNames)
 {
     FFBOOKMARK_T row;
+    std::array<QByteArray, 5> held;
     for (int i = 0; i < nColumns; ++i) {
-        const QString value = ppValues[i] ? QString::fromUtf8(ppValues[i]) : kNull;
-        const QLatin1String name(ppNames[i]);
-        if (name == QLatin1String("id"))
-            row.strId = value;
-        else if (name == QLatin1String("parent"))
-            row.strParent = value;
-        else if (name == QLatin1String("type"))
-            row.strType = value;
-        else if (name == QLatin1String("title"))
-            row.strTitle = value;
-        else if (name == QLatin1String("url"))
-            row.strUrl = value;
+        const std::string_view name(ppNames[i]);
+        if (name == "id")
+            row.strId = rowText(ppValues[i], held[0]);
+        else if (name == "parent")
+            row.strParent = rowText(ppValues[i], held[1]);
+        else if (name == "type")
+            row.strType = rowText(ppValues[i], held[2]);
+        else if (name == "title")
+            row.strTitle = rowText(ppValues[i], held[3]);
+        else if (name == "url")
+            row.strUrl = rowText(ppValues[i], held[4]);
     }
-    static_cast<FFBOOKMARK_LIST*>(pArg)->push_back(std::move(row));
+    // A row equal to the one before it never comes in, so it is not held.
+    auto& rows = *static_cast<FFBOOKMARK_LIST*>(pArg);
+    if (rows.empty() || !isRepeat(row, rows[rows.size() - 1]))
+        rows.push_back(row);
     return 0;
 }
 
-// Writable by its owner, so that SQLite may replay or roll back into the copy
-// also when the profile's files are read-only.
+// Copies `from` into the new file `to`, writable by its owner so that SQLite
+// may replay or roll back into the copy also when the profile's files are
+// read-only. The copy is thrown away after the read, so unlike QFile::copy
+// this does not wait for it to reach the disk.
 bool copyWritable(const QString& from, const QString& to)
 {
-    return QFile::copy(from, to)
-        && QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+        || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return false;
+    for (;;) {
+        const ssize_t sent = ::sendfile(out.handle(), in.handle(), nullptr, kCopyPieceBytes);
+        if (sent == 0)
+            return true;
+        if (sent < 0 && errno != EINTR)
+            return false;
+    }
 }
 
 // Copies the database with what SQLite keeps beside it into `folder`: its
@@ -137,7 +183,12 @@ private:
 
 bool hasTitle(const FFBOOKMARK_T& row)
 {
-    return !row.strTitle.isEmpty() && row.strTitle != kNull;
+    return !row.strTitle.empty() && row.strTitle != kNull;
+}
+
+std::string bookText(std::string_view text)
+{
+    return Utf8TextToAnsi(std::string(text));
 }
 
 bool isNewTitledFolder(const FFBOOKMARK_T& row)
@@ -145,33 +196,54 @@ bool isNewTitledFolder(const FFBOOKMARK_T& row)
     return row.strType == kFolderType && hasTitle(row);
 }
 
-// Builds the folders below `root` from the rows grouped by their parent.
+// Builds the folders below `root` from the rows grouped by their parent id.
 class PlacesTreeBuilder
 {
 public:
-    explicit PlacesTreeBuilder(const FFBOOKMARK_LIST& rows)
+    explicit PlacesTreeBuilder(FFBOOKMARK_LIST& rows)
         : m_rows(rows)
+        , m_next(rows.size(), kNoRow)
     {
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            m_children[rows[i].strParent].push_back(i);
-        m_expanded.insert(kTopParent);
+        m_children.reserve(rows.size() / 8);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto [children, isNew] = m_children.try_emplace(rows[i].strParent, Children {i, i});
+            if (!isNew) {
+                m_next[children->second.last] = i;
+                children->second.last = i;
+            }
+        }
     }
 
-    void AddTopFolders(URLFOLDER_T* root) { AddChildren(kTopParent, root, 1, false); }
+    void AddTopFolders(URLFOLDER_T* root)
+    {
+        const auto top = m_children.find(kTopParent);
+        if (top == m_children.end())
+            return;
+        top->second.expanded = true;
+        AddChildren(top->second, root, 1, false);
+    }
 
 private:
-    void AddChildren(const QString& parentId, URLFOLDER_T* folder, int depth, bool takeItems)
+    static constexpr std::size_t kNoRow = SIZE_MAX;
+
+    // The rows of one parent id, in row order: the first, then each one's
+    // next.
+    struct Children
     {
-        const auto children = m_children.constFind(parentId);
-        if (children == m_children.cend())
-            return;
-        for (const std::size_t index : *children) {
-            const FFBOOKMARK_T& row = m_rows[index];
+        std::size_t first;
+        std::size_t last;
+        bool expanded = false;
+    };
+
+    void AddChildren(const Children& children, URLFOLDER_T* folder, int depth, bool takeItems)
+    {
+        for (std::size_t index = children.first; index != kNoRow; index = m_next[index]) {
+            const FFBOOKMARK_T row = m_rows[index];
             if (isNewTitledFolder(row))
                 AddFolder(row, folder, depth);
             else if (takeItems && row.strType == kBookmarkType && hasTitle(row)
-                     && !row.strUrl.startsWith(kPlaceScheme))
-                folder->lstItems.push_back(new URLITEM_T {ToAnsi(row.strTitle), ToAnsi(row.strUrl), {}});
+                     && !row.strUrl.starts_with(kPlaceScheme))
+                folder->lstItems.push_back(m_rows.takeItem(index));
         }
     }
 
@@ -180,19 +252,20 @@ private:
         if (depth > kMaxPlacesDepth)
             return;
         auto* folder = new URLFOLDER_T;
-        folder->strName = ToAnsi(row.strTitle);
+        folder->strName = bookText(row.strTitle);
         parent->lstFolders.push_back(folder);
         // A damaged table may give two folders one id, or link a folder below
         // itself: each id's contents come in once.
-        if (!m_expanded.contains(row.strId)) {
-            m_expanded.insert(row.strId);
-            AddChildren(row.strId, folder, depth + 1, true);
+        const auto children = m_children.find(row.strId);
+        if (children != m_children.end() && !children->second.expanded) {
+            children->second.expanded = true;
+            AddChildren(children->second, folder, depth + 1, true);
         }
     }
 
-    const FFBOOKMARK_LIST& m_rows;
-    QHash<QString, std::vector<std::size_t>> m_children;
-    QSet<QString> m_expanded;
+    FFBOOKMARK_LIST& m_rows;
+    std::vector<std::size_t> m_next;
+    std::unordered_map<std::string_view, Children> m_children;
 };
 
 QString configHome()
@@ -237,23 +310,93 @@ void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows)
         throw PlacesError((QStringLiteral("SQL error: ") + error).toStdString());
 }
 
-void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows)
+FFBOOKMARK_LIST::FFBOOKMARK_LIST() = default;
+
+FFBOOKMARK_LIST::~FFBOOKMARK_LIST()
 {
-    if (rows.empty())
-        return;
-    std::size_t kept = 0;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const FFBOOKMARK_T& last = rows[kept];
-        if (rows[i].strType == last.strType && rows[i].strParent == last.strParent
-            && rows[i].strTitle == last.strTitle)
-            continue;
-        if (++kept != i)
-            rows[kept] = std::move(rows[i]);
-    }
-    rows.resize(kept + 1);
+    clear();
 }
 
-void AddPlacesFolders(const FFBOOKMARK_LIST& rows, URLFOLDER_T* root)
+FFBOOKMARK_LIST::FFBOOKMARK_LIST(FFBOOKMARK_LIST&& other) noexcept
+    : m_rows(std::exchange(other.m_rows, {}))
+    , m_texts(std::move(other.m_texts))
+{ }
+
+FFBOOKMARK_LIST& FFBOOKMARK_LIST::operator=(FFBOOKMARK_LIST&& other) noexcept
+{
+    if (this != &other) {
+        clear();
+        m_rows = std::exchange(other.m_rows, {});
+        m_texts = std::move(other.m_texts);
+    }
+    return *this;
+}
+
+void FFBOOKMARK_LIST::push_back(const FFBOOKMARK_T& row)
+{
+    // Blocks of 64 KiB and more: one allocation holds the texts of many rows.
+    if (!m_texts)
+        m_texts = std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024);
+    std::unique_ptr<URLITEM_T> item;
+    std::array<std::string_view, 5> texts {row.strId, row.strParent, row.strType, row.strTitle, row.strUrl};
+    if (row.strType == kBookmarkType) {
+        item.reset(new URLITEM_T {std::string(row.strTitle), std::string(row.strUrl), {}});
+        texts[3] = texts[4] = {};
+    }
+    std::size_t size = 0;
+    for (const std::string_view text : texts)
+        size += text.size() + 1;
+    char* const first = static_cast<char*>(m_texts->allocate(size, 1));
+    char* at = first;
+    for (const std::string_view text : texts) {
+        at = std::copy(text.begin(), text.end(), at);
+        *at++ = '\0';
+    }
+    m_rows.push_back({first, item.get()});
+    item.release();
+}
+
+FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
+{
+    const Row& stored = m_rows[index];
+    const char* at = stored.texts;
+    auto next = [&at] {
+        const std::string_view text(at);
+        at += text.size() + 1;
+        return text;
+    };
+    FFBOOKMARK_T row;
+    row.strId = next();
+    row.strParent = next();
+    row.strType = next();
+    row.strTitle = next();
+    row.strUrl = next();
+    if (stored.item) {
+        row.strTitle = stored.item->strTitle;
+        row.strUrl = stored.item->strAddress;
+    }
+    return row;
+}
+
+URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index)
+{
+    URLITEM_T* item = std::exchange(m_rows[index].item, nullptr);
+    if (item) {
+        item->strTitle = Utf8TextToAnsi(std::move(item->strTitle));
+        item->strAddress = Utf8TextToAnsi(std::move(item->strAddress));
+    }
+    return item;
+}
+
+void FFBOOKMARK_LIST::clear()
+{
+    for (const Row& row : m_rows)
+        delete row.item;
+    m_rows.clear();
+    m_texts.reset();
+}
+
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root)
 {
     PlacesTreeBuilder(rows).AddTopFolders(root);
 }
@@ -266,7 +409,6 @@ void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST&
     } catch (const PlacesError& error) {
         failure = error;
     }
-    RemoveNeighbourDuplicates(rows);
     AddPlacesFolders(rows, root);
     if (failure)
         throw *failure;

@@ -5,23 +5,64 @@
 
 #include <QString>
 
+#include <deque>
+#include <memory>
+#include <memory_resource>
 #include <stdexcept>
-#include <vector>
+#include <string_view>
 
 // The reader of a Firefox places database (places.sqlite) and the look-ups
 // around it: the default database of the user's first profile and whether a
 // program is running.
 
-// One row of the bookmark query. A database NULL arrives as the text "NULL".
+// One row of the bookmark query, its texts as the database gives them (UTF-8)
+// and held by the list the row is in. A database NULL arrives as the text
+// "NULL".
 struct FFBOOKMARK_T
 {
-    QString strId;
-    QString strParent;
-    QString strType; // "1" a bookmark, "2" a folder
-    QString strTitle;
-    QString strUrl;
+    std::string_view strId;
+    std::string_view strParent;
+    std::string_view strType; // "1" a bookmark, "2" a folder
+    std::string_view strTitle;
+    std::string_view strUrl;
 };
-using FFBOOKMARK_LIST = std::vector<FFBOOKMARK_T>;
+
+// The rows of one read, in the query's order. A places database holds a row
+// per bookmark, so a row's texts are kept one after the other in large
+// blocks, each ended by a NUL byte (none holds one: the library hands a text
+// over up to its first); a bookmark row (type "1") keeps its title and
+// address in the item it may become, so that an import holds them once.
+class FFBOOKMARK_LIST
+{
+public:
+    FFBOOKMARK_LIST();
+    ~FFBOOKMARK_LIST();
+    FFBOOKMARK_LIST(FFBOOKMARK_LIST&& other) noexcept;
+    FFBOOKMARK_LIST& operator=(FFBOOKMARK_LIST&& other) noexcept;
+    FFBOOKMARK_LIST(const FFBOOKMARK_LIST&) = delete;
+    FFBOOKMARK_LIST& operator=(const FFBOOKMARK_LIST&) = delete;
+
+    // Appends a row that holds copies of `row`'s texts.
+    void push_back(const FFBOOKMARK_T& row);
+    std::size_t size() const { return m_rows.size(); }
+    bool empty() const { return m_rows.empty(); }
+    FFBOOKMARK_T operator[](std::size_t index) const;
+    // Hands over the item of bookmark row `index`, its title and address in
+    // the system code page; the row keeps its id, parent and type, and an
+    // empty title and address. Null when the row is no bookmark or has
+    // handed its item over already.
+    URLITEM_T* takeItem(std::size_t index);
+    void clear();
+
+private:
+    struct Row
+    {
+        const char* texts; // id, parent, type, title, address; the last two empty with an item
+        URLITEM_T* item; // a bookmark's title and address in UTF-8, until handed over
+    };
+    std::deque<Row> m_rows;
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_texts;
+};
 
 // Raised when the database cannot be opened ("Can't open database!") or the
 // query fails ("SQL error: " and the library's text); what() is the text to
@@ -33,24 +74,23 @@ public:
 };
 
 // Appends the bookmark and folder rows of the database `file` to `rows`, in
-// the query's order (parent, type, title, id). The profile is never touched:
-// the database is read from a private copy of the file (a link resolved) with
-// its write-ahead log and its rollback journal, so what a running or crashed
-// browser committed comes in, what it left unfinished does not, and no journal
-// or shared-memory file appears beside the original. On a PlacesError
+// the query's order (parent, type, title, id), leaving out each row whose
+// type, parent and title equal those of the row before it: a run of equal
+// rows shrinks to its first row. The profile is never touched: the database
+// is read from a private copy of the file (a link resolved) with its
+// write-ahead log and its rollback journal, so what a running or crashed
+// browser committed comes in, what it left unfinished does not, and no
+// journal or shared-memory file appears beside the original. On a PlacesError
 // the rows that arrived before the failure stay in `rows`.
 void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows);
-
-// Removes each row whose type, parent and title equal those of the row kept
-// before it: a run of equal rows shrinks to its first row.
-void RemoveNeighbourDuplicates(FFBOOKMARK_LIST& rows);
 
 // Builds the folders of `rows` below `root`: the titled folders whose parent
 // is "1" at the top, then, for each folder, its titled sub-folders and its
 // titled items (no "place:" addresses), in row order. Rows not reached from a
 // built folder are left out. A folder id is expanded once and folders nest at
 // most kMaxPlacesDepth levels, so damaged parent links cannot loop.
-void AddPlacesFolders(const FFBOOKMARK_LIST& rows, URLFOLDER_T* root);
+// The items built are handed over by their rows.
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root);
 inline constexpr int kMaxPlacesDepth = 256;
 
 // The whole read: rows, duplicates removed, folders built below `root`. The

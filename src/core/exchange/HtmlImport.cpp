@@ -4,16 +4,16 @@
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
 
-#include <QStringDecoder>
-
 #include <array>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
-constexpr QStringView kPlaceScheme = u"place:";
+constexpr std::string_view kPlaceScheme = "place:";
 
 bool isBlank(char byte)
 {
@@ -136,14 +136,13 @@ std::pair<qsizetype, qsizetype> textBeforeClosingTag(QByteArrayView line, qsizet
     return {line.size(), line.size()};
 }
 
-int digitValue(QChar character, int base)
+int digitValue(char character, int base)
 {
-    const char16_t unit = character.unicode();
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    const char16_t lower = unit | 0x20;
-    if (base == 16 && lower >= u'a' && lower <= u'f')
-        return lower - u'a' + 10;
+    if (character >= '0' && character <= '9')
+        return character - '0';
+    const char lower = static_cast<char>(character | 0x20);
+    if (base == 16 && lower >= 'a' && lower <= 'f')
+        return lower - 'a' + 10;
     return -1;
 }
 
@@ -163,19 +162,19 @@ struct Reference
 // browsers write ("&amp;", "&lt;", "&gt;", "&quot;") or a number ("&#39;",
 // "&#x27;"). Nothing for an unknown or malformed one, or one whose number is
 // no character (0, a surrogate, a noncharacter, beyond U+10FFFF).
-std::optional<Reference> readReference(QStringView text)
+std::optional<Reference> readReference(QByteArrayView text)
 {
-    static constexpr std::array<std::pair<QStringView, char16_t>, 4> named {
-        {{u"&amp;", u'&'}, {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&quot;", u'"'}}};
+    static constexpr std::array<std::pair<QByteArrayView, char>, 4> named {
+        {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}}};
     for (const auto& [name, character] : named) {
         if (text.startsWith(name))
-            return Reference {character, name.size()};
+            return Reference {static_cast<char32_t>(character), name.size()};
     }
-    if (!text.startsWith(u"&#"))
+    if (!text.startsWith("&#"))
         return std::nullopt;
     qsizetype i = 2;
     int base = 10;
-    if (i < text.size() && (text[i] == u'x' || text[i] == u'X')) {
+    if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
         base = 16;
         ++i;
     }
@@ -186,41 +185,59 @@ std::optional<Reference> readReference(QStringView text)
         if (value > QChar::LastValidCodePoint)
             return std::nullopt;
     }
-    if (i == firstDigit || i == text.size() || text[i] != u';' || !isCharacter(value))
+    if (i == firstDigit || i == text.size() || text[i] != ';' || !isCharacter(value))
         return std::nullopt;
     return Reference {value, i + 1};
 }
 
-// QString::fromUtf8 would drop a leading U+FEFF: a text may begin with one.
-QString fromUtf8(QByteArrayView utf8)
+void appendUtf8(std::string& text, char32_t character)
 {
-    QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    return decoder.decode(utf8);
+    auto byte = [](char32_t bits) {
+        return static_cast<char>(bits);
+    };
+    if (character < 0x80) {
+        text += byte(character);
+    } else if (character < 0x800) {
+        text += byte(0xC0 | (character >> 6));
+        text += byte(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        text += byte(0xE0 | (character >> 12));
+        text += byte(0x80 | ((character >> 6) & 0x3F));
+        text += byte(0x80 | (character & 0x3F));
+    } else {
+        text += byte(0xF0 | (character >> 18));
+        text += byte(0x80 | ((character >> 12) & 0x3F));
+        text += byte(0x80 | ((character >> 6) & 0x3F));
+        text += byte(0x80 | (character & 0x3F));
+    }
 }
 
-// The UTF-8 text with its character references decoded; the others stay as
-// written.
-QString decodeText(QByteArrayView utf8)
+// The UTF-8 text (checked as such when its line was read) with its character
+// references decoded; the others stay as written. A leading U+FEFF is a
+// character of the text. References are ASCII, so the bytes are searched
+// for them as they are.
+std::string decodeText(QByteArrayView utf8)
 {
-    const QString text = fromUtf8(utf8);
-    qsizetype ampersand = text.indexOf(u'&');
-    if (ampersand < 0)
-        return text;
-    QString decoded;
-    decoded.reserve(text.size());
+    std::string decoded;
+    decoded.reserve(static_cast<std::size_t>(utf8.size()));
     qsizetype copied = 0;
-    while (ampersand >= 0) {
-        const std::optional<Reference> reference = readReference(QStringView(text).sliced(ampersand));
+    for (qsizetype ampersand = utf8.indexOf('&'); ampersand >= 0;) {
+        const std::optional<Reference> reference = readReference(utf8.sliced(ampersand));
         if (reference) {
-            decoded += QStringView(text).sliced(copied, ampersand - copied);
-            decoded += QStringView(QChar::fromUcs4(reference->character));
+            decoded.append(utf8.data() + copied, static_cast<std::size_t>(ampersand - copied));
+            appendUtf8(decoded, reference->character);
             copied = ampersand + reference->length;
         }
-        ampersand = text.indexOf(u'&', reference ? copied : ampersand + 1);
+        ampersand = utf8.indexOf('&', reference ? copied : ampersand + 1);
     }
-    decoded += QStringView(text).sliced(copied);
+    decoded.append(utf8.data() + copied, static_cast<std::size_t>(utf8.size() - copied));
     return decoded;
+}
+
+// A name, title or address as the book stores it.
+std::string bookText(QByteArrayView utf8)
+{
+    return Utf8TextToAnsi(decodeText(utf8));
 }
 
 // Reads the lines of one file into folders of its own, handed over whole at
@@ -314,7 +331,7 @@ private:
         m_named = nullptr;
         if (list.depth < kMaxHtmlFolderDepth) {
             m_named = new URLFOLDER_T;
-            m_named->strName = ToAnsi(decodeText(line.sliced(nameStart, nameEnd - nameStart)));
+            m_named->strName = bookText(line.sliced(nameStart, nameEnd - nameStart));
             list.folder->lstFolders.push_back(m_named);
         }
         return next;
@@ -323,10 +340,11 @@ private:
     qsizetype addItem(QByteArrayView line, const Tag& tag)
     {
         const auto [titleEnd, next] = textBeforeClosingTag(line, tag.end, "A");
-        const QString address = decodeText(*tag.href);
-        if (!address.startsWith(kPlaceScheme)) {
-            const QString title = decodeText(line.sliced(tag.end, titleEnd - tag.end));
-            m_lists.back().folder->lstItems.push_back(new URLITEM_T {ToAnsi(title), ToAnsi(address), {}});
+        std::string address = decodeText(*tag.href);
+        if (!address.starts_with(kPlaceScheme)) {
+            std::string title = bookText(line.sliced(tag.end, titleEnd - tag.end));
+            m_lists.back().folder->lstItems.push_back(
+                new URLITEM_T {std::move(title), Utf8TextToAnsi(std::move(address)), {}});
         }
         return next;
     }

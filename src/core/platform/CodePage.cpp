@@ -1,6 +1,7 @@
 // The code page conversions, through iconv.
 #include "core/platform/CodePage.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <cerrno>
@@ -10,11 +11,6 @@
 #include <stdexcept>
 
 namespace {
-
-bool isUtf8(const std::string& codePage)
-{
-    return codePage == "UTF-8" || codePage == "utf-8" || codePage == "UTF8" || codePage == "utf8";
-}
 
 const char* unicodeName()
 {
@@ -50,6 +46,11 @@ private:
 
 namespace CodePage {
 
+bool IsUtf8(const std::string& codePage)
+{
+    return codePage == "UTF-8" || codePage == "utf-8" || codePage == "UTF8" || codePage == "utf8";
+}
+
 const std::string& System()
 {
     // Read from the environment rather than the process locale, which is
@@ -69,7 +70,7 @@ const std::string& System()
 
 std::string FromUnicode(const QString& text, const std::string& codePage)
 {
-    if (isUtf8(codePage))
+    if (IsUtf8(codePage))
         return text.toStdString();
 
     Converter converter(codePage.c_str(), unicodeName());
@@ -100,7 +101,7 @@ QString ToUnicode(std::string_view bytes, const std::string& codePage)
 {
     // Qt marks undecodable UTF-8 with U+FFFD; only then is the slower
     // conversion below needed to turn them into "?".
-    if (isUtf8(codePage)) {
+    if (IsUtf8(codePage)) {
         QString text = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
         if (!text.contains(QChar::ReplacementCharacter))
             return text;
@@ -135,4 +136,14 @@ std::string ToAnsi(const QString& text)
 QString FromAnsi(std::string_view bytes)
 {
     return CodePage::ToUnicode(bytes, CodePage::System());
+}
+
+std::string Utf8TextToAnsi(std::string utf8)
+{
+    static const bool systemIsUtf8 = CodePage::IsUtf8(CodePage::System());
+    if (systemIsUtf8)
+        return utf8;
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return ToAnsi(decoder.decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size()))));
 }

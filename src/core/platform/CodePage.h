@@ -18,6 +18,9 @@ namespace CodePage {
 // does for Qt itself.
 const std::string& System();
 
+// True for the names UTF-8 goes by.
+bool IsUtf8(const std::string& codePage);
+
 std::string FromUnicode(const QString& text, const std::string& codePage);
 QString ToUnicode(std::string_view bytes, const std::string& codePage);
 
@@ -26,3 +29,8 @@ QString ToUnicode(std::string_view bytes, const std::string& codePage);
 // The same conversions in the system code page.
 std::string ToAnsi(const QString& text);
 QString FromAnsi(std::string_view bytes);
+
+// Text held as valid UTF-8 (a leading U+FEFF being a character of it, not a
+// byte-order mark) in the system code page: ToAnsi of its decoding, which with
+// a UTF-8 code page is the bytes themselves, handed back without a copy.
+std::string Utf8TextToAnsi(std::string utf8);

@@ -1,8 +1,8 @@
 #include "core/platform/CodePage.h"
 #include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
+#include "gui/views/CaptionOrder.h"
 
-#include <QCollator>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -10,18 +10,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace {
-
-const QCollator& captionCollator()
-{
-    // Case-sensitive and locale-aware, as QString::localeAwareCompare is; its
-    // sort keys let long lists sort without a collation per comparison.
-    static const QCollator collator;
-    return collator;
-}
 
 // Puts items in the order of their captions (captions[i] belongs to items[i]);
 // items with equal captions keep their order.
@@ -29,20 +20,10 @@ void sortByCaption(QList<QTreeWidgetItem*>& items, const std::vector<QString>& c
 {
     if (items.size() < 2)
         return;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(captions.size());
-    for (const QString& caption : captions)
-        keys.push_back(captionCollator().sortKey(caption));
-    std::vector<qsizetype> order(captions.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-        const int result = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
-        return result < 0 || (result == 0 && a < b);
-    });
     QList<QTreeWidgetItem*> sorted;
     sorted.reserve(items.size());
-    for (const qsizetype index : order)
-        sorted.append(items[index]);
+    for (const size_t index : CaptionOrder(captions))
+        sorted.append(items[static_cast<qsizetype>(index)]);
     items = std::move(sorted);
 }
 
@@ -89,11 +70,6 @@ QString itemsText(qsizetype count)
 }
 
 } // namespace
-
-int CompareCaptions(const QString& a, const QString& b)
-{
-    return captionCollator().compare(a, b);
-}
 
 FolderNode::FolderNode(URLFOLDER_T* folder)
     : QTreeWidgetItem(FolderNodeType)

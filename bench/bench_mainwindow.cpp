@@ -70,13 +70,10 @@ void BM_BuildFolderTree(benchmark::State& state)
     auto frm = emptyWindow(home);
     URLBOOK_T* book = bookOf(static_cast<int>(state.range(0)));
     frm->m_book.lstFolders = book->lstFolders;
-    for (auto _ : state) {
+    for (auto _ : state)
         frm->BuildFolderTree();
-        state.PauseTiming();
-        frm->m_tvFolder->clear();
-        state.ResumeTiming();
-    }
     frm->m_book.lstFolders.clear();
+    frm->BuildFolderTree();
     state.counters["folders"] = countFolders(book->lstFolders);
 }
 BENCHMARK(BM_BuildFolderTree)
@@ -100,7 +97,7 @@ std::unique_ptr<TfrmMain> windowWithFolder(const QTemporaryDir& home, int items)
     frm->m_book.lstFolders.push_back(folder);
     frm->BuildFolderTree();
     frm->show();
-    frm->m_tvFolder->setCurrentItem(frm->m_tvFolder->topLevelItem(0));
+    frm->m_tvFolder->setCurrentIndex(frm->m_tvFolder->model()->index(0, 0));
     QCoreApplication::processEvents();
     return frm;
 }
@@ -187,15 +184,15 @@ void BM_RefillURLList(benchmark::State& state)
     frm->BuildFolderTree();
     frm->ShowAsCreated();
     QCoreApplication::processEvents();
-    QTreeWidgetItem* node = frm->m_tvFolder->topLevelItem(0);
+    const QModelIndex node = frm->m_tvFolder->model()->index(0, 0);
     for (auto _ : state) {
         frm->m_tvFolderChange(node);
         QCoreApplication::processEvents(); // the one repaint
     }
     state.counters["rows"] = frm->m_lvURL->topLevelItemCount();
     frm->m_lvURL->clear();
-    frm->m_tvFolder->clear();
     frm->m_book.lstFolders.clear();
+    frm->BuildFolderTree();
 }
 // A large folder, and one of the size users keep by the thousands.
 BENCHMARK(BM_RefillURLList)->Arg(50000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);

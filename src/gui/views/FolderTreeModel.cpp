@@ -35,7 +35,7 @@ FolderTreeModel::FolderTreeModel(BookEditor& editor, QObject* parent)
     connect(&editor, &BookEditor::folderAboutToBeMoved, this, &FolderTreeModel::OnFolderAboutToBeMoved);
     connect(&editor, &BookEditor::folderMoved, this, &FolderTreeModel::OnFolderMoved);
     connect(&editor, &BookEditor::folderRenamed, this, &FolderTreeModel::OnFolderRenamed);
-    OnBookReset();
+    AddBook();
 }
 
 FolderTreeModel::~FolderTreeModel() = default;
@@ -78,9 +78,26 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
         return captionOf(node->folder);
     case Qt::DecorationRole:
         return node->parent == m_top.get() ? m_rootPicture : m_folderPicture;
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        const auto colour = m_colours.find({node, role});
+        return colour == m_colours.end() ? QVariant() : colour->second;
+    }
     default:
         return {};
     }
+}
+
+bool FolderTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || (role != Qt::BackgroundRole && role != Qt::ForegroundRole))
+        return false;
+    if (value.isValid())
+        m_colours[{NodeOf(index), role}] = value;
+    else
+        m_colours.erase({NodeOf(index), role});
+    emit dataChanged(index, index, {role});
+    return true;
 }
 
 Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const
@@ -218,6 +235,10 @@ void FolderTreeModel::ForgetSubtree(Node* top)
         Node* node = pending.back();
         pending.pop_back();
         pending.insert(pending.end(), node->children.begin(), node->children.end());
+        if (!m_colours.empty()) {
+            m_colours.erase({node, Qt::BackgroundRole});
+            m_colours.erase({node, Qt::ForegroundRole});
+        }
         m_nodes.erase(node->folder);
     }
 }
@@ -264,11 +285,12 @@ void FolderTreeModel::Renumber(Node* parent, size_t from)
 void FolderTreeModel::OnBookAboutToBeReset()
 {
     beginResetModel();
+    m_colours.clear();
     m_nodes.clear();
     m_top->children.clear();
 }
 
-void FolderTreeModel::OnBookReset()
+void FolderTreeModel::AddBook()
 {
     // A load shows every level sorted.
     AddNodes(m_top.get(), m_editor.Book().lstFolders);
@@ -277,6 +299,11 @@ void FolderTreeModel::OnBookReset()
         if (node->children.size() > 1)
             SortChildren(node.get());
     }
+}
+
+void FolderTreeModel::OnBookReset()
+{
+    AddBook();
     endResetModel();
 }
 

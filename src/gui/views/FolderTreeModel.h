@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,9 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Takes only a node's background and text colours, as a drop target shows
+    // them; names change through the editor.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // Root folders show `root`, deeper ones `folder`.
     void SetPictures(const QIcon& root, const QIcon& folder);
@@ -55,6 +59,8 @@ private:
     // New nodes under `parent` for `folders` with all they hold, appended in list order.
     void AddNodes(Node* parent, const URLFOLDER_LIST& folders);
     void ForgetSubtree(Node* top);
+    // Nodes for the whole book, every level sorted.
+    void AddBook();
     void SortChildren(Node* parent);
     // Puts the children of every node in `parents` in caption order, as one layout change.
     void SortLevels(const std::vector<Node*>& parents);
@@ -74,6 +80,7 @@ private:
     std::unique_ptr<Node> m_top; // holds the root folders' nodes
     std::unordered_map<const URLFOLDER_T*, std::unique_ptr<Node>> m_nodes;
     Node* m_changing = nullptr; // the node an announced removal or move takes
+    std::map<std::pair<const Node*, int>, QVariant> m_colours; // by node and role
     QIcon m_rootPicture;
     QIcon m_folderPicture;
 };

@@ -9,8 +9,7 @@ namespace {
 
 const QCollator& captionCollator()
 {
-    // Case-sensitive and locale-aware, as QString::localeAwareCompare is; its
-    // sort keys let long lists sort without a collation per comparison.
+    // Case-sensitive and locale-aware, as QString::localeAwareCompare is.
     static const QCollator collator;
     return collator;
 }
@@ -26,13 +25,10 @@ std::vector<size_t> CaptionOrder(const std::vector<QString>& captions)
 {
     std::vector<size_t> order(captions.size());
     std::iota(order.begin(), order.end(), size_t {0});
-    if (captions.size() < 2)
-        return order;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(captions.size());
-    for (const QString& caption : captions)
-        keys.push_back(captionCollator().sortKey(caption));
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](size_t a, size_t b) { return keys[a].compare(keys[b]) < 0; });
+    // Compared in place: a sort key per caption costs an allocation each,
+    // which in fresh memory costs more than the comparisons it saves.
+    std::stable_sort(order.begin(), order.end(), [&captions](size_t a, size_t b) {
+        return CompareCaptions(captions[a], captions[b]) < 0;
+    });
     return order;
 }

@@ -1,14 +1,17 @@
 // The main window with big books: the folder tree built and sorted, the
-// refill of a long URL list, and deletes of many rows. (The start of the
-// program is bench_start's.)
+// refill of a long URL list, and deletes of many rows; the same for the
+// views' models. (The start of the program is bench_start's.)
 
 #include "common/BookGenerator.h"
 #include "core/store/DataFile.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
+#include "gui/views/FolderTreeModel.h"
+#include "gui/views/URLListModel.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 #include <map>
@@ -67,13 +70,10 @@ void BM_BuildFolderTree(benchmark::State& state)
     auto frm = emptyWindow(home);
     URLBOOK_T* book = bookOf(static_cast<int>(state.range(0)));
     frm->m_book.lstFolders = book->lstFolders;
-    for (auto _ : state) {
+    for (auto _ : state)
         frm->BuildFolderTree();
-        state.PauseTiming();
-        frm->m_tvFolder->clear();
-        state.ResumeTiming();
-    }
     frm->m_book.lstFolders.clear();
+    frm->BuildFolderTree();
     state.counters["folders"] = countFolders(book->lstFolders);
 }
 BENCHMARK(BM_BuildFolderTree)
@@ -97,7 +97,7 @@ std::unique_ptr<TfrmMain> windowWithFolder(const QTemporaryDir& home, int items)
     frm->m_book.lstFolders.push_back(folder);
     frm->BuildFolderTree();
     frm->show();
-    frm->m_tvFolder->setCurrentItem(frm->m_tvFolder->topLevelItem(0));
+    frm->m_tvFolder->setCurrentIndex(frm->m_tvFolder->model()->index(0, 0));
     QCoreApplication::processEvents();
     return frm;
 }
@@ -184,15 +184,15 @@ void BM_RefillURLList(benchmark::State& state)
     frm->BuildFolderTree();
     frm->ShowAsCreated();
     QCoreApplication::processEvents();
-    QTreeWidgetItem* node = frm->m_tvFolder->topLevelItem(0);
+    const QModelIndex node = frm->m_tvFolder->model()->index(0, 0);
     for (auto _ : state) {
         frm->m_tvFolderChange(node);
         QCoreApplication::processEvents(); // the one repaint
     }
     state.counters["rows"] = frm->m_lvURL->topLevelItemCount();
     frm->m_lvURL->clear();
-    frm->m_tvFolder->clear();
     frm->m_book.lstFolders.clear();
+    frm->BuildFolderTree();
 }
 // A large folder, and one of the size users keep by the thousands.
 BENCHMARK(BM_RefillURLList)->Arg(50000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -204,5 +204,112 @@ void BM_RefillURLListFirst(benchmark::State& state)
     BM_RefillURLList(state);
 }
 BENCHMARK(BM_RefillURLListFirst)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- the views' models ----
+
+// An editor that borrows `folders` for one benchmark and gives them back.
+struct BorrowedBook
+{
+    BookEditor editor;
+
+    explicit BorrowedBook(const URLFOLDER_LIST& folders)
+    {
+        URLBOOK_T book;
+        book.lstFolders = folders;
+        editor.ReplaceBook(book);
+    }
+    ~BorrowedBook() { editor.Book().lstFolders.clear(); }
+};
+
+// The folder tree's model built for a loaded book, every level sorted, and
+// laid out once by a shown view.
+void BM_FolderTreeModel(benchmark::State& state)
+{
+    URLBOOK_T* book = bookOf(static_cast<int>(state.range(0)));
+    BorrowedBook borrowed(book->lstFolders);
+    QTreeView view;
+    view.setUniformRowHeights(true);
+    view.show();
+    for (auto _ : state) {
+        FolderTreeModel model(borrowed.editor);
+        view.setModel(&model);
+        QCoreApplication::processEvents(); // the one layout and repaint
+        state.PauseTiming();
+        view.setModel(nullptr);
+        state.ResumeTiming();
+    }
+    state.counters["folders"] = countFolders(book->lstFolders);
+}
+BENCHMARK(BM_FolderTreeModel)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// A folder listing `rows` items borrowed from the big book.
+URLFOLDER_T* listedFolder(size_t rows)
+{
+    auto* listed = new URLFOLDER_T {"listed", {}, {}};
+    std::vector<const URLFOLDER_T*> pending(bigBook().book->lstFolders.begin(),
+                                            bigBook().book->lstFolders.end());
+    while (!pending.empty() && listed->lstItems.size() < rows) {
+        const URLFOLDER_T* folder = pending.back();
+        pending.pop_back();
+        for (URLITEM_T* item : folder->lstItems) {
+            if (listed->lstItems.size() < rows)
+                listed->lstItems.push_back(item);
+        }
+        pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
+    }
+    return listed;
+}
+
+// The URL list's model refilled for one folder and shown in a view as the
+// window shows it. The first refill of a folder sorts its rows; later ones
+// reuse the order the model keeps.
+void refillListModel(benchmark::State& state, bool again)
+{
+    URLFOLDER_T* listed = listedFolder(static_cast<size_t>(state.range(0)));
+    BorrowedBook borrowed({listed});
+    QTreeView view;
+    view.setRootIsDecorated(false);
+    view.setUniformRowHeights(true);
+    view.show();
+    std::unique_ptr<URLListModel> model;
+    for (auto _ : state) {
+        if (!model || !again) {
+            state.PauseTiming();
+            view.setModel(nullptr);
+            model = std::make_unique<URLListModel>(borrowed.editor);
+            view.setModel(model.get());
+            QCoreApplication::processEvents();
+            if (again) {
+                model->ShowFolder(listed);
+                QCoreApplication::processEvents();
+            }
+            state.ResumeTiming();
+        }
+        model->ShowFolder(listed);
+        QCoreApplication::processEvents(); // the one repaint
+    }
+    state.counters["rows"] = model->rowCount();
+    view.setModel(nullptr);
+    model.reset();
+    listed->lstItems.clear();
+}
+
+void BM_URLListModelRefillAgain(benchmark::State& state)
+{
+    refillListModel(state, true);
+}
+BENCHMARK(BM_URLListModelRefillAgain)->Arg(50000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Run in a process of its own for what a user's first click on a big folder costs.
+void BM_URLListModelRefillFirst(benchmark::State& state)
+{
+    refillListModel(state, false);
+}
+BENCHMARK(BM_URLListModelRefillFirst)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

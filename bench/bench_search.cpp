@@ -287,8 +287,8 @@ void BM_WindowSearch(benchmark::State& state)
     }
     state.counters["rows"] = frm->m_lvFind->topLevelItemCount();
     frm->m_lvFind->clear();
-    frm->m_tvFolder->clear();
     frm->m_book.lstFolders.clear();
+    frm->BuildFolderTree();
 }
 BENCHMARK(BM_WindowSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

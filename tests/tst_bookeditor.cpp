@@ -162,8 +162,9 @@ private slots:
         QTest::newRow("rename a folder")
             << "rename A/D"
             << "A(B(C[c1])[b1,b2],N),Z[z1]" << QStringList {"folderRenamed(A,1)"};
-        QTest::newRow("change an item") << "change A/B"
-                                        << "A(B(C[c1])[b1,n],D),Z[z1]" << QStringList {"itemChanged(B,1)"};
+        QTest::newRow("change an item")
+            << "change A/B"
+            << "A(B(C[c1])[b1,n],D),Z[z1]" << QStringList {"itemAboutToChange(B,1)", "itemChanged(B,1)"};
         QTest::newRow("move under a sibling")
             << "move A/D to A/B"
             << "A(B(C[c1],D)[b1,b2]),Z[z1]"

@@ -234,7 +234,7 @@ private:
         root->lstFolders.front()->lstItems.push_back(new URLITEM_T {"inner", "http://inner.example/", ""});
         m_frm->m_book.lstFolders.push_back(root);
         m_frm->BuildFolderTree();
-        m_frm->m_tvFolder->setCurrentItem(m_frm->m_tvFolder->topLevelItem(0));
+        m_frm->m_tvFolder->setCurrentIndex(support::TopNode(m_frm->m_tvFolder, 0));
         QCOMPARE(list()->topLevelItemCount(), addresses.size() + 1);
     }
 
@@ -517,10 +517,10 @@ private slots:
 
         // The folder row "sub": the tree selects it and the list shows it.
         doubleClick(0);
-        QTreeWidgetItem* node = m_frm->SelectedNode();
-        QVERIFY(node);
-        QCOMPARE(node->text(0), QStringLiteral("sub"));
-        QCOMPARE(node->parent(), m_frm->m_tvFolder->topLevelItem(0));
+        const QModelIndex node = m_frm->SelectedNode();
+        QVERIFY(node.isValid());
+        QCOMPARE(node.data().toString(), QStringLiteral("sub"));
+        QCOMPARE(node.parent(), support::TopNode(m_frm->m_tvFolder, 0));
         QCOMPARE(list()->topLevelItemCount(), 1);
         QCOMPARE(list()->topLevelItem(0)->text(0), QStringLiteral("inner"));
         browser.WaitForStarts(1, starts);

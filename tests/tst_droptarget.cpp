@@ -158,9 +158,9 @@ private slots:
 
     void dropWithoutASelectedFolderStillOpensTheDialog()
     {
-        m_frm->m_tvFolder->setCurrentItem(nullptr);
+        m_frm->m_tvFolder->setCurrentIndex({});
         m_frm->m_tvFolder->clearSelection();
-        QVERIFY(!m_frm->SelectedNode());
+        QVERIFY(!m_frm->SelectedNode().isValid());
         const DragOutcome outcome
             = Drag(TextData(QStringLiteral("http://drop.example/")), Qt::CopyAction | Qt::MoveAction, {}, {});
         QCOMPARE(outcome.dialogAddresses, QStringList {QStringLiteral("http://drop.example/")});

@@ -190,8 +190,8 @@ private slots:
 
     void writesShortcutFilesFromTheTree()
     {
-        QTreeWidgetItem* selected = m_main->m_tvFolder->topLevelItem(1);
-        m_main->m_tvFolder->setCurrentItem(selected);
+        const QModelIndex selected = support::TopNode(m_main->m_tvFolder, 1);
+        m_main->m_tvFolder->setCurrentIndex(selected);
         ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmExport); });
         QVERIFY(Export("m_rbIndividual", out()));
         QCOMPARE(watcher.values, QList<int>({20, 40, 100}));
@@ -203,7 +203,7 @@ private slots:
                      {"Alpha/", "Alpha/Sub/", "Alpha/Sub/a_b_.url", "Zeta/", "Zeta/z1.url", "Zeta/z2.url"}));
         QCOMPARE(exchange::ReadBytes(out(QStringLiteral("Alpha/Sub/a_b_.url"))),
                  QByteArray("[InternetShortcut]\r\nURL=http://s.example/?a=1,2;3\r\n"));
-        QCOMPARE(m_main->m_tvFolder->currentItem(), selected);
+        QCOMPARE(m_main->m_tvFolder->currentIndex(), selected);
         QVERIFY(Prompts::Recorded().empty());
     }
 
@@ -235,7 +235,7 @@ private slots:
         new QTreeWidgetItem(a, QStringList {"D"});
         new QTreeWidgetItem(&tree, QStringList {"E"});
         QStringList listed;
-        for (const EXPORTFOLDER_T& folder : TreeFolders(&tree))
+        for (const EXPORTFOLDER_T& folder : TreeFolders(tree.model()))
             listed << folder.strName + QString::number(folder.nLevel);
         QCOMPARE(listed, QStringList({"A0", "B1", "C2", "D1", "E0"}));
 
@@ -244,7 +244,7 @@ private slots:
         QTreeWidgetItem* deepest = new QTreeWidgetItem(&deep, QStringList {"d"});
         for (int level = 1; level < depth; ++level)
             deepest = new QTreeWidgetItem(deepest, QStringList {"d"});
-        const EXPORTFOLDER_LIST folders = TreeFolders(&deep);
+        const EXPORTFOLDER_LIST folders = TreeFolders(deep.model());
         QCOMPARE(folders.size(), size_t(depth));
         bool inOrder = true;
         for (int level = 0; level < depth; ++level)

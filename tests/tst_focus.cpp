@@ -78,7 +78,7 @@ private:
         QTest::keyClick(focus, key);
     }
 
-    QTreeWidgetItem* Web() const { return m_frm->m_tvFolder->topLevelItem(0); }
+    QModelIndex Web() const { return support::TopNode(m_frm->m_tvFolder, 0); }
 
 private slots:
     void initTestCase() { Prompts::StartScript(); }
@@ -98,10 +98,10 @@ private slots:
         // The tree's keys work at once: F7 adds a sub-folder, Down moves on.
         Press(Qt::Key_Escape);
         Press(Qt::Key_Down);
-        QCOMPARE(m_frm->SelectedNode(), m_frm->m_tvFolder->topLevelItem(1));
+        QCOMPARE(m_frm->SelectedNode(), support::TopNode(m_frm->m_tvFolder, 1));
         Press(Qt::Key_Up);
         Press(Qt::Key_F7);
-        QCOMPARE(Web()->childCount(), 3);
+        QCOMPARE(m_frm->m_tvFolder->model()->rowCount(Web()), 3);
         QVERIFY(m_frm->m_plFolder->isVisible());
     }
 
@@ -159,9 +159,9 @@ private slots:
         Start();
         Prompts::StopScript();
         const auto script = qScopeGuard([] { Prompts::StartScript(); });
-        QTreeWidgetItem* mail = Web()->child(0);
-        m_frm->m_tvFolder->setCurrentItem(mail);
-        m_frm->m_tvFolder->editItem(mail);
+        const QPersistentModelIndex mail = support::ChildNode(Web(), 0);
+        m_frm->m_tvFolder->setCurrentIndex(mail);
+        m_frm->m_tvFolder->edit(mail);
         QLineEdit* editor = m_frm->m_tvFolder->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor);
         QVERIFY(editor->hasFocus());
@@ -172,14 +172,14 @@ private slots:
             QCoreApplication::processEvents();
         });
         QCOMPARE(shown, QStringList {"Error"});
-        QCOMPARE(mail->text(0), QStringLiteral("mail"));
+        QCOMPARE(mail.data().toString(), QStringLiteral("mail"));
         QCoreApplication::processEvents();
         QCOMPARE(Focused(), m_frm->m_tvFolder);
         m_frm->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
         QCOMPARE(QApplication::focusWidget(), m_frm->m_tvFolder);
         Press(Qt::Key_Down);
-        QCOMPARE(m_frm->SelectedNode(), Web()->child(1));
+        QCOMPARE(m_frm->SelectedNode(), support::ChildNode(Web(), 1));
     }
 
     void tabLeavesTheRemark()

@@ -21,18 +21,18 @@ using support::Folder;
 using support::Item;
 using support::NodeAt;
 
-QStringList ChildTexts(const QTreeWidget* tree, const QTreeWidgetItem* parent)
+QStringList ChildTexts(const QAbstractItemView* view, const QModelIndex& parent)
 {
     QStringList texts;
-    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < count; ++i)
-        texts << (parent ? parent->child(i) : tree->topLevelItem(i))->text(0);
+    const QAbstractItemModel* model = view->model();
+    for (int i = 0; i < model->rowCount(parent); ++i)
+        texts << model->index(i, 0, parent).data().toString();
     return texts;
 }
 
-QStringList RowTexts(const QTreeWidget* list)
+QStringList RowTexts(const QAbstractItemView* list)
 {
-    return ChildTexts(list, nullptr);
+    return ChildTexts(list, {});
 }
 
 QStringList FolderNames(const URLFOLDER_LIST& folders)
@@ -94,7 +94,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_workDir;
     std::unique_ptr<TfrmMain> m_main;
 
-    QTreeWidget* tree() const { return m_main->m_tvFolder; }
+    QTreeView* tree() const { return m_main->m_tvFolder; }
     QTreeWidget* list() const { return m_main->m_lvURL; }
     QTreeWidget* results() const { return m_main->m_lvFind; }
     URLBOOK_T& book() const { return m_main->m_book; }
@@ -136,7 +136,7 @@ private:
     void Rename(const QString& path, const QString& text)
     {
         Select(path);
-        tree()->editItem(NodeAt(tree(), path));
+        tree()->edit(NodeAt(tree(), path));
         Type(text);
     }
 
@@ -155,7 +155,7 @@ private slots:
         Prompts::StartScript();
         m_main = std::make_unique<TfrmMain>();
         QVERIFY(m_main->ShowMainForm());
-        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(support::TopCount(tree()), 0);
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     }
@@ -216,11 +216,11 @@ private slots:
         URLFOLDER_T* created = folders.back();
         QCOMPARE(FromAnsi(created->strName), expected);
         QVERIFY(created->lstFolders.empty() && created->lstItems.empty());
-        QTreeWidgetItem* node = m_main->SelectedNode();
-        QVERIFY(node);
-        QCOMPARE(node->text(0), expected);
+        const QModelIndex node = m_main->SelectedNode();
+        QVERIFY(node.isValid());
+        QCOMPARE(node.data().toString(), expected);
         QCOMPARE(NodeFolder(node), created);
-        QCOMPARE(node->parent(), root ? nullptr : NodeAt(tree(), QStringLiteral("\\P")));
+        QCOMPARE(node.parent(), root ? QModelIndex() : NodeAt(tree(), QStringLiteral("\\P")));
         QCOMPARE(list()->topLevelItemCount(), 0);
         QVERIFY(Editor());
         QCOMPARE(Editor()->text(), expected);
@@ -248,7 +248,7 @@ private slots:
         URLFOLDER_T* parent = root ? nullptr : Folder("P", siblings);
         Load(root ? siblings : URLFOLDER_LIST {parent},
              root ? QStringLiteral("\\NewFolder1") : QStringLiteral("\\P"));
-        QTreeWidgetItem* selected = m_main->SelectedNode();
+        const QModelIndex selected = m_main->SelectedNode();
         const URLFOLDER_LIST& folders = root ? book().lstFolders : parent->lstFolders;
         const size_t before = folders.size();
 
@@ -261,7 +261,7 @@ private slots:
         if (lastFree) {
             QCOMPARE(folders.size(), before + 1);
             QCOMPARE(folders.back()->strName, std::string("NewFolder2048"));
-            QCOMPARE(m_main->SelectedNode()->text(0), QStringLiteral("NewFolder2048"));
+            QCOMPARE(m_main->SelectedNode().data().toString(), QStringLiteral("NewFolder2048"));
         } else {
             // Nothing created, nothing selected or opened for editing.
             QCOMPARE(folders.size(), before);
@@ -273,7 +273,7 @@ private slots:
     void newSubFolderNeedsSelectedNode()
     {
         m_main->m_muiNewFolderClick();
-        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(support::TopCount(tree()), 0);
         QVERIFY(book().lstFolders.empty());
     }
 
@@ -281,9 +281,9 @@ private slots:
     {
         m_main->m_muiNewRootClick();
         QCOMPARE(FolderNames(book().lstFolders), QStringList {"NewFolder1"});
-        QCOMPARE(m_main->SelectedNode(), tree()->topLevelItem(0));
+        QCOMPARE(m_main->SelectedNode(), support::TopNode(tree(), 0));
         Type(QStringLiteral("Other"), Qt::Key_Escape);
-        QCOMPARE(tree()->topLevelItem(0)->text(0), QStringLiteral("NewFolder1"));
+        QCOMPARE(support::TopNode(tree(), 0).data().toString(), QStringLiteral("NewFolder1"));
         QCOMPARE(FolderNames(book().lstFolders), QStringList {"NewFolder1"});
         QCOMPARE(Prompted(), QStringList {});
     }
@@ -357,10 +357,10 @@ private slots:
         Rename(QStringLiteral("\\R\\Old"), typed);
 
         QCOMPARE(renamed->strName, ToAnsi(shown));
-        QTreeWidgetItem* node = NodeAt(tree(), "\\R\\" + shown);
-        QVERIFY(node);
+        const QModelIndex node = NodeAt(tree(), "\\R\\" + shown);
+        QVERIFY(node.isValid());
         QCOMPARE(NodeFolder(node), renamed);
-        QCOMPARE(ChildTexts(tree(), node->parent()).size(), 3);
+        QCOMPARE(ChildTexts(tree(), node.parent()).size(), 3);
         QCOMPARE(Prompted(), message.isEmpty() ? QStringList {} : QStringList {Error(message)});
     }
 
@@ -381,7 +381,7 @@ private slots:
         Load({Folder("A", {Folder("Sub")}), Folder("B")});
         Rename(QStringLiteral("\\A"), typed);
         QCOMPARE(FolderNames(book().lstFolders).front(), shown);
-        QVERIFY(NodeAt(tree(), "\\" + shown));
+        QVERIFY(NodeAt(tree(), "\\" + shown).isValid());
     }
 
     void renameSortsSiblings()
@@ -428,22 +428,22 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, found);
         Load({Folder("A", {Folder("B"), Folder("B ", {Folder("C")})}), Folder("B")});
-        QTreeWidgetItem* expected = found.isEmpty() ? nullptr : NodeAt(tree(), found);
-        QVERIFY(found.isEmpty() || expected);
+        const QModelIndex expected = found.isEmpty() ? QModelIndex() : NodeAt(tree(), found);
+        QVERIFY(found.isEmpty() || expected.isValid());
         QCOMPARE(m_main->FindNodeByPath(path), expected);
     }
 
     void childLookUpsCompareExactly()
     {
         Load({Folder("A", {Folder("x"), Folder("X"), Folder("x ")}), Folder("B")});
-        QTreeWidgetItem* a = NodeAt(tree(), QStringLiteral("\\A"));
+        const QModelIndex a = NodeAt(tree(), QStringLiteral("\\A"));
         QCOMPARE(NodeFolder(m_main->FindChildNode(a, QStringLiteral("X"))),
                  book().lstFolders.front()->lstFolders[1]);
-        QCOMPARE(m_main->FindChildNode(nullptr, QStringLiteral("B")), NodeAt(tree(), QStringLiteral("\\B")));
-        QVERIFY(!m_main->FindChildNode(a, QStringLiteral("B")));
+        QCOMPARE(m_main->FindChildNode({}, QStringLiteral("B")), NodeAt(tree(), QStringLiteral("\\B")));
+        QVERIFY(!m_main->FindChildNode(a, QStringLiteral("B")).isValid());
         QVERIFY(m_main->ChildNameExists(a, QStringLiteral("x ")));
-        QVERIFY(!m_main->ChildNameExists(nullptr, QStringLiteral("x")));
-        QTreeWidgetItem* x = NodeAt(tree(), QStringLiteral("\\A\\x"));
+        QVERIFY(!m_main->ChildNameExists({}, QStringLiteral("x")));
+        const QModelIndex x = NodeAt(tree(), QStringLiteral("\\A\\x"));
         QVERIFY(!m_main->SiblingNameExists(x, QStringLiteral("x")));
         QVERIFY(m_main->SiblingNameExists(x, QStringLiteral("X")));
         QVERIFY(m_main->SiblingNameExists(NodeAt(tree(), QStringLiteral("\\B")), QStringLiteral("A")));
@@ -453,9 +453,9 @@ private slots:
         left.sort();
         QCOMPARE(left, (QStringList {"x", "x "}));
         m_main->DeleteChildNode(a, QStringLiteral("nothing"));
-        QCOMPARE(a->childCount(), 2);
-        // The nodes alone go; the book is the caller's.
-        QCOMPARE(book().lstFolders.front()->lstFolders.size(), size_t(3));
+        QCOMPARE(tree()->model()->rowCount(a), 2);
+        // The tree shows the book: the folder went with its node.
+        QCOMPARE(FolderNames(book().lstFolders.front()->lstFolders), (QStringList {"x", "x "}));
     }
 
     // ---- delete ----
@@ -486,12 +486,12 @@ private slots:
             return;
         }
         QCOMPARE(FolderNames(a->lstFolders), QStringList {"D"});
-        QVERIFY(!NodeAt(tree(), QStringLiteral("\\A\\B")));
+        QVERIFY(!NodeAt(tree(), QStringLiteral("\\A\\B")).isValid());
         QCOMPARE(ChildTexts(tree(), NodeAt(tree(), QStringLiteral("\\A"))), QStringList {"D"});
         // Another node is selected and the list shows its contents.
-        QTreeWidgetItem* selected = m_main->SelectedNode();
-        QVERIFY(selected);
-        QVERIFY(selected->isSelected());
+        const QModelIndex selected = m_main->SelectedNode();
+        QVERIFY(selected.isValid());
+        QVERIFY(tree()->selectionModel()->isSelected(selected));
         QStringList expectedRows;
         for (const URLFOLDER_T* sub : NodeFolder(selected)->lstFolders)
             expectedRows << FromAnsi(sub->strName);
@@ -511,7 +511,7 @@ private slots:
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
         QVERIFY(book().lstFolders.empty());
-        QCOMPARE(tree()->topLevelItemCount(), 0);
+        QCOMPARE(support::TopCount(tree()), 0);
         QCOMPARE(list()->topLevelItemCount(), 0);
     }
 
@@ -567,7 +567,7 @@ private slots:
         QFETCH(int, row);
         QVERIFY(m_main->LoadDataFile(QStringLiteral(QUARVEL_FIXTURES "/folders/twin_folders.QVL"), false));
         Select(QStringLiteral("\\P"));
-        QTreeWidgetItem* p = tree()->currentItem();
+        const QPersistentModelIndex p = tree()->currentIndex();
         QCOMPARE(support::childTexts(p), (QStringList {"Twin", "Twin"}));
         URLFOLDER_T* doomed = RowFolder(list()->topLevelItem(row));
         URLFOLDER_T* kept = RowFolder(list()->topLevelItem(1 - row));
@@ -579,8 +579,8 @@ private slots:
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
 
-        QCOMPARE(p->childCount(), 1);
-        QCOMPARE(NodeFolder(p->child(0)), kept);
+        QCOMPARE(tree()->model()->rowCount(p), 1);
+        QCOMPARE(NodeFolder(support::ChildNode(p, 0)), kept);
         QCOMPARE(book().lstFolders.front()->lstFolders, URLFOLDER_LIST {kept});
         QCOMPARE(kept->lstItems.front()->strTitle, keptItem);
         QVERIFY(doomed != kept);

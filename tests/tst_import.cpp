@@ -78,7 +78,7 @@ private:
     // test puts one, whatever runs on the host.
     std::unique_ptr<QTemporaryDir> m_proc;
 
-    QTreeWidget* tree() const { return m_main->m_tvFolder; }
+    QTreeView* tree() const { return m_main->m_tvFolder; }
     QString home(const QString& path) const { return m_home->filePath(path); }
 
     void OpenBook(const QList<FolderSpec>& roots = kBook)
@@ -377,10 +377,10 @@ private slots:
         QCOMPARE(watcher.stackedAbove, m_main->windowHandle());
         QVERIFY(!frmProgress);
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From exported.html"}));
-        QTreeWidgetItem* root = tree()->topLevelItem(1);
-        QCOMPARE(tree()->currentItem(), root);
+        const QModelIndex root = support::TopNode(tree(), 1);
+        QCOMPARE(tree()->currentIndex(), root);
         QCOMPARE(childTexts(root), QStringList {"Läsa"});
-        QCOMPARE(childTexts(root->child(0)), QStringList {"Kapitel 1"});
+        QCOMPARE(childTexts(support::ChildNode(root, 0)), QStringList {"Kapitel 1"});
         QCOMPARE(ListTexts(), (QStringList {"Läsa", "Top"}));
         const URLFOLDER_T* folder = m_main->m_book.lstFolders.back();
         QCOMPARE(NodeFolder(root), folder);
@@ -430,8 +430,8 @@ private slots:
         QVERIFY(Import(radio.toLatin1().constData(), edit.toLatin1().constData(), home(source)));
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QCOMPARE(support::topTexts(tree()), topTexts);
-        QTreeWidgetItem* root = tree()->topLevelItem(1);
-        QCOMPARE(tree()->currentItem(), root);
+        const QModelIndex root = support::TopNode(tree(), 1);
+        QCOMPARE(tree()->currentIndex(), root);
         QCOMPARE(childTexts(root), rootChildren);
         QCOMPARE(ListTexts(), listed);
         QCOMPARE(Prompts::RecordedTexts(), QStringList());
@@ -451,10 +451,10 @@ private slots:
         }));
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From Mozilla Firefox"}));
-        QTreeWidgetItem* root = tree()->topLevelItem(1);
-        QCOMPARE(tree()->currentItem(), root);
+        const QModelIndex root = support::TopNode(tree(), 1);
+        QCOMPARE(tree()->currentIndex(), root);
         QCOMPARE(childTexts(root), QStringList {"toolbar"});
-        QCOMPARE(childTexts(root->child(0)), QStringList {"news"});
+        QCOMPARE(childTexts(support::ChildNode(root, 0)), QStringList {"news"});
         QCOMPARE(m_main->m_book.lstFolders.back()->lstFolders.front()->lstItems.size(), size_t(1));
         QCOMPARE(QDir(home(QStringLiteral("profile"))).entryList(QDir::Files), QStringList {"places.sqlite"});
     }
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From Mozilla Firefox"}));
-        QCOMPARE(tree()->currentItem(), tree()->topLevelItem(1));
+        QCOMPARE(tree()->currentIndex(), support::TopNode(tree(), 1));
         QCOMPARE(ListTexts(), QStringList());
     }
 
@@ -544,10 +544,10 @@ private slots:
         if (roots.size() < 2)
             return;
         // The imported root folders sit below the new one: names may repeat.
-        QTreeWidgetItem* root = tree()->topLevelItem(1);
-        QCOMPARE(tree()->currentItem(), root);
+        const QModelIndex root = support::TopNode(tree(), 1);
+        QCOMPARE(tree()->currentIndex(), root);
         QCOMPARE(childTexts(root), (QStringList {"Mine", "Other"}));
-        QCOMPARE(childTexts(root->child(0)), QStringList {"deep"});
+        QCOMPARE(childTexts(support::ChildNode(root, 0)), QStringList {"deep"});
         QCOMPARE(ListTexts(), (QStringList {"Mine", "Other"}));
         const URLFOLDER_T* imported = m_main->m_book.lstFolders.back()->lstFolders.front();
         QCOMPARE(FromAnsi(imported->lstItems.front()->strRemark), QStringLiteral("note"));

@@ -82,8 +82,8 @@ private:
         m_frm = std::make_unique<TfrmMain>();
         m_frm->show();
         QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-        if (m_frm->m_tvFolder->topLevelItemCount() > 0)
-            m_frm->m_tvFolder->setCurrentItem(m_frm->m_tvFolder->topLevelItem(0));
+        if (support::TopCount(m_frm->m_tvFolder) > 0)
+            m_frm->m_tvFolder->setCurrentIndex(support::TopNode(m_frm->m_tvFolder, 0));
         Focus("m_tvFolder");
     }
 
@@ -215,13 +215,15 @@ private slots:
 
         Open(emptyBook ? QList<FolderSpec> {} : kBook);
         Focus(focus);
-        const int roots = m_frm->m_tvFolder->topLevelItemCount();
-        const int subFolders = emptyBook ? 0 : m_frm->m_tvFolder->topLevelItem(0)->childCount();
+        const int roots = support::TopCount(m_frm->m_tvFolder);
+        const int subFolders
+            = emptyBook ? 0 : m_frm->m_tvFolder->model()->rowCount(support::TopNode(m_frm->m_tvFolder, 0));
         Press(Qt::Key(key));
-        QCOMPARE(m_frm->m_tvFolder->topLevelItemCount(), roots + newRoots);
+        QCOMPARE(support::TopCount(m_frm->m_tvFolder), roots + newRoots);
         QCOMPARE(int(m_frm->m_book.lstFolders.size()), roots + newRoots);
         if (!emptyBook)
-            QCOMPARE(m_frm->m_tvFolder->topLevelItem(0)->childCount(), subFolders + newSubFolders);
+            QCOMPARE(m_frm->m_tvFolder->model()->rowCount(support::TopNode(m_frm->m_tvFolder, 0)),
+                     subFolders + newSubFolders);
     }
 
     void helpKeyAndButton_data()
@@ -331,15 +333,16 @@ private slots:
     void enterInTheTreeExpandsOneLevel()
     {
         Open();
-        QTreeWidgetItem* web = m_frm->m_tvFolder->topLevelItem(0);
-        QTreeWidgetItem* mail = web->child(0);
-        QVERIFY(!web->isExpanded());
+        const QModelIndex web = support::TopNode(m_frm->m_tvFolder, 0);
+        const QModelIndex mail = support::ChildNode(web, 0);
+        QTreeView* tree = m_frm->m_tvFolder;
+        QVERIFY(!tree->isExpanded(web));
         Press(Qt::Key_Return);
-        QVERIFY(web->isExpanded());
-        QVERIFY(!mail->isExpanded());
+        QVERIFY(tree->isExpanded(web));
+        QVERIFY(!tree->isExpanded(mail));
         Press(Qt::Key_Enter);
-        QVERIFY(web->isExpanded());
-        QVERIFY(!mail->isExpanded());
+        QVERIFY(tree->isExpanded(web));
+        QVERIFY(!tree->isExpanded(mail));
         QCOMPARE(m_frm->SelectedNode(), web);
     }
 
@@ -387,7 +390,7 @@ private slots:
         m_frm->m_lvURL->topLevelItem(1)->setSelected(true);
         const int shown = RunClosingDialogs([&] { Press(Qt::Key_Return); });
         QCOMPARE(shown, 0);
-        QVERIFY(!m_frm->m_tvFolder->topLevelItem(0)->isExpanded());
+        QVERIFY(!m_frm->m_tvFolder->isExpanded(support::TopNode(m_frm->m_tvFolder, 0)));
     }
 
     // ---- left area and bars ----

@@ -280,7 +280,7 @@ private slots:
         QCOMPARE(HeaderTexts(Child<QTreeWidget>("m_lvFind")),
                  (QStringList {"Title", "Address", "In Folder"}));
         QCOMPARE(Child<QTreeWidget>("m_lvFind")->columnWidth(0), 150);
-        QVERIFY(Child<QTreeWidget>("m_tvFolder")->isHeaderHidden());
+        QVERIFY(Child<QTreeView>("m_tvFolder")->isHeaderHidden());
     }
 
     void panelHeaders_data()

@@ -98,7 +98,7 @@ void TestMainWindow::firstRunWritesDefaultsAndAnEmptyBook()
     QCOMPARE(work.setting("SETTINGS", "DATAFILE"), work.dataFile());
     QVERIFY(!fileBytes(work.iniFile()).contains("[BROWSER]"));
     QVERIFY(frm->m_book.lstFolders.empty());
-    QCOMPARE(frm->m_tvFolder->topLevelItemCount(), 0);
+    QCOMPARE(support::TopCount(frm->m_tvFolder), 0);
     for (QAction* command : {frm->m_muiNewURL, frm->m_muiNewFolder, frm->m_tbnNewURL, frm->m_tbnNewFolder})
         QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
     QVERIFY(frm->m_muiNewRoot->isEnabled());
@@ -264,7 +264,7 @@ void TestMainWindow::exitSettingsRoundTrip()
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         frm.setGeometry(50, 60, 640, 480);
         frm.m_lvURL->setColumnWidth(1, 222);
-        frm.m_tvFolder->setCurrentItem(frm.m_tvFolder->topLevelItem(0)->child(1));
+        frm.m_tvFolder->setCurrentIndex(support::ChildNode(support::TopNode(frm.m_tvFolder, 0), 1));
         QVERIFY(frm.close());
     }
     QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("2"));
@@ -275,7 +275,7 @@ void TestMainWindow::exitSettingsRoundTrip()
     QCOMPARE(work.setting("URLCOLUMN", "ADDRESS_WIDTH"), QStringLiteral("222"));
 
     TfrmMain again;
-    QCOMPARE(again.SelectedNode()->text(0), QStringLiteral("A2"));
+    QCOMPARE(again.SelectedNode().data().toString(), QStringLiteral("A2"));
     again.ShowAsCreated();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
     QCOMPARE(again.geometry(), QRect(50, 60, 640, 480));
@@ -477,7 +477,7 @@ void TestMainWindow::refusedPasswordAtStartEndsWithoutWriting()
     auto frm = std::make_unique<TfrmMain>();
     QVERIFY(!frm->ShowMainForm());
     QVERIFY(!frm->m_bLoaded);
-    QCOMPARE(frm->m_tvFolder->topLevelItemCount(), 0);
+    QCOMPARE(support::TopCount(frm->m_tvFolder), 0);
     frm.reset();
     QCOMPARE(fileBytes(work.dataFile()), before);
     QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("<missing>")); // no setting either
@@ -537,7 +537,7 @@ void TestMainWindow::deepBookOpensShowsMovesAndCloses()
     QCOMPARE(topTexts(frm->m_tvFolder), QStringList {"Top"});
 
     // The first level below the top, with all below it, becomes a root.
-    frm->m_tvFolder->setCurrentItem(frm->m_tvFolder->topLevelItem(0)->child(0));
+    frm->m_tvFolder->setCurrentIndex(support::ChildNode(support::TopNode(frm->m_tvFolder, 0), 0));
     frm->m_plFolderHeadDragDrop(frm->m_tvFolder);
     QCOMPARE(topTexts(frm->m_tvFolder), (QStringList {"L1", "Top"}));
     QCoreApplication::processEvents();
@@ -566,7 +566,7 @@ void TestMainWindow::switchWritesTheOldBookFirst()
     QCOMPARE(ReadDataFile(work.dataFile())->lstFolders.front()->strName, std::string("Edited"));
     QCOMPARE(frm.m_strDataFile, work.path("next.QVL"));
     QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Next"});
-    QCOMPARE(frm.SelectedNode()->text(0), QStringLiteral("Next"));
+    QCOMPARE(frm.SelectedNode().data().toString(), QStringLiteral("Next"));
     QCOMPARE(topTexts(frm.m_lvURL), QStringList {"Inner"});
     QCOMPARE(frm.m_lvFind->topLevelItemCount(), 0);
     QVERIFY(Prompts::Recorded().empty());
@@ -585,7 +585,7 @@ void TestMainWindow::switchToNewNameCreatesNothingYet()
     QVERIFY(!QFileInfo::exists(work.path("fresh.QVL")));
     QCOMPARE(frm.m_strDataFile, work.path("fresh.QVL"));
     QVERIFY(frm.m_book.lstFolders.empty());
-    QCOMPARE(frm.m_tvFolder->topLevelItemCount(), 0);
+    QCOMPARE(support::TopCount(frm.m_tvFolder), 0);
     QCOMPARE(frm.m_lvURL->topLevelItemCount(), 0);
     QVERIFY(!frm.m_muiNewURL->isEnabled());
     QVERIFY(!frm.m_tbnNewFolder->isEnabled());
@@ -600,7 +600,8 @@ void TestMainWindow::switchRefusedPasswordChangesNothing()
               QStringLiteral("0cc175b9c0f1b6a831c399e269772661"));
     const QByteArray before = fileBytes(work.dataFile());
     TfrmMain frm;
-    frm.m_book.lstFolders.front()->strName = "Edited in memory";
+    URLFOLDER_T* mine = frm.m_book.lstFolders.front();
+    mine->strName = "Edited in memory";
 
     TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     dialog.m_edtOpen->setText(work.path("locked.QVL"));
@@ -612,7 +613,8 @@ void TestMainWindow::switchRefusedPasswordChangesNothing()
 
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(frm.m_strDataFile, work.dataFile());
-    QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Mine"});
+    // The tree still shows the book in memory, not one read again.
+    QCOMPARE(NodeFolder(support::TopNode(frm.m_tvFolder, 0)), mine);
     QCOMPARE(frm.m_book.lstFolders.front()->strName, std::string("Edited in memory"));
     QCOMPARE(fileBytes(work.dataFile()), before);
 }
@@ -726,12 +728,14 @@ void TestMainWindow::switchDialogChecksItsInput()
     // The current file itself: the dialog closes, nothing is written.
     dialog.m_edtOpen->setText(work.dataFile());
     const QByteArray before = fileBytes(work.dataFile());
-    frm.m_book.lstFolders.front()->strName = "Changed";
+    URLFOLDER_T* mine = frm.m_book.lstFolders.front();
+    mine->strName = "Changed";
     dialog.m_btnOKClick();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(fileBytes(work.dataFile()), before);
-    QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Mine"});
+    // Nothing was read again: the tree shows the same folder.
+    QCOMPARE(NodeFolder(support::TopNode(frm.m_tvFolder, 0)), mine);
 }
 
 QTEST_MAIN(TestMainWindow)

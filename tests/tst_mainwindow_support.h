@@ -30,31 +30,48 @@ inline URLFOLDER_T* Folder(const std::string& name, URLFOLDER_LIST folders = {},
 }
 
 // The node a "\A\B" path names, found by walking node texts (independent of
-// the window's own look-up).
-inline QTreeWidgetItem* NodeAt(const QTreeWidget* tree, const QString& path)
+// the window's own look-up); invalid when there is none.
+inline QModelIndex NodeAt(const QAbstractItemView* tree, const QString& path)
 {
-    QTreeWidgetItem* node = nullptr;
+    const QAbstractItemModel* model = tree->model();
+    QModelIndex node;
     for (const QString& name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
-        const int count = node ? node->childCount() : tree->topLevelItemCount();
-        QTreeWidgetItem* next = nullptr;
-        for (int i = 0; i < count && !next; ++i) {
-            QTreeWidgetItem* child = node ? node->child(i) : tree->topLevelItem(i);
-            if (child->text(0) == name)
+        QModelIndex next;
+        for (int i = 0; i < model->rowCount(node) && !next.isValid(); ++i) {
+            const QModelIndex child = model->index(i, 0, node);
+            if (child.data().toString() == name)
                 next = child;
         }
-        if (!next)
-            return nullptr;
+        if (!next.isValid())
+            return {};
         node = next;
     }
     return node;
 }
 
-// Selects the tree node that `path` names; fails the test when there is none.
-inline void SelectNode(QTreeWidget* tree, const QString& path)
+// The top-level node at `row` of a tree view.
+inline QModelIndex TopNode(const QAbstractItemView* tree, int row)
 {
-    QTreeWidgetItem* node = NodeAt(tree, path);
-    QVERIFY2(node, qPrintable(path));
-    tree->setCurrentItem(node);
+    return tree->model()->index(row, 0);
+}
+
+// The child at `row` of a tree node.
+inline QModelIndex ChildNode(const QModelIndex& node, int row)
+{
+    return node.model()->index(row, 0, node);
+}
+
+inline int TopCount(const QAbstractItemView* tree)
+{
+    return tree->model()->rowCount();
+}
+
+// Selects the tree node that `path` names; fails the test when there is none.
+inline void SelectNode(QAbstractItemView* tree, const QString& path)
+{
+    const QModelIndex node = NodeAt(tree, path);
+    QVERIFY2(node.isValid(), qPrintable(path));
+    tree->setCurrentIndex(node);
 }
 
 // Selects exactly the list rows whose captions are given.
@@ -102,20 +119,20 @@ inline QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Texts of the top-level items of a tree widget, in view order.
-inline QStringList topTexts(const QTreeWidget* view)
+// Texts of the top-level rows of a view, in view order.
+inline QStringList topTexts(const QAbstractItemView* view)
 {
     QStringList texts;
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-        texts << view->topLevelItem(i)->text(0);
+    for (int i = 0; i < view->model()->rowCount(); ++i)
+        texts << view->model()->index(i, 0).data().toString();
     return texts;
 }
 
-inline QStringList childTexts(const QTreeWidgetItem* node)
+inline QStringList childTexts(const QModelIndex& node)
 {
     QStringList texts;
-    for (int i = 0; i < node->childCount(); ++i)
-        texts << node->child(i)->text(0);
+    for (int i = 0; i < node.model()->rowCount(node); ++i)
+        texts << ChildNode(node, i).data().toString();
     return texts;
 }
 

@@ -91,11 +91,11 @@ void TestMainWindowViews::treeIsSortedAtEveryLevelAfterLoad()
                {"apple", {}, {}}});
     TfrmMain frm;
     QCOMPARE(topTexts(frm.m_tvFolder), (QStringList {"apple", "Banana", "cherry"}));
-    QCOMPARE(childTexts(frm.m_tvFolder->topLevelItem(2)), (QStringList {"a3", "B1", "b2"}));
+    QCOMPARE(childTexts(support::TopNode(frm.m_tvFolder, 2)), (QStringList {"a3", "B1", "b2"}));
     // The book keeps its stored order; every node carries its folder.
     QCOMPARE(frm.m_book.lstFolders.front()->strName, std::string("cherry"));
-    QCOMPARE(NodeFolder(frm.m_tvFolder->topLevelItem(2)), frm.m_book.lstFolders.front());
-    QCOMPARE(NodeFolder(frm.m_tvFolder->topLevelItem(2)->child(0)),
+    QCOMPARE(NodeFolder(support::TopNode(frm.m_tvFolder, 2)), frm.m_book.lstFolders.front());
+    QCOMPARE(NodeFolder(support::ChildNode(support::TopNode(frm.m_tvFolder, 2), 0)),
              frm.m_book.lstFolders.front()->lstFolders.back());
 }
 
@@ -104,21 +104,22 @@ void TestMainWindowViews::picturesFollowLevelAndRowKind()
     WorkFolder work;
     writeBook(work.dataFile(), kNested);
     TfrmMain frm;
-    QTreeWidgetItem* root = frm.m_tvFolder->topLevelItem(0);
-    QVERIFY(samePicture(root->icon(0), ImageLists::TreeImage(0)));
-    QVERIFY(samePicture(root->icon(0), ImageLists::TreeImage(0), QIcon::Selected));
-    for (QTreeWidgetItem* deeper : {root->child(0), root->child(1)->child(0)}) {
-        QVERIFY(samePicture(deeper->icon(0), ImageLists::TreeImage(1)));
-        QVERIFY(samePicture(deeper->icon(0), ImageLists::TreeImage(2), QIcon::Selected));
+    const auto icon = [](const QModelIndex& node) {
+        return node.data(Qt::DecorationRole).value<QIcon>();
+    };
+    const QModelIndex root = support::TopNode(frm.m_tvFolder, 0);
+    QVERIFY(samePicture(icon(root), ImageLists::TreeImage(0)));
+    QVERIFY(samePicture(icon(root), ImageLists::TreeImage(0), QIcon::Selected));
+    for (const QModelIndex& deeper :
+         {support::ChildNode(root, 0), support::ChildNode(support::ChildNode(root, 1), 0)}) {
+        QVERIFY(samePicture(icon(deeper), ImageLists::TreeImage(1)));
+        QVERIFY(samePicture(icon(deeper), ImageLists::TreeImage(2), QIcon::Selected));
     }
     // A node added later gets the pictures of its level.
-    URLFOLDER_T added {"new", {}, {}};
-    auto* node = new FolderNode(&added);
-    root->addChild(node);
-    QVERIFY(samePicture(node->icon(0), ImageLists::TreeImage(2), QIcon::Selected));
-    delete node;
+    const URLFOLDER_T* added = frm.m_editor.AddFolder(NodeFolder(root), "new");
+    QVERIFY(samePicture(icon(frm.NodeOf(added)), ImageLists::TreeImage(2), QIcon::Selected));
 
-    frm.m_tvFolder->setCurrentItem(root->child(1));
+    frm.m_tvFolder->setCurrentIndex(support::ChildNode(root, 1));
     QVERIFY(samePicture(frm.m_lvURL->topLevelItem(0)->icon(0),
                         ImageLists::ListImage(ImageLists::ListPicture::Folder)));
     QVERIFY(samePicture(frm.m_lvURL->topLevelItem(1)->icon(0),
@@ -157,8 +158,8 @@ void TestMainWindowViews::rememberedNodeIsSelected()
     if (!node.isNull())
         work.writeSetting("FORM", "NODE", node);
     TfrmMain frm;
-    QVERIFY(frm.SelectedNode());
-    QCOMPARE(frm.SelectedNode()->text(0), selected);
+    QVERIFY(frm.SelectedNode().isValid());
+    QCOMPARE(frm.SelectedNode().data().toString(), selected);
     QCOMPARE(rowTexts(frm.m_lvURL), rows);
     QCOMPARE(frm.StatusText(), QStringLiteral("%1 item(s)").arg(rows.size()));
 }
@@ -230,15 +231,12 @@ void TestMainWindowViews::renamedNodeMovesAmongItsSiblings()
     WorkFolder work;
     writeBook(work.dataFile(), {{"b", {}, {}}, {"d", {}, {}}});
     TfrmMain frm;
-    URLFOLDER_T added {"a", {}, {}};
-    auto* node = new FolderNode(&added);
-    frm.m_tvFolder->addTopLevelItem(node);
+    URLFOLDER_T* added = frm.m_editor.AddFolder(nullptr, "a");
     // Added nodes stay after their siblings until their text changes.
     QCOMPARE(topTexts(frm.m_tvFolder), (QStringList {"b", "d", "a"}));
-    QVERIFY(!node->icon(0).isNull());
-    node->setText(0, QStringLiteral("c"));
+    QVERIFY(!frm.NodeOf(added).data(Qt::DecorationRole).value<QIcon>().isNull());
+    frm.m_editor.RenameFolder(nullptr, added, "c");
     QCOMPARE(topTexts(frm.m_tvFolder), (QStringList {"b", "c", "d"}));
-    delete node;
 }
 
 void TestMainWindowViews::folderCommandsFollowTheTree()
@@ -253,10 +251,9 @@ void TestMainWindowViews::folderCommandsFollowTheTree()
         return std::none_of(commands.begin(), commands.end(), [](QAction* a) { return a->isEnabled(); });
     };
     QVERIFY(disabled());
-    URLFOLDER_T root {"root", {}, {}};
-    frm.m_tvFolder->addTopLevelItem(new FolderNode(&root));
+    URLFOLDER_T* root = frm.m_editor.AddFolder(nullptr, "root");
     QVERIFY(enabled());
-    frm.m_tvFolder->clear();
+    frm.m_editor.DeleteFolder(nullptr, root);
     QVERIFY(disabled());
 }
 
@@ -299,14 +296,14 @@ void TestMainWindowViews::rightPressSelectsTheNode()
     WorkFolder work;
     auto frm = shownWindow(work, kNested);
     QVERIFY(frm);
-    QCOMPARE(frm->SelectedNode()->text(0), QStringLiteral("A"));
-    QTreeWidgetItem* nodeB = frm->m_tvFolder->topLevelItem(1);
+    QCOMPARE(frm->SelectedNode().data().toString(), QStringLiteral("A"));
+    const QModelIndex nodeB = support::TopNode(frm->m_tvFolder, 1);
     QTest::mousePress(frm->m_tvFolder->viewport(), Qt::RightButton, {},
-                      frm->m_tvFolder->visualItemRect(nodeB).center());
+                      frm->m_tvFolder->visualRect(nodeB).center());
     QCOMPARE(frm->SelectedNode(), nodeB);
     QCOMPARE(rowTexts(frm->m_lvURL), QStringList {"b item"});
     QTest::mouseRelease(frm->m_tvFolder->viewport(), Qt::RightButton, {},
-                        frm->m_tvFolder->visualItemRect(nodeB).center());
+                        frm->m_tvFolder->visualRect(nodeB).center());
 }
 
 void TestMainWindowViews::urlPopupEnabling_data()

@@ -60,51 +60,72 @@ QString BookShape(const URLFOLDER_LIST& folders)
     return parts.join(QLatin1Char(' '));
 }
 
-QList<QTreeWidgetItem*> Children(const QTreeWidget* tree, const QTreeWidgetItem* parent)
+QModelIndexList Children(const QAbstractItemView* view, const QModelIndex& parent = {})
 {
-    QList<QTreeWidgetItem*> nodes;
-    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
-    for (int i = 0; i < count; ++i)
-        nodes << (parent ? parent->child(i) : tree->topLevelItem(i));
+    const QAbstractItemModel* model = view->model();
+    QModelIndexList nodes;
+    for (int i = 0; i < model->rowCount(parent); ++i)
+        nodes << model->index(i, 0, parent);
     return nodes;
 }
 
+QString Text(const QModelIndex& node)
+{
+    return node.data().toString();
+}
+
 // "Text(children)" for each node, in display order.
-QString TreeShape(const QTreeWidget* tree, const QTreeWidgetItem* parent = nullptr)
+QString TreeShape(const QAbstractItemView* tree, const QModelIndex& parent = {})
 {
     QStringList parts;
-    for (const QTreeWidgetItem* node : Children(tree, parent)) {
+    for (const QModelIndex& node : Children(tree, parent)) {
         const QString inner = TreeShape(tree, node);
-        parts << (inner.isEmpty() ? node->text(0)
-                                  : node->text(0) + QLatin1Char('(') + inner + QLatin1Char(')'));
+        parts << (inner.isEmpty() ? Text(node) : Text(node) + QLatin1Char('(') + inner + QLatin1Char(')'));
     }
     return parts.join(QLatin1Char(' '));
+}
+
+QList<QTreeWidgetItem*> Rows(const QTreeWidget* list)
+{
+    QList<QTreeWidgetItem*> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        rows << list->topLevelItem(i);
+    return rows;
 }
 
 QStringList RowTexts(const QTreeWidget* list)
 {
     QStringList texts;
-    for (const QTreeWidgetItem* row : Children(list, nullptr))
+    for (const QTreeWidgetItem* row : Rows(list))
         texts << row->text(0);
     return texts;
 }
 
-QTreeWidgetItem* NodeByIndex(QTreeWidget* tree, int index)
+// Every node in display order, collapsed branches included.
+QModelIndexList AllNodes(const QAbstractItemView* tree)
 {
-    QTreeWidgetItemIterator it(tree);
-    for (int i = 0; *it && i < index; ++i)
-        ++it;
-    return *it;
+    QModelIndexList nodes;
+    QModelIndexList pending = Children(tree);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.isEmpty()) {
+        const QModelIndex node = pending.takeLast();
+        nodes << node;
+        QModelIndexList children = Children(tree, node);
+        std::reverse(children.begin(), children.end());
+        pending << children;
+    }
+    return nodes;
 }
 
-int IndexOf(QTreeWidget* tree, const QTreeWidgetItem* node)
+QModelIndex NodeByIndex(const QAbstractItemView* tree, int index)
 {
-    int index = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it, ++index) {
-        if (*it == node)
-            return index;
-    }
-    return -1;
+    const QModelIndexList nodes = AllNodes(tree);
+    return index >= 0 && index < nodes.size() ? nodes[index] : QModelIndex();
+}
+
+int IndexOf(const QAbstractItemView* tree, const QModelIndex& node)
+{
+    return static_cast<int>(AllNodes(tree).indexOf(node));
 }
 
 // The texts of the messages shown so far; every one must be an error box with OK.
@@ -150,7 +171,7 @@ private:
     qint64 m_rootPicture = 0;
     qint64 m_folderPicture = 0;
 
-    QTreeWidget* tree() const { return m_main->m_tvFolder; }
+    QTreeView* tree() const { return m_main->m_tvFolder; }
     QTreeWidget* list() const { return m_main->m_lvURL; }
     QWidget* head() const { return m_main->m_plFolderHead; }
     URLBOOK_T& book() const { return m_main->m_book; }
@@ -160,8 +181,8 @@ private:
         book().lstFolders = std::move(roots);
         m_main->BuildFolderTree();
         tree()->expandAll();
-        m_rootPicture = tree()->topLevelItem(0)->icon(0).cacheKey();
-        m_folderPicture = tree()->topLevelItem(0)->child(0)->icon(0).cacheKey();
+        m_rootPicture = PictureKey(support::TopNode(tree(), 0));
+        m_folderPicture = PictureKey(support::ChildNode(support::TopNode(tree(), 0), 0));
         Select(path);
     }
 
@@ -171,7 +192,7 @@ private:
 
     QTreeWidgetItem* Row(const QString& caption) const
     {
-        for (QTreeWidgetItem* row : Children(list(), nullptr)) {
+        for (QTreeWidgetItem* row : Rows(list())) {
             if (row->text(0) == caption)
                 return row;
         }
@@ -191,7 +212,7 @@ private:
         if (target.isEmpty())
             return {5, place->height() - 3};
         if (place == tree()->viewport())
-            return tree()->visualItemRect(NodeAt(tree(), target)).center();
+            return tree()->visualRect(NodeAt(tree(), target)).center();
         if (place == list()->viewport())
             return list()->visualItemRect(Row(target)).center();
         return place->rect().center();
@@ -225,22 +246,27 @@ private:
 
     // The book's lists and the tree hold the same folders under the same
     // parents, each node shows its folder's name and the picture of its level.
-    QString TreeMismatch(const QTreeWidgetItem* parent, const URLFOLDER_LIST& folders) const
+    static qint64 PictureKey(const QModelIndex& node)
     {
-        const QList<QTreeWidgetItem*> nodes = Children(tree(), parent);
+        return node.data(Qt::DecorationRole).value<QIcon>().cacheKey();
+    }
+
+    QString TreeMismatch(const QModelIndex& parent, const URLFOLDER_LIST& folders) const
+    {
+        const QModelIndexList nodes = Children(tree(), parent);
         URLFOLDER_LIST nodeFolders;
-        for (const QTreeWidgetItem* node : nodes)
+        for (const QModelIndex& node : nodes)
             nodeFolders.push_back(NodeFolder(node));
         URLFOLDER_LIST listed = folders;
         std::sort(nodeFolders.begin(), nodeFolders.end());
         std::sort(listed.begin(), listed.end());
-        const QString where = parent ? parent->text(0) : QStringLiteral("the top level");
+        const QString where = parent.isValid() ? Text(parent) : QStringLiteral("the top level");
         if (nodeFolders != listed)
             return QStringLiteral("different folders under ") + where;
-        for (const QTreeWidgetItem* node : nodes) {
-            const qint64 picture = parent ? m_folderPicture : m_rootPicture;
-            if (node->text(0) != FromAnsi(NodeFolder(node)->strName) || node->icon(0).cacheKey() != picture)
-                return QStringLiteral("node ") + node->text(0) + QStringLiteral(" under ") + where;
+        for (const QModelIndex& node : nodes) {
+            const qint64 picture = parent.isValid() ? m_folderPicture : m_rootPicture;
+            if (Text(node) != FromAnsi(NodeFolder(node)->strName) || PictureKey(node) != picture)
+                return QStringLiteral("node ") + Text(node) + QStringLiteral(" under ") + where;
             const QString below = TreeMismatch(node, NodeFolder(node)->lstFolders);
             if (!below.isEmpty())
                 return below;
@@ -250,7 +276,7 @@ private:
 
     void VerifyTreeMatchesBook() const
     {
-        const QString mismatch = TreeMismatch(nullptr, book().lstFolders);
+        const QString mismatch = TreeMismatch({}, book().lstFolders);
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
@@ -277,16 +303,16 @@ private:
 
     static void Choose(TfrmMoveTo* dialog, int index)
     {
-        QTreeWidgetItem* node = NodeByIndex(dialog->m_tvFolder, index);
-        QVERIFY(node);
-        dialog->m_tvFolder->setCurrentItem(node);
+        const QModelIndex node = NodeByIndex(dialog->m_tvFolder, index);
+        QVERIFY(node.isValid());
+        dialog->m_tvFolder->setCurrentIndex(node);
         QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
     }
 
     static int Preselected(TfrmMoveTo* dialog)
     {
-        return IndexOf(dialog->m_tvFolder, dialog->m_tvFolder->currentItem());
+        return IndexOf(dialog->m_tvFolder, dialog->m_tvFolder->currentIndex());
     }
 
 private slots:
@@ -362,7 +388,7 @@ private slots:
         QCOMPARE(BookShape(book().lstFolders), bookAfter);
         QCOMPARE(TreeShape(tree()), treeAfter);
         QCOMPARE(RowTexts(list()), listAfter);
-        QCOMPARE(tree()->currentItem(), NodeAt(tree(), listed));
+        QCOMPARE(tree()->currentIndex(), NodeAt(tree(), listed));
         VerifyTreeMatchesBook();
     }
 
@@ -458,21 +484,22 @@ private slots:
         QFETCH(QString, selectedAfter);
 
         Load(Sample(), dragged);
-        const URLFOLDER_T* folder = NodeFolder(tree()->currentItem());
+        const URLFOLDER_T* folder = NodeFolder(tree()->currentIndex());
         QVERIFY(Drop(tree(), tree()->viewport(), target));
 
         QCOMPARE(Errors(), errors);
         QCOMPARE(BookShape(book().lstFolders), bookAfter);
         QCOMPARE(TreeShape(tree()), treeAfter);
         // The dragged folder stays selected and the list shows it.
-        QTreeWidgetItem* selected = tree()->currentItem();
+        const QModelIndex selected = tree()->currentIndex();
         QCOMPARE(selected, NodeAt(tree(), selectedAfter));
-        QVERIFY(selected->isSelected());
+        QVERIFY(tree()->selectionModel()->isSelected(selected));
         QCOMPARE(NodeFolder(selected), folder);
         QCOMPARE(list()->topLevelItemCount(), int(folder->lstFolders.size() + folder->lstItems.size()));
         // Open branches stay open, and the new parent shows the moved folder.
-        for (QTreeWidgetItemIterator it(tree()); *it; ++it)
-            QVERIFY2((*it)->childCount() == 0 || (*it)->isExpanded(), qPrintable((*it)->text(0)));
+        for (const QModelIndex& node : AllNodes(tree()))
+            QVERIFY2(tree()->model()->rowCount(node) == 0 || tree()->isExpanded(node),
+                     qPrintable(Text(node)));
         VerifyTreeMatchesBook();
     }
 
@@ -502,13 +529,13 @@ private slots:
         QFETCH(QString, treeAfter);
 
         Load(Sample(), dragged);
-        QTreeWidgetItem* node = tree()->currentItem();
+        const QPersistentModelIndex node = tree()->currentIndex();
         QVERIFY(Drop(tree(), head(), {}));
 
         QCOMPARE(Errors(), errors);
         QCOMPARE(BookShape(book().lstFolders), bookAfter);
         QCOMPARE(TreeShape(tree()), treeAfter);
-        QCOMPARE(tree()->currentItem(), node);
+        QCOMPARE(tree()->currentIndex(), QModelIndex(node));
         VerifyTreeMatchesBook();
     }
 
@@ -735,7 +762,7 @@ private slots:
         URLFOLDER_T* second = Folder("D", {Folder("second")});
         Load({Folder("A", {first, second, Folder("T")}), Folder("Z")}, QStringLiteral("\\A"));
         list()->clearSelection();
-        for (QTreeWidgetItem* row : Children(list(), nullptr))
+        for (QTreeWidgetItem* row : Rows(list()))
             row->setSelected(RowFolder(row) == second);
 
         if (how == "node")
@@ -815,35 +842,36 @@ private slots:
         SelectRows({"a1"});
         FocusOn(list());
 
-        QVERIFY(WithMoveTo(
-            [this] { m_main->m_muiMoveto->trigger(); },
-            [this](TfrmMoveTo* dialog) {
-                QCOMPARE(dialog->windowTitle(), QStringLiteral("Folder List"));
-                QCOMPARE(dialog->parentWidget(), m_main.get());
-                QCOMPARE(dialog->m_lblNote->text(), QStringLiteral("Move the selected item(s) to"));
-                QVERIFY(dialog->m_lblNote->font().bold());
-                QCOMPARE(dialog->m_btnOK->text(), QStringLiteral("OK"));
-                QVERIFY(dialog->m_btnOK->isDefault());
-                QCOMPARE(dialog->m_btnCancel->text(), QStringLiteral("Cancel"));
+        QVERIFY(WithMoveTo([this] { m_main->m_muiMoveto->trigger(); },
+                           [this](TfrmMoveTo* dialog) {
+                               QCOMPARE(dialog->windowTitle(), QStringLiteral("Folder List"));
+                               QCOMPARE(dialog->parentWidget(), m_main.get());
+                               QCOMPARE(dialog->m_lblNote->text(),
+                                        QStringLiteral("Move the selected item(s) to"));
+                               QVERIFY(dialog->m_lblNote->font().bold());
+                               QCOMPARE(dialog->m_btnOK->text(), QStringLiteral("OK"));
+                               QVERIFY(dialog->m_btnOK->isDefault());
+                               QCOMPARE(dialog->m_btnCancel->text(), QStringLiteral("Cancel"));
 
-                QCOMPARE(TreeShape(dialog->m_tvFolder), TreeShape(tree()));
-                int index = 0;
-                for (QTreeWidgetItemIterator it(dialog->m_tvFolder); *it; ++it, ++index) {
-                    QTreeWidgetItem* mainNode = NodeByIndex(tree(), index);
-                    QCOMPARE((*it)->data(0, Qt::UserRole).value<void*>(), static_cast<void*>(mainNode));
-                    const QIcon picture = (*it)->icon(0);
-                    if (!(*it)->parent()) {
-                        QCOMPARE(picture.pixmap(16).toImage(), Picture(0));
-                    } else {
-                        QCOMPARE(picture.pixmap(16).toImage(), Picture(1));
-                        QCOMPARE(picture.pixmap(16, QIcon::Selected).toImage(), Picture(2));
-                    }
-                }
-                QCOMPARE(index, 9 + 1 + 12 + 1);
-                // After the start the first folder is offered.
-                QCOMPARE(Preselected(dialog), 0);
-                QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
-            }));
+                               QCOMPARE(TreeShape(dialog->m_tvFolder), TreeShape(tree()));
+                               int index = 0;
+                               for (QTreeWidgetItemIterator it(dialog->m_tvFolder); *it; ++it, ++index) {
+                                   const QModelIndex mainNode = NodeByIndex(tree(), index);
+                                   QCOMPARE((*it)->data(0, Qt::UserRole).value<void*>(),
+                                            static_cast<void*>(NodeFolder(mainNode)));
+                                   const QIcon picture = (*it)->icon(0);
+                                   if (!(*it)->parent()) {
+                                       QCOMPARE(picture.pixmap(16).toImage(), Picture(0));
+                                   } else {
+                                       QCOMPARE(picture.pixmap(16).toImage(), Picture(1));
+                                       QCOMPARE(picture.pixmap(16, QIcon::Selected).toImage(), Picture(2));
+                                   }
+                               }
+                               QCOMPARE(index, 9 + 1 + 12 + 1);
+                               // After the start the first folder is offered.
+                               QCOMPARE(Preselected(dialog), 0);
+                               QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
+                           }));
         QCOMPARE(m_main->m_nMoveToIndex, 0);
         QCOMPARE(BookShape({book().lstFolders.front()}), QStringLiteral("A(X(X1) Y|a1 a2)"));
     }
@@ -892,7 +920,7 @@ private slots:
         QCOMPARE(Errors(), errors);
         QCOMPARE(BookShape(book().lstFolders), bookAfter);
         QCOMPARE(m_main->m_nMoveToIndex, indexAfter);
-        QCOMPARE(tree()->currentItem(), NodeAt(tree(), QStringLiteral("\\A")));
+        QCOMPARE(tree()->currentIndex(), NodeAt(tree(), QStringLiteral("\\A")));
         const URLFOLDER_T* shown = book().lstFolders.front();
         QCOMPARE(list()->topLevelItemCount(), int(shown->lstFolders.size() + shown->lstItems.size()));
         VerifyTreeMatchesBook();
@@ -915,16 +943,20 @@ private slots:
         SelectRows({"i1"});
         QWidget* place = onTree ? tree()->viewport() : list()->viewport();
         const QString target = onTree ? QStringLiteral("\\Z") : QStringLiteral("T");
-        QTreeWidgetItem* item = onTree ? NodeAt(tree(), target) : Row(target);
+        const QModelIndex item = onTree ? NodeAt(tree(), target)
+                                        : list()->model()->index(list()->indexOfTopLevelItem(Row(target)), 0);
+        const auto background = [&item] {
+            return item.data(Qt::BackgroundRole).value<QBrush>();
+        };
         const QBrush highlight = QApplication::palette().highlight();
-        QVERIFY(item->background(0) != highlight);
+        QVERIFY(background() != highlight);
 
         const std::unique_ptr<QMimeData> data(m_main->MoveDragData(list()));
         QVERIFY(DragOver(place, data.get(), PointAt(place, target)));
-        QCOMPARE(item->background(0), highlight);
+        QCOMPARE(background(), highlight);
         QDragLeaveEvent leave;
         QCoreApplication::sendEvent(place, &leave);
-        QVERIFY(item->background(0) != highlight);
+        QVERIFY(background() != highlight);
         QCOMPARE(BookShape(book().lstFolders), QStringLiteral("A(T|i1) Z"));
     }
 

@@ -50,7 +50,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_workDir;
     std::unique_ptr<TfrmMain> m_main;
 
-    QTreeWidget* tree() const { return m_main->m_tvFolder; }
+    QTreeView* tree() const { return m_main->m_tvFolder; }
     QTreeWidget* list() const { return m_main->m_lvURL; }
 
     // The book of most tests:
@@ -108,9 +108,9 @@ private:
         return shown;
     }
 
-    void RenameInPlace(QTreeWidgetItem* node, const QString& text)
+    void RenameInPlace(const QPersistentModelIndex& node, const QString& text)
     {
-        tree()->editItem(node);
+        tree()->edit(node);
         QLineEdit* editor = nullptr;
         for (QLineEdit* candidate : tree()->viewport()->findChildren<QLineEdit*>()) {
             if (candidate->isVisible()) // a closed editor lingers until deleted later
@@ -120,7 +120,7 @@ private:
         editor->setText(text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents(); // the editor commits from a queued call
-        QCOMPARE(node->text(0), text);
+        QCOMPARE(node.data().toString(), text);
     }
 
     static void ClickOK(QDialog* dialog)
@@ -339,8 +339,7 @@ private slots:
             Prompts::ClearRecorded();
             URLFOLDER_T* c = m_main->m_book.lstFolders.front()->lstFolders.front()->lstFolders.front();
             c->strName = ToAnsi(QStringLiteral("C"));
-            QTreeWidgetItem* cNode = m_main->ChildNodeOf(NodeAt(tree(), QStringLiteral("\\A\\B")), c);
-            cNode->setText(0, QStringLiteral("C"));
+            const QPersistentModelIndex cNode = m_main->NodeOf(c);
             Select(focus == "tree" ? QStringLiteral("\\A\\B\\C") : QStringLiteral("\\A\\B"));
             m_main->FillURLList();
             SelectRows({"C"});
@@ -365,7 +364,7 @@ private slots:
                 QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
             const QString name = closes ? typed : QStringLiteral("C");
             QCOMPARE(FromAnsi(c->strName), name);
-            QCOMPARE(cNode->text(0), name);
+            QCOMPARE(cNode.data().toString(), name);
             if (focus == "list")
                 QCOMPARE(m_main->SelectedRow()->text(0), name);
         }
@@ -379,7 +378,8 @@ private slots:
             dialog->findChild<QLineEdit*>(QStringLiteral("m_edtName"))->setText(QStringLiteral("New"));
             QTest::keyClick(dialog, Qt::Key_Escape);
         });
-        QCOMPARE(NodeAt(tree(), QStringLiteral("\\A"))->child(0)->text(0), QStringLiteral("B"));
+        QCOMPARE(support::ChildNode(NodeAt(tree(), QStringLiteral("\\A")), 0).data().toString(),
+                 QStringLiteral("B"));
         QCOMPARE(m_main->m_book.lstFolders.front()->lstFolders.front()->strName, std::string("B"));
     }
 
@@ -389,11 +389,11 @@ private slots:
         // sibling took the name "C" since: the row shows its folder's current
         // name, and the dialog renames that folder, not the one now called "C".
         Select(QStringLiteral("\\A\\B"));
-        QTreeWidgetItem* b = NodeAt(tree(), QStringLiteral("\\A\\B"));
+        const QPersistentModelIndex b = NodeAt(tree(), QStringLiteral("\\A\\B"));
         URLFOLDER_T* c = NodeFolder(NodeAt(tree(), QStringLiteral("\\A\\B\\C")));
         URLFOLDER_T* d = NodeFolder(NodeAt(tree(), QStringLiteral("\\A\\B\\D")));
-        QTreeWidgetItem* cNode = NodeAt(tree(), QStringLiteral("\\A\\B\\C"));
-        QTreeWidgetItem* dNode = NodeAt(tree(), QStringLiteral("\\A\\B\\D"));
+        const QPersistentModelIndex cNode = NodeAt(tree(), QStringLiteral("\\A\\B\\C"));
+        const QPersistentModelIndex dNode = NodeAt(tree(), QStringLiteral("\\A\\B\\D"));
         RenameInPlace(cNode, QStringLiteral("Q"));
         RenameInPlace(dNode, QStringLiteral("C"));
         QVERIFY(NodeAt(tree(), QStringLiteral("\\A\\B\\C")) == dNode);
@@ -408,9 +408,9 @@ private slots:
         QCOMPARE(shown.name, QStringLiteral("Q"));
         QCOMPARE(c->strName, std::string("R"));
         QCOMPARE(d->strName, std::string("C"));
-        QCOMPARE(cNode->text(0), QStringLiteral("R"));
-        QCOMPARE(dNode->text(0), QStringLiteral("C"));
-        QCOMPARE(b->childCount(), 2);
+        QCOMPARE(cNode.data().toString(), QStringLiteral("R"));
+        QCOMPARE(dNode.data().toString(), QStringLiteral("C"));
+        QCOMPARE(tree()->model()->rowCount(b), 2);
     }
 };
 

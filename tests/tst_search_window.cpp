@@ -352,9 +352,9 @@ private slots:
     void deleteFoundRows()
     {
         Load(SearchBook());
-        QTreeWidgetItem* r = m_main->m_tvFolder->topLevelItem(1);
-        QCOMPARE(r->text(0), QStringLiteral("R"));
-        m_main->m_tvFolder->setCurrentItem(r);
+        const QModelIndex r = m_main->m_tvFolder->model()->index(1, 0);
+        QCOMPARE(r.data().toString(), QStringLiteral("R"));
+        m_main->m_tvFolder->setCurrentIndex(r);
         Search(QStringLiteral("abc"));
         SelectResults({1, 2}); // Beta ABC in \R, Gamma in \R\Z
         results()->setFocus();

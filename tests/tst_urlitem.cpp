@@ -104,7 +104,7 @@ private:
         m_work = std::make_unique<WorkFolder>();
         writeBook(m_work->dataFile(), kBook);
         m_frm = std::make_unique<TfrmMain>();
-        m_frm->m_tvFolder->setCurrentItem(m_frm->m_tvFolder->topLevelItem(0));
+        m_frm->m_tvFolder->setCurrentIndex(support::TopNode(m_frm->m_tvFolder, 0));
         return m_frm->m_book.lstFolders.front();
     }
 
@@ -282,7 +282,7 @@ private slots:
         m_work = std::make_unique<WorkFolder>();
         writeBook(m_work->dataFile(), emptyBook ? QList<FolderSpec> {} : kBook);
         m_frm = std::make_unique<TfrmMain>();
-        m_frm->m_tvFolder->setCurrentItem(nullptr);
+        m_frm->m_tvFolder->setCurrentIndex({});
 
         bool stayedOpen = true;
         WithDialog([&] { m_frm->m_muiNewURLClick(); },

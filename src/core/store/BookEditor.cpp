@@ -193,8 +193,10 @@ void BookEditor::ChangeItem(URLFOLDER_T* folder, URLITEM_T* item, const URLITEM_
     Q_ASSERT_X(it != folder->lstItems.end(), "BookEditor", "the item is not in the folder given");
     if (it == folder->lstItems.end())
         return;
+    const int index = static_cast<int>(it - folder->lstItems.begin());
+    emit itemAboutToChange(folder, index);
     *item = texts;
-    emit itemChanged(folder, static_cast<int>(it - folder->lstItems.begin()));
+    emit itemChanged(folder, index);
 }
 
 void BookEditor::MoveItems(URLFOLDER_T* from, const URLITEM_LIST& items, URLFOLDER_T* to)

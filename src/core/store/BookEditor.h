@@ -70,6 +70,8 @@ signals:
     // The moved items become `to`'s entries from `toFirst` on.
     void itemsAboutToBeMoved(URLFOLDER_T* from, const QList<int>& indexes, URLFOLDER_T* to, int toFirst);
     void itemsMoved(URLFOLDER_T* from, const QList<int>& indexes, URLFOLDER_T* to, int toFirst);
+    // Made while the item still holds its old texts.
+    void itemAboutToChange(URLFOLDER_T* folder, int index);
     void itemChanged(URLFOLDER_T* folder, int index);
 
 private:

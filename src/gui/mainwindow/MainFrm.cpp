@@ -52,6 +52,7 @@ TfrmMain::~TfrmMain()
     // The views outlive this part of the object; none of their signals may
     // reach it any more.
     m_tvFolder->model()->disconnect(this);
+    m_tvFolder->selectionModel()->disconnect(this);
     m_tvFolder->disconnect(this);
     m_lvURL->disconnect(this);
 
@@ -69,7 +70,6 @@ TfrmMain::~TfrmMain()
     // written, only freed with the editor; rows pointing into it go first.
     m_lvURL->clear();
     m_lvFind->clear();
-    ClearFolderTree();
     if (frmMain == this)
         frmMain = nullptr;
 }
@@ -221,7 +221,8 @@ void TfrmMain::WriteExitSettings()
 {
     TIniFile ini(m_strIniFile);
     ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile);
-    ini.WriteInteger(kForm, QStringLiteral("NODE"), AbsoluteIndex(SelectedNode()));
+    ini.WriteInteger(kForm, QStringLiteral("NODE"),
+                     m_bBookOpen ? AbsoluteIndex(SelectedNode()) : m_nExitNode);
 
     BackupDataFile();
 

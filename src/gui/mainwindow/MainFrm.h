@@ -2,12 +2,14 @@
 
 #include "core/store/BookEditor.h"
 #include "core/store/BookModel.h"
+#include "gui/views/FolderTreeModel.h"
 #include "gui/views/ViewItems.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 class QAction;
@@ -25,10 +27,29 @@ class QToolBar;
 class QToolButton;
 class CDropTarget;
 
-// A tree widget that reports a mouse press and release after it has handled
+// A tree view that reports a mouse press and release after it has handled
 // them, so the handler sees the selection each made (a press on a selected row
 // changes the selection only at the release).
-class TViewTree : public QTreeWidget
+class TViewTree : public QTreeView
+{
+    Q_OBJECT
+public:
+    using QTreeView::QTreeView;
+
+signals:
+    void mousePressed(Qt::MouseButton button, const QPoint& pos);
+    void mouseReleased(Qt::MouseButton button, const QPoint& pos);
+    // Raised in place of the view's own drag: the window decides what it carries.
+    void dragStarting();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+};
+
+// The same for the lists that still hold one widget item per row.
+class TViewList : public QTreeWidget
 {
     Q_OBJECT
 public:
@@ -79,10 +100,10 @@ public:
     QCheckBox* m_cbAddress = nullptr;
     QCheckBox* m_cbRemark = nullptr;
     QSplitter* m_plRight = nullptr; // the URL list above, the results panel below
-    TViewTree* m_lvURL = nullptr;
+    TViewList* m_lvURL = nullptr;
     QWidget* m_plFind = nullptr;
     QToolButton* m_spbClose3 = nullptr;
-    TViewTree* m_lvFind = nullptr;
+    TViewList* m_lvFind = nullptr;
     QStatusBar* m_ssbStatus = nullptr;
     QLabel* m_lblStatus = nullptr; // the status bar's one text
     QSystemTrayIcon* m_trayicon = nullptr;
@@ -170,7 +191,7 @@ public:
     void CountFolderContents(const URLFOLDER_T* folder, int& nFolders, int& nItems) const;
     void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder) const;
     // The folder of the node's parent: null for a root node.
-    URLFOLDER_T* ParentFolder(const QTreeWidgetItem* node) const;
+    URLFOLDER_T* ParentFolder(const QModelIndex& node) const;
 
     // ---- data files ----
     // Makes the data file at `path` current. False when its password was
@@ -186,28 +207,25 @@ public:
     void m_muiChangPwdClick();
 
     // ---- folder tree and URL list ----
+    // The tree shows the book sorted at every level, as after a load.
     void BuildFolderTree();
-    void AddSubFolderNodes(QTreeWidgetItem* node, URLFOLDER_T* folder);
-    void m_tvFolderChange(QTreeWidgetItem* node);
+    void m_tvFolderChange(const QModelIndex& node);
     int CompareURLRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
-    void m_tvFolderAddition(QTreeWidgetItem* node);
+    void m_tvFolderAddition();
     void m_tvFolderCustomDraw();
     void m_tvFolderMouseDown(Qt::MouseButton button, const QPoint& pos);
     void m_pmuFolderPopup();
     void m_pmuURLPopup();
     void m_lvURLMouseDown(Qt::MouseButton button, const QPoint& pos);
 
-    QTreeWidgetItem* SelectedNode() const; // the tree's selected node, or null
+    QModelIndex SelectedNode() const; // the tree's selected node, or invalid
     void SortFolderTree(); // every level of the tree, keeping selection and expansion
-    int AbsoluteIndex(QTreeWidgetItem* node) const; // -1 for null
-    QTreeWidgetItem* NodeByAbsoluteIndex(int index) const; // null when out of range
+    int AbsoluteIndex(const QModelIndex& node) const; // -1 for invalid
+    QModelIndex NodeByAbsoluteIndex(int index) const; // invalid when out of range
     void FillURLList(); // refill for the selected node
     QTreeWidgetItem* AddURLRow(URLITEM_T* item); // inserted at its sorted place
     QTreeWidgetItem* AddFolderRow(URLFOLDER_T* folder); // inserted at its sorted place
     QList<QTreeWidgetItem*> SelectedRows() const; // in list order
-    // Takes `node` out of the tree and deletes it with its subtree.
-    void DeleteNode(QTreeWidgetItem* node);
-    void ClearFolderTree();
     QTreeWidgetItem* SelectedRow() const; // the first selected in list order, or null
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -216,15 +234,16 @@ public:
     // ---- folders (creation, rename, delete) ----
     void m_muiNewFolderClick();
     void m_muiNewRootClick();
-    void m_tvFolderEdited(QTreeWidgetItem* node, QString& s);
+    void m_tvFolderEdited(const QModelIndex& node, QString& s);
     void m_muiDeleteClick();
-    QTreeWidgetItem* FindChildNode(QTreeWidgetItem* parent, const QString& name) const;
-    QTreeWidgetItem* FindNodeByPath(const QString& path) const;
-    void DeleteChildNode(QTreeWidgetItem* parent, const QString& name);
-    bool ChildNameExists(QTreeWidgetItem* parent, const QString& name) const;
-    bool SiblingNameExists(QTreeWidgetItem* node, const QString& name) const;
-    // The child of `parent` (a top-level node when null) that carries `folder`.
-    QTreeWidgetItem* ChildNodeOf(QTreeWidgetItem* parent, const URLFOLDER_T* folder) const;
+    // Look-ups under `parent` (the top level when invalid), by exact node text.
+    QModelIndex FindChildNode(const QModelIndex& parent, const QString& name) const;
+    QModelIndex FindNodeByPath(const QString& path) const;
+    void DeleteChildNode(const QModelIndex& parent, const QString& name);
+    bool ChildNameExists(const QModelIndex& parent, const QString& name) const;
+    bool SiblingNameExists(const QModelIndex& node, const QString& name) const;
+    // The node that carries `folder`; invalid when the tree has none.
+    QModelIndex NodeOf(const URLFOLDER_T* folder) const;
     // Whether `widget` is this window's focus widget, also while a dialog or a
     // popup menu is active.
     bool HasKeyboardFocus(const QWidget* widget) const;
@@ -264,7 +283,7 @@ public:
     void m_lvURLDragDrop(QWidget* source, const QPoint& pos);
     bool m_plFolderHeadDragOver(QWidget* source, DragState state);
     void m_plFolderHeadDragDrop(QWidget* source);
-    void MoveRowsToFolder(QTreeWidgetItem* target);
+    void MoveRowsToFolder(const QModelIndex& target);
     void m_muiMovetoClick();
     // What a drag of `source`'s selection carries (the caller owns it); only
     // this window takes it for a move.
@@ -329,7 +348,7 @@ public:
     void m_muiResultsClick();
     void m_spbClose3Click();
     // "\A\B" for a node under B under the root A; empty for a root node.
-    QString GetParentPath(const QTreeWidgetItem* node) const;
+    QString GetParentPath(const QModelIndex& node) const;
 
 public slots:
     void ActivateMainWindow();
@@ -361,26 +380,17 @@ private:
     QTreeWidgetItem* InsertSortedRow(QTreeWidgetItem* row);
     // Puts the list rows in the order a refill gives them, keeping the selection.
     void SortURLList();
-    // New nodes for `folders` at `level`, sorted by caption when asked.
-    QList<QTreeWidgetItem*> MakeNodeLevel(const URLFOLDER_LIST& folders, int level, bool sorted) const;
-    // The nodes of `folders` with their whole subtrees, detached.
-    QList<QTreeWidgetItem*> MakeFolderNodes(const URLFOLDER_LIST& folders, int level, bool sorted) const;
-    static void DeleteNodes(const QList<QTreeWidgetItem*>& nodes); // detached nodes with their subtrees
-    void SetNodePictures(QTreeWidgetItem* node, int level) const;
-    void OnFolderNodesInserted(const QModelIndex& parent, int first, int last);
-    void OnFolderDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                             const QList<int>& roles);
 
     bool m_bShowMainForm = true;
     bool m_bWorkPathReady = false; // InitWorkPath succeeded: the settings file may be used
     bool m_bBookOpen = false; // the views show a book that FormClose must write
+    int m_nExitNode = -1; // the selected node's absolute index when FormClose closed the book
     // A caption changed since the list was sorted: rows keep their places
     // then, so the list may be out of order.
     bool m_bListOutOfOrder = false;
     Qt::WindowStates m_startState = Qt::WindowNoState;
     QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
-    QIcon m_icoRootNode;
-    QIcon m_icoFolderNode;
+    FolderTreeModel* m_folderModel = nullptr; // what m_tvFolder shows
 };
 
 extern TfrmMain* frmMain;

@@ -149,8 +149,8 @@ void TfrmMain::m_lvURLDblClick()
         return;
     if (IsFolderRow(row)) {
         // Selecting the node refills the list with that folder.
-        if (QTreeWidgetItem* node = FindChildNode(SelectedNode(), row->text(0)))
-            m_tvFolder->setCurrentItem(node);
+        if (const QModelIndex node = FindChildNode(SelectedNode(), row->text(0)); node.isValid())
+            m_tvFolder->setCurrentIndex(node);
         return;
     }
     OpenInBrowser(rowAddress(row));

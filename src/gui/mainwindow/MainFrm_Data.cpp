@@ -50,9 +50,9 @@ bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
         m_strDataFile = path;
     }
 
+    // The tree follows, sorted at every level.
     m_editor.ReplaceBook(*book);
     m_bBookOpen = true;
-    BuildFolderTree();
 
     const TIniFile ini(m_strIniFile);
     if (ini.ReadBool(QStringLiteral("SETTINGS"), QStringLiteral("ISHIDE"), false)) {
@@ -65,14 +65,14 @@ bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
     }
 
     const int nodeIndex = ini.ReadInteger(QStringLiteral("FORM"), QStringLiteral("NODE"), -1);
-    if (m_tvFolder->topLevelItemCount() == 0) {
+    if (m_tvFolder->model()->rowCount() == 0) {
         SetFolderCommandsEnabled(false);
     } else {
-        QTreeWidgetItem* node = NodeByAbsoluteIndex(nodeIndex);
-        if (!node)
-            node = m_tvFolder->topLevelItem(0);
-        m_tvFolder->setCurrentItem(node);
-        m_tvFolder->scrollToItem(node);
+        QModelIndex node = NodeByAbsoluteIndex(nodeIndex);
+        if (!node.isValid())
+            node = m_tvFolder->model()->index(0, 0);
+        m_tvFolder->setCurrentIndex(node);
+        m_tvFolder->scrollTo(node);
     }
 
     m_tbnFolder->setChecked(true);
@@ -91,7 +91,6 @@ void TfrmMain::CloseDataFile(const QString& path)
         throw DataFileError(DataFileWriteErrorText(path, e).toStdString());
     }
     m_bBookOpen = false;
-    ClearFolderTree();
     m_lvURL->clear();
     m_editor.Clear();
 }
@@ -106,8 +105,9 @@ bool TfrmMain::FormClose()
         MessageDlg(DataFileWriteErrorText(m_strDataFile, e), MsgKind::Error, MsgButtons::Ok, this);
         return false;
     }
-    // The tree stays as it is for the selection saved at exit; rows pointing
-    // into the book go with it.
+    // The views follow the book as it goes: the selection saved at exit is
+    // taken first; rows pointing into the book go before it.
+    m_nExitNode = AbsoluteIndex(SelectedNode());
     m_bBookOpen = false;
     m_lvURL->clear();
     m_editor.Clear();

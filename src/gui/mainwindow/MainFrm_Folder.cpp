@@ -34,14 +34,13 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
         const auto* lineEdit = qobject_cast<QLineEdit*>(editor);
-        QTreeWidgetItem* node = m_main->m_tvFolder->itemFromIndex(index);
-        if (!lineEdit || !node) {
+        if (!lineEdit) {
             QStyledItemDelegate::setModelData(editor, model, index);
             return;
         }
+        // The node shows its folder's name: renamed, or the old one kept.
         QString text = lineEdit->text();
-        m_main->m_tvFolderEdited(node, text);
-        node->setText(0, text);
+        m_main->m_tvFolderEdited(index, text);
     }
 
 protected:
@@ -72,23 +71,30 @@ bool Confirmed(const QString& question)
     return MessageDlg(question, MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
 }
 
-QList<QTreeWidgetItem*> ChildNodes(const TfrmMain& main, QTreeWidgetItem* parent)
+// The children of `parent`, the top-level nodes for an invalid one.
+QModelIndexList ChildNodes(const TfrmMain& main, const QModelIndex& parent)
 {
-    QList<QTreeWidgetItem*> nodes;
-    const int count = parent ? parent->childCount() : main.m_tvFolder->topLevelItemCount();
+    const QAbstractItemModel* model = main.m_tvFolder->model();
+    QModelIndexList nodes;
+    const int count = model->rowCount(parent);
     nodes.reserve(count);
     for (int i = 0; i < count; ++i)
-        nodes << (parent ? parent->child(i) : main.m_tvFolder->topLevelItem(i));
+        nodes << model->index(i, 0, parent);
     return nodes;
+}
+
+QString NodeText(const QModelIndex& node)
+{
+    return node.data().toString();
 }
 
 // "NewFolder1" ... "NewFolder2048": the first that no child of `parent` carries,
 // or an empty text when all are taken.
-QString FreeDefaultFolderName(const TfrmMain& main, QTreeWidgetItem* parent)
+QString FreeDefaultFolderName(const TfrmMain& main, const QModelIndex& parent)
 {
     QSet<QString> taken;
-    for (const QTreeWidgetItem* node : ChildNodes(main, parent))
-        taken.insert(node->text(0));
+    for (const QModelIndex& node : ChildNodes(main, parent))
+        taken.insert(NodeText(node));
     for (int i = 1; i <= MaxDefaultFolderNumber; ++i) {
         const QString candidate = QStringLiteral("NewFolder") + QString::number(i);
         if (!taken.contains(candidate))
@@ -98,21 +104,17 @@ QString FreeDefaultFolderName(const TfrmMain& main, QTreeWidgetItem* parent)
 }
 
 // Appends an empty folder with a default name under `parent` (the top level
-// when null), selects its node and opens the node's name for editing.
-void AddNewFolder(TfrmMain& main, QTreeWidgetItem* parent)
+// when invalid), selects its node and opens the node's name for editing.
+void AddNewFolder(TfrmMain& main, const QModelIndex& parent)
 {
     const QString name = FreeDefaultFolderName(main, parent);
     if (name.isEmpty())
         return;
 
-    URLFOLDER_T* folder = main.m_editor.AddFolder(NodeFolder(parent), ToAnsi(name));
-    auto* node = new FolderNode(folder);
-    if (parent)
-        parent->addChild(node);
-    else
-        main.m_tvFolder->addTopLevelItem(node);
-    main.m_tvFolder->setCurrentItem(node);
-    main.m_tvFolder->editItem(node);
+    const URLFOLDER_T* folder = main.m_editor.AddFolder(NodeFolder(parent), ToAnsi(name));
+    const QModelIndex node = main.NodeOf(folder);
+    main.m_tvFolder->setCurrentIndex(node);
+    main.m_tvFolder->edit(node);
 }
 
 // Those of `wanted` that `list` holds.
@@ -199,19 +201,19 @@ void DeleteSelectedFolder(TfrmMain& main)
     if (!Confirmed(QStringLiteral("Are you sure to delete the selected category and all its contents ?")))
         return;
 
-    QTreeWidgetItem* node = main.SelectedNode();
+    const QModelIndex node = main.SelectedNode();
     // The list may show the folder's rows: they go before their records.
     main.m_lvURL->clear();
     main.m_editor.DeleteFolder(main.ParentFolder(node), NodeFolder(node));
 
-    main.DeleteNode(node);
-    if (main.m_tvFolder->topLevelItemCount() == 0) {
+    const QAbstractItemModel* tree = main.m_tvFolder->model();
+    if (tree->rowCount() == 0) {
         main.m_lvURL->clear();
     } else {
-        QTreeWidgetItem* next = main.m_tvFolder->currentItem();
-        if (!next)
-            next = main.m_tvFolder->topLevelItem(0);
-        main.m_tvFolder->setCurrentItem(next);
+        QModelIndex next = main.m_tvFolder->currentIndex();
+        if (!next.isValid())
+            next = tree->index(0, 0);
+        main.m_tvFolder->setCurrentIndex(next);
         main.m_tvFolderChange(next);
     }
 }
@@ -220,10 +222,9 @@ void DeleteSelectedRows(TfrmMain& main)
 {
     if (!Confirmed(DeleteItemsQuestion))
         return;
-    QTreeWidgetItem* node = main.SelectedNode();
-    if (!node)
+    URLFOLDER_T* shown = NodeFolder(main.SelectedNode());
+    if (!shown)
         return;
-    URLFOLDER_T* shown = NodeFolder(node);
 
     const QList<QTreeWidgetItem*> rows = main.SelectedRows();
     QSet<URLFOLDER_T*> selectedFolders;
@@ -237,14 +238,9 @@ void DeleteSelectedRows(TfrmMain& main)
 
     const QSet<const QTreeWidgetItem*> doomedRows(rows.cbegin(), rows.cend());
     RemoveRows(main.m_lvURL, [&doomedRows](const QTreeWidgetItem* row) { return doomedRows.contains(row); });
-    // Only what the shown folder really holds is freed. A folder's node is
-    // found by the folder it carries: a row's caption may be older than the
-    // node's text.
-    for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders)) {
-        if (QTreeWidgetItem* child = main.ChildNodeOf(node, folder))
-            main.DeleteNode(child);
+    // Only what the shown folder really holds is freed; the tree follows.
+    for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders))
         main.m_editor.DeleteFolder(shown, folder);
-    }
     main.m_editor.DeleteItems(shown, selectedItems);
 }
 
@@ -285,9 +281,9 @@ void TfrmMain::ConnectFolderCommands()
     connect(&m_editor, &BookEditor::folderRenamed, this, [this] { m_bListOutOfOrder = true; });
 }
 
-URLFOLDER_T* TfrmMain::ParentFolder(const QTreeWidgetItem* node) const
+URLFOLDER_T* TfrmMain::ParentFolder(const QModelIndex& node) const
 {
-    return node ? NodeFolder(node->parent()) : nullptr;
+    return m_folderModel->ParentFolder(node);
 }
 
 bool TfrmMain::HasKeyboardFocus(const QWidget* widget) const
@@ -296,29 +292,25 @@ bool TfrmMain::HasKeyboardFocus(const QWidget* widget) const
     return widget && focusWidget() == widget;
 }
 
-QTreeWidgetItem* TfrmMain::ChildNodeOf(QTreeWidgetItem* parent, const URLFOLDER_T* folder) const
+QModelIndex TfrmMain::NodeOf(const URLFOLDER_T* folder) const
 {
-    for (QTreeWidgetItem* node : ChildNodes(*this, parent)) {
-        if (NodeFolder(node) == folder)
-            return node;
-    }
-    return nullptr;
+    return m_folderModel->IndexOf(folder);
 }
 
 void TfrmMain::m_muiNewFolderClick()
 {
-    QTreeWidgetItem* parent = SelectedNode();
-    if (!parent)
+    const QModelIndex parent = SelectedNode();
+    if (!parent.isValid())
         return;
     AddNewFolder(*this, parent);
 }
 
 void TfrmMain::m_muiNewRootClick()
 {
-    AddNewFolder(*this, nullptr);
+    AddNewFolder(*this, {});
 }
 
-void TfrmMain::m_tvFolderEdited(QTreeWidgetItem* node, QString& s)
+void TfrmMain::m_tvFolderEdited(const QModelIndex& node, QString& s)
 {
     switch (CheckFolderName(s, SiblingNameExists(node, s))) {
     case FolderNameError::None:
@@ -336,12 +328,12 @@ void TfrmMain::m_tvFolderEdited(QTreeWidgetItem* node, QString& s)
         MessageDlg(NameExistsMessage(), MsgKind::Error);
         break;
     }
-    s = node->text(0);
+    s = NodeText(node);
 }
 
 void TfrmMain::m_muiDeleteClick()
 {
-    if (HasKeyboardFocus(m_tvFolder) && SelectedNode())
+    if (HasKeyboardFocus(m_tvFolder) && SelectedNode().isValid())
         DeleteSelectedFolder(*this);
     else if (HasKeyboardFocus(m_lvURL) && SelectedRow())
         DeleteSelectedRows(*this);
@@ -381,46 +373,47 @@ void TfrmMain::DeleteResultRows()
         if (folders.contains(it.key()))
             m_editor.DeleteItems(it.key(), it.value());
     }
-    if (QTreeWidgetItem* node = SelectedNode())
+    if (const QModelIndex node = SelectedNode(); node.isValid())
         m_tvFolderChange(node);
 }
 
-QTreeWidgetItem* TfrmMain::FindChildNode(QTreeWidgetItem* parent, const QString& name) const
+QModelIndex TfrmMain::FindChildNode(const QModelIndex& parent, const QString& name) const
 {
-    for (QTreeWidgetItem* node : ChildNodes(*this, parent)) {
-        if (node->text(0) == name)
+    for (const QModelIndex& node : ChildNodes(*this, parent)) {
+        if (NodeText(node) == name)
             return node;
     }
-    return nullptr;
+    return {};
 }
 
-QTreeWidgetItem* TfrmMain::FindNodeByPath(const QString& path) const
+QModelIndex TfrmMain::FindNodeByPath(const QString& path) const
 {
     const QStringList pieces = path.split(QLatin1Char('\\'));
-    QTreeWidgetItem* node = nullptr;
+    QModelIndex node;
     for (qsizetype i = 1; i < pieces.size(); ++i) {
         node = FindChildNode(node, pieces[i]);
-        if (!node)
-            return nullptr;
+        if (!node.isValid())
+            return {};
     }
     return node;
 }
 
-void TfrmMain::DeleteChildNode(QTreeWidgetItem* parent, const QString& name)
+void TfrmMain::DeleteChildNode(const QModelIndex& parent, const QString& name)
 {
-    if (QTreeWidgetItem* node = FindChildNode(parent, name))
-        DeleteNode(node);
+    // The tree shows the book: the node goes with its folder.
+    if (const QModelIndex node = FindChildNode(parent, name); node.isValid())
+        m_editor.DeleteFolder(NodeFolder(parent), NodeFolder(node));
 }
 
-bool TfrmMain::ChildNameExists(QTreeWidgetItem* parent, const QString& name) const
+bool TfrmMain::ChildNameExists(const QModelIndex& parent, const QString& name) const
 {
-    return FindChildNode(parent, name) != nullptr;
+    return FindChildNode(parent, name).isValid();
 }
 
-bool TfrmMain::SiblingNameExists(QTreeWidgetItem* node, const QString& name) const
+bool TfrmMain::SiblingNameExists(const QModelIndex& node, const QString& name) const
 {
-    for (const QTreeWidgetItem* sibling : ChildNodes(*this, node->parent())) {
-        if (sibling != node && sibling->text(0) == name)
+    for (const QModelIndex& sibling : ChildNodes(*this, node.parent())) {
+        if (sibling != node && NodeText(sibling) == name)
             return true;
     }
     return false;
@@ -437,7 +430,7 @@ void TfrmMain::m_muiPropClick()
             ShowPropertyDialog(frmFolder, this);
         else
             ShowPropertyDialog(frmMix, this);
-    } else if (HasKeyboardFocus(m_tvFolder) && SelectedNode()) {
+    } else if (HasKeyboardFocus(m_tvFolder) && SelectedNode().isValid()) {
         ShowPropertyDialog(frmFolder, this);
     }
 }

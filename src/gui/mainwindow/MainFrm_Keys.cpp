@@ -68,8 +68,8 @@ void SelectAllRows(TfrmMain& main)
 void EnterPressed(TfrmMain& main)
 {
     if (main.HasKeyboardFocus(main.m_tvFolder)) {
-        if (QTreeWidgetItem* node = main.SelectedNode())
-            node->setExpanded(true);
+        if (const QModelIndex node = main.SelectedNode(); node.isValid())
+            main.m_tvFolder->expand(node);
     } else if (main.HasKeyboardFocus(main.m_edtFind)) {
         main.m_btnSearch->setFocus();
         main.m_btnSearch->click();
@@ -123,11 +123,11 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
     switch (key) {
     case Qt::Key_F6:
-        if (SelectedNode())
+        if (SelectedNode().isValid())
             m_muiNewURLClick();
         break;
     case Qt::Key_F7:
-        if (SelectedNode())
+        if (SelectedNode().isValid())
             m_muiNewFolderClick();
         break;
     case Qt::Key_F8:

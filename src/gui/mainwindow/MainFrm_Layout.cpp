@@ -90,9 +90,6 @@ void TfrmMain::BuildControls()
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(689, 504);
 
-    m_icoRootNode = nodeIcon(ImageLists::TreeImage(0), ImageLists::TreeImage(0));
-    m_icoFolderNode = nodeIcon(ImageLists::TreeImage(1), ImageLists::TreeImage(2));
-
     m_plTop = named(new QWidget(this), "m_plTop");
     auto* topLayout = new QVBoxLayout(m_plTop);
     topLayout->setContentsMargins(0, 0, 0, 0);
@@ -217,8 +214,11 @@ void TfrmMain::BuildViews()
     m_plFolderHead
         = makeHeader(m_plFolder, "m_plFolderHead", QStringLiteral("Folders"), m_spbClose1, "m_spbClose1");
     m_tvFolder = named(new TViewTree(m_plFolder), "m_tvFolder");
+    m_folderModel = new FolderTreeModel(m_editor, this);
+    m_folderModel->SetPictures(nodeIcon(ImageLists::TreeImage(0), ImageLists::TreeImage(0)),
+                               nodeIcon(ImageLists::TreeImage(1), ImageLists::TreeImage(2)));
+    m_tvFolder->setModel(m_folderModel);
     m_tvFolder->setHeaderHidden(true);
-    m_tvFolder->setColumnCount(1);
     m_tvFolder->setUniformRowHeights(true);
     m_tvFolder->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tvFolder->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -256,7 +256,7 @@ void TfrmMain::BuildViews()
 
     m_plRight = named(new QSplitter(Qt::Vertical, m_spl1), "m_plRight");
     m_plRight->setChildrenCollapsible(false);
-    m_lvURL = named(new TViewTree(m_plRight), "m_lvURL");
+    m_lvURL = named(new TViewList(m_plRight), "m_lvURL");
     m_lvURL->setHeaderLabels({QStringLiteral("TITLE"), QStringLiteral("ADDRESS"), QStringLiteral("REMARK")});
     m_lvURL->setRootIsDecorated(false);
     m_lvURL->setItemsExpandable(false);
@@ -280,7 +280,7 @@ void TfrmMain::BuildViews()
     bold.setBold(true);
     findCaption->setFont(bold);
     findLayout->addWidget(findHead);
-    m_lvFind = named(new TViewTree(m_plFind), "m_lvFind");
+    m_lvFind = named(new TViewList(m_plFind), "m_lvFind");
     m_lvFind->setHeaderLabels(
         {QStringLiteral("Title"), QStringLiteral("Address"), QStringLiteral("In Folder")});
     m_lvFind->setColumnWidth(0, 150);
@@ -357,16 +357,20 @@ void TfrmMain::ConnectCommands()
             m_muiTrayOpenClick();
     });
 
-    connect(m_tvFolder, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* current) { m_tvFolderChange(current); });
-    connect(m_tvFolder->model(), &QAbstractItemModel::rowsInserted, this, &TfrmMain::OnFolderNodesInserted);
-    connect(m_tvFolder->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmMain::m_tvFolderCustomDraw);
-    connect(m_tvFolder->model(), &QAbstractItemModel::modelReset, this, &TfrmMain::m_tvFolderCustomDraw);
-    connect(m_tvFolder->model(), &QAbstractItemModel::dataChanged, this, &TfrmMain::OnFolderDataChanged);
+    connect(m_tvFolder->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { m_tvFolderChange(current); });
+    connect(m_folderModel, &QAbstractItemModel::rowsInserted, this, &TfrmMain::m_tvFolderAddition);
+    connect(m_folderModel, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::m_tvFolderCustomDraw);
+    connect(m_folderModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (m_folderModel->rowCount() > 0)
+            m_tvFolderAddition();
+        else
+            m_tvFolderCustomDraw();
+    });
     connect(m_tvFolder, &TViewTree::mousePressed, this, &TfrmMain::m_tvFolderMouseDown);
-    connect(m_lvURL, &TViewTree::mousePressed, this, &TfrmMain::m_lvURLMouseDown);
+    connect(m_lvURL, &TViewList::mousePressed, this, &TfrmMain::m_lvURLMouseDown);
     // The status count is read again once a click's selection is complete.
-    connect(m_lvURL, &TViewTree::mouseReleased, this, &TfrmMain::m_lvURLMouseDown);
+    connect(m_lvURL, &TViewList::mouseReleased, this, &TfrmMain::m_lvURLMouseDown);
     connect(m_pmuFolder, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFolderPopup);
     connect(m_pmuURL, &QMenu::aboutToShow, this, &TfrmMain::m_pmuURLPopup);
     connect(m_tvFolder, &QWidget::customContextMenuRequested, this,

@@ -50,56 +50,26 @@ QString NameExistsText(const QString& name)
 }
 
 // Whether `node` lies somewhere in the subtree below `ancestor`.
-bool IsBelow(const QTreeWidgetItem* node, const QTreeWidgetItem* ancestor)
+bool IsBelow(const QModelIndex& node, const QModelIndex& ancestor)
 {
-    for (const QTreeWidgetItem* parent = node ? node->parent() : nullptr; parent; parent = parent->parent()) {
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) {
         if (parent == ancestor)
             return true;
     }
     return false;
 }
 
-// The open nodes of a subtree: taking it out of the view forgets them. A
-// stack of its own, so any depth of folders is walked.
-QList<QTreeWidgetItem*> ExpandedNodes(QTreeWidgetItem* subtree)
+// Moves the folder of `node` under the folder of `target` (the top for an
+// invalid one); its node follows with its subtree, open branches staying
+// open, and the target opens. The tree's selection stays where it was and no
+// selection change is reported; the caller refills the list.
+void MoveFolderNode(TfrmMain& main, const QModelIndex& node, const QModelIndex& target)
 {
-    QList<QTreeWidgetItem*> expanded;
-    QList<QTreeWidgetItem*> pending {subtree};
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem* node = pending.takeLast();
-        if (node->isExpanded())
-            expanded << node;
-        for (int i = 0; i < node->childCount(); ++i)
-            pending << node->child(i);
-    }
-    return expanded;
-}
-
-// Makes `node` with its subtree the last child of `parent` (the last root for
-// none). The tree's selection stays where it was and no selection change is
-// reported; the caller refills the list. Pictures follow the new level.
-void MoveNode(TfrmMain& main, QTreeWidgetItem* node, QTreeWidgetItem* parent)
-{
-    QTreeWidget* tree = main.m_tvFolder;
-    const QSignalBlocker blocker(tree);
-    QTreeWidgetItem* current = tree->currentItem();
-    const QList<QTreeWidgetItem*> expanded = ExpandedNodes(node);
-
-    if (QTreeWidgetItem* oldParent = node->parent())
-        oldParent->removeChild(node);
-    else
-        tree->takeTopLevelItem(tree->indexOfTopLevelItem(node));
-    if (parent) {
-        parent->addChild(node);
-        parent->setExpanded(true);
-    } else {
-        tree->addTopLevelItem(node);
-    }
-
-    for (QTreeWidgetItem* open : expanded)
-        open->setExpanded(true);
-    if (tree->currentItem() != current)
-        tree->setCurrentItem(current);
+    const QSignalBlocker blocker(main.m_tvFolder->selectionModel());
+    const QPersistentModelIndex opened(target);
+    main.m_editor.MoveFolder(main.ParentFolder(node), NodeFolder(node), NodeFolder(target));
+    if (opened.isValid())
+        main.m_tvFolder->expand(opened);
 }
 
 // The dragged rows' records, taken before anything moves: the rows themselves
@@ -121,16 +91,17 @@ QList<RowRecord> SelectedRecords(const TfrmMain& main)
 // A folder row stands for a sub-folder of the listed folder; its node is found
 // by the folder it carries, so a book holding two sub-folders of one name
 // moves the node that belongs to the folder moved.
-QTreeWidgetItem* SubFolderNode(const TfrmMain& main, const URLFOLDER_T* folder)
+QModelIndex SubFolderNode(const TfrmMain& main, const URLFOLDER_T* folder)
 {
-    QTreeWidgetItem* listed = main.SelectedNode();
-    return listed ? main.ChildNodeOf(listed, folder) : nullptr;
+    const QModelIndex listed = main.SelectedNode();
+    const QModelIndex node = main.NodeOf(folder);
+    return listed.isValid() && node.parent() == listed ? node : QModelIndex();
 }
 
 // Why the folder of `node` cannot move under `target`, or an empty text.
-QString FolderMoveRefusal(const TfrmMain& main, QTreeWidgetItem* target, const QTreeWidgetItem* node)
+QString FolderMoveRefusal(const TfrmMain& main, const QModelIndex& target, const QModelIndex& node)
 {
-    const QString name = node->text(0);
+    const QString name = node.data().toString();
     if (IsBelow(target, node))
         return QStringLiteral("Can not move to this folder!");
     if (target == node)
@@ -139,13 +110,6 @@ QString FolderMoveRefusal(const TfrmMain& main, QTreeWidgetItem* target, const Q
     if (main.ChildNameExists(target, name))
         return NameExistsText(name);
     return {};
-}
-
-// Moves the folder of `node` and the node under `target` (the top for none).
-void MoveFolderNode(TfrmMain& main, QTreeWidgetItem* node, QTreeWidgetItem* target)
-{
-    main.m_editor.MoveFolder(main.ParentFolder(node), NodeFolder(node), NodeFolder(target));
-    MoveNode(main, node, target);
 }
 
 // Items taken from the listed folder gather here and move in one step, in the
@@ -175,10 +139,10 @@ private:
 };
 
 // A folder dragged from the tree onto another node.
-void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
+void MoveTreeFolderToNode(TfrmMain& main, const QModelIndex& target)
 {
-    QTreeWidgetItem* node = main.SelectedNode();
-    const QString name = node->text(0);
+    const QModelIndex node = main.SelectedNode();
+    const QString name = node.data().toString();
     if (main.ChildNameExists(target, name)) {
         ShowError(NameExistsText(name));
         return;
@@ -190,13 +154,13 @@ void MoveTreeFolderToNode(TfrmMain& main, QTreeWidgetItem* target)
 // A folder dragged from the tree onto the header becomes a root folder.
 void MoveTreeFolderToTop(TfrmMain& main)
 {
-    QTreeWidgetItem* node = main.SelectedNode();
-    const QString name = node->text(0);
-    if (main.ChildNameExists(nullptr, name)) {
+    const QModelIndex node = main.SelectedNode();
+    const QString name = node.data().toString();
+    if (main.ChildNameExists({}, name)) {
         ShowError(NameExistsText(name));
         return;
     }
-    MoveFolderNode(main, node, nullptr);
+    MoveFolderNode(main, node, {});
     main.SortFolderTree();
     main.FillURLList();
 }
@@ -207,15 +171,15 @@ void MoveFolderRowsToTop(TfrmMain& main)
 {
     for (const RowRecord& record : SelectedRecords(main)) {
         URLFOLDER_T* const* folder = std::get_if<URLFOLDER_T*>(&record);
-        QTreeWidgetItem* node = folder ? SubFolderNode(main, *folder) : nullptr;
-        if (!node)
+        const QModelIndex node = folder ? SubFolderNode(main, *folder) : QModelIndex();
+        if (!node.isValid())
             continue;
-        const QString name = node->text(0);
-        if (main.ChildNameExists(nullptr, name)) {
+        const QString name = node.data().toString();
+        if (main.ChildNameExists({}, name)) {
             ShowError(NameExistsText(name));
             continue;
         }
-        MoveFolderNode(main, node, nullptr);
+        MoveFolderNode(main, node, {});
     }
     main.FillURLList();
 }
@@ -226,8 +190,9 @@ void MoveRowsToFolderRow(TfrmMain& main, QTreeWidgetItem* dropRow)
 {
     URLFOLDER_T* listed = NodeFolder(main.SelectedNode());
     URLFOLDER_T* destination = RowFolder(dropRow);
-    QTreeWidgetItem* target = SubFolderNode(main, destination);
-    if (!target)
+    // Kept by the tree through the moves that follow.
+    const QPersistentModelIndex target = SubFolderNode(main, destination);
+    if (!target.isValid())
         return;
     {
         ItemMoves items(main, listed, destination);
@@ -236,11 +201,11 @@ void MoveRowsToFolderRow(TfrmMain& main, QTreeWidgetItem* dropRow)
                 items.Add(*item);
                 continue;
             }
-            QTreeWidgetItem* node = SubFolderNode(main, std::get<URLFOLDER_T*>(record));
-            if (!node)
+            const QModelIndex node = SubFolderNode(main, std::get<URLFOLDER_T*>(record));
+            if (!node.isValid())
                 continue;
             items.Flush();
-            if (main.ChildNameExists(target, node->text(0))) {
+            if (main.ChildNameExists(target, node.data().toString())) {
                 ShowError(QStringLiteral("The name has existed, can not move!"));
                 break;
             }
@@ -253,8 +218,8 @@ void MoveRowsToFolderRow(TfrmMain& main, QTreeWidgetItem* dropRow)
 bool HeadAccepts(const TfrmMain& main, const QWidget* source)
 {
     if (source == main.m_tvFolder) {
-        const QTreeWidgetItem* node = main.SelectedNode();
-        return node && node->parent();
+        const QModelIndex node = main.SelectedNode();
+        return node.isValid() && node.parent().isValid();
     }
     if (source == main.m_lvURL) {
         const QList<QTreeWidgetItem*> rows = main.SelectedRows();
@@ -324,7 +289,7 @@ protected:
             const bool enter = event->type() == QEvent::DragEnter;
             const QPoint pos = move->position().toPoint();
             const bool accepted = Over(pos, enter ? TfrmMain::DragState::Enter : TfrmMain::DragState::Move);
-            Highlight(accepted ? ItemAt(pos) : nullptr);
+            Highlight(accepted ? IndexAt(pos) : QModelIndex());
             move->setDropAction(Qt::MoveAction);
             // Qt sends the moves, the leave and the drop only to a place that
             // took the enter; a move follows the enter at once and answers
@@ -336,7 +301,7 @@ protected:
             if (!m_source)
                 return m_place != Place::List;
             Over({}, TfrmMain::DragState::Leave);
-            Highlight(nullptr);
+            Highlight({});
             m_source = nullptr;
             return true;
         case QEvent::Drop: {
@@ -349,7 +314,7 @@ protected:
             // that last look still accepts it.
             const QPoint pos = drop->position().toPoint();
             const bool accepted = Over(pos, TfrmMain::DragState::Leave);
-            Highlight(nullptr);
+            Highlight({});
             m_source = nullptr;
             drop->setDropAction(Qt::MoveAction);
             drop->setAccepted(accepted);
@@ -363,36 +328,44 @@ protected:
     }
 
 private:
-    // The node or folder row under the pointer, where a drop would land.
-    QTreeWidgetItem* ItemAt(const QPoint& pos) const
+    QAbstractItemView* View() const
     {
         switch (m_place) {
         case Place::Tree:
-            return m_main->m_tvFolder->itemAt(pos);
+            return m_main->m_tvFolder;
         case Place::List:
-            return m_main->m_lvURL->itemAt(pos);
+            return m_main->m_lvURL;
         case Place::Head:
             break;
         }
         return nullptr;
     }
 
+    // The node or folder row under the pointer, where a drop would land.
+    QModelIndex IndexAt(const QPoint& pos) const
+    {
+        const QAbstractItemView* view = View();
+        return view ? view->indexAt(pos).siblingAtColumn(0) : QModelIndex();
+    }
+
     // Shows the drop target as selected rows are shown. Only a drop or a
-    // leave ends a move's drag, and both take the highlight off first, so the
-    // item cannot go while it is highlighted.
-    void Highlight(QTreeWidgetItem* target)
+    // leave ends a move's drag, and both take the highlight off first; a
+    // target that goes meanwhile takes its highlight with it.
+    void Highlight(const QModelIndex& target)
     {
         if (target == m_highlighted)
             return;
         const QPalette palette = QApplication::palette();
-        for (QTreeWidgetItem* item : {m_highlighted, target}) {
-            if (!item)
+        for (const QModelIndex& row : {QModelIndex(m_highlighted), target}) {
+            if (!row.isValid())
                 continue;
-            const bool on = item == target;
-            for (int column = 0; column < item->treeWidget()->columnCount(); ++column) {
-                item->setData(column, Qt::BackgroundRole, on ? QVariant(palette.highlight()) : QVariant());
-                item->setData(column, Qt::ForegroundRole,
-                              on ? QVariant(palette.highlightedText()) : QVariant());
+            const bool on = row == target;
+            QAbstractItemModel* model = const_cast<QAbstractItemModel*>(row.model());
+            for (int column = 0; column < model->columnCount(row.parent()); ++column) {
+                const QModelIndex cell = row.siblingAtColumn(column);
+                model->setData(cell, on ? QVariant(palette.highlight()) : QVariant(), Qt::BackgroundRole);
+                model->setData(cell, on ? QVariant(palette.highlightedText()) : QVariant(),
+                               Qt::ForegroundRole);
             }
         }
         m_highlighted = target;
@@ -437,7 +410,7 @@ private:
     TfrmMain* m_main;
     Place m_place;
     QWidget* m_source = nullptr; // the view dragged from, while a move is over the place
-    QTreeWidgetItem* m_highlighted = nullptr;
+    QPersistentModelIndex m_highlighted;
 };
 
 void InstallDropFilter(TfrmMain* main, QWidget* widget, MoveDropFilter::Place place)
@@ -482,10 +455,10 @@ void TfrmMain::ConnectMoveCommands()
     m_tvFolder->setDragDropMode(QAbstractItemView::InternalMove);
     m_lvURL->setDragDropMode(QAbstractItemView::InternalMove);
     connect(m_tvFolder, &TViewTree::dragStarting, this, [this] {
-        if (SelectedNode())
+        if (SelectedNode().isValid())
             StartMoveDrag(*this, m_tvFolder, DragPicture(1));
     });
-    connect(m_lvURL, &TViewTree::dragStarting, this, &TfrmMain::m_lvURLStartDrag);
+    connect(m_lvURL, &TViewList::dragStarting, this, &TfrmMain::m_lvURLStartDrag);
 
     InstallDropFilter(this, m_tvFolder->viewport(), MoveDropFilter::Place::Tree);
     InstallDropFilter(this, m_lvURL->viewport(), MoveDropFilter::Place::List);
@@ -510,14 +483,14 @@ void TfrmMain::m_lvURLStartDrag()
 
 bool TfrmMain::m_tvFolderDragOver(QWidget* source, const QPoint& pos, DragState)
 {
-    const QTreeWidgetItem* node = m_tvFolder->itemAt(pos);
-    const QTreeWidgetItem* selected = SelectedNode();
-    if (!node || !selected || node == selected)
+    const QModelIndex node = m_tvFolder->indexAt(pos);
+    const QModelIndex selected = SelectedNode();
+    if (!node.isValid() || !selected.isValid() || node == selected)
         return false;
     if (source == m_lvURL)
         return true;
     if (source == m_tvFolder)
-        return node != selected->parent() && !IsBelow(node, selected);
+        return node != selected.parent() && !IsBelow(node, selected);
     return false;
 }
 
@@ -525,7 +498,7 @@ void TfrmMain::m_tvFolderDragDrop(QWidget* source, const QPoint& pos)
 {
     if (!m_tvFolderDragOver(source, pos, DragState::Move))
         return;
-    QTreeWidgetItem* target = m_tvFolder->itemAt(pos);
+    const QModelIndex target = m_tvFolder->indexAt(pos);
     if (source == m_lvURL)
         MoveRowsToFolder(target);
     else
@@ -561,12 +534,14 @@ void TfrmMain::m_plFolderHeadDragDrop(QWidget* source)
         MoveFolderRowsToTop(*this);
 }
 
-void TfrmMain::MoveRowsToFolder(QTreeWidgetItem* target)
+void TfrmMain::MoveRowsToFolder(const QModelIndex& to)
 {
-    QTreeWidgetItem* listed = SelectedNode();
+    const QModelIndex listed = SelectedNode();
     // Rows moved into the folder they are in would leave the book.
-    if (!target || !listed || target == listed)
+    if (!to.isValid() || !listed.isValid() || to == listed)
         return;
+    // Kept by the tree through the moves that follow.
+    const QPersistentModelIndex target = to;
     {
         ItemMoves items(*this, NodeFolder(listed), NodeFolder(target));
         for (const RowRecord& record : SelectedRecords(*this)) {
@@ -574,8 +549,8 @@ void TfrmMain::MoveRowsToFolder(QTreeWidgetItem* target)
                 items.Add(*item);
                 continue;
             }
-            QTreeWidgetItem* node = SubFolderNode(*this, std::get<URLFOLDER_T*>(record));
-            if (!node)
+            const QModelIndex node = SubFolderNode(*this, std::get<URLFOLDER_T*>(record));
+            if (!node.isValid())
                 continue;
             items.Flush();
             const QString refusal = FolderMoveRefusal(*this, target, node);

@@ -15,9 +15,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -29,15 +29,23 @@ constexpr int ResultAddressColumn = 1;
 template <typename Visit>
 void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
 {
+    const QAbstractItemModel* tree = main.m_tvFolder->model();
     URLITEM_LIST items;
-    for (QTreeWidgetItemIterator it(main.m_tvFolder); *it; ++it) {
-        const QTreeWidgetItem* node = *it;
-        const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node->text(0);
+    // Depth first with a stack of its own, so any depth is walked.
+    std::vector<QModelIndex> pending;
+    for (int row = tree->rowCount() - 1; row >= 0; --row)
+        pending.push_back(tree->index(row, 0));
+    while (!pending.empty()) {
+        const QModelIndex node = pending.back();
+        pending.pop_back();
+        const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node.data().toString();
         URLFOLDER_T* folder = NodeFolder(node);
         items.clear();
         main.CollectURLItems(items, folder);
         for (URLITEM_T* item : items)
             visit(item, folder, path);
+        for (int row = tree->rowCount(node) - 1; row >= 0; --row)
+            pending.push_back(tree->index(row, 0, node));
     }
 }
 
@@ -124,17 +132,17 @@ void TfrmMain::ConnectSearchCommands()
     connect(m_spbClose3, &QToolButton::clicked, this, &TfrmMain::m_spbClose3Click);
     connect(m_lvFind, &QAbstractItemView::doubleClicked, this, &TfrmMain::m_lvFindDblClick);
     connect(m_pmuiFOpen, &QAction::triggered, this, &TfrmMain::m_lvFindDblClick);
-    connect(m_lvFind, &TViewTree::mousePressed, this, &TfrmMain::m_lvFindMouseDown);
+    connect(m_lvFind, &TViewList::mousePressed, this, &TfrmMain::m_lvFindMouseDown);
     connect(m_pmuFind, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFindPopup);
     connect(m_lvFind, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmuFind->popup(m_lvFind->viewport()->mapToGlobal(pos)); });
 }
 
-QString TfrmMain::GetParentPath(const QTreeWidgetItem* node) const
+QString TfrmMain::GetParentPath(const QModelIndex& node) const
 {
     QString path;
-    for (const QTreeWidgetItem* ancestor = node->parent(); ancestor; ancestor = ancestor->parent())
-        path.prepend(QLatin1Char('\\') + ancestor->text(0));
+    for (QModelIndex ancestor = node.parent(); ancestor.isValid(); ancestor = ancestor.parent())
+        path.prepend(QLatin1Char('\\') + ancestor.data().toString());
     return path;
 }
 

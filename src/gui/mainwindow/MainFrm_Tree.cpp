@@ -1,27 +1,18 @@
+// The main window's folder tree and URL list: refills, row order, selection, popups and status texts.
 #include "core/platform/CodePage.h"
 #include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
+#include "gui/views/CaptionOrder.h"
 
-#include <QCollator>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
-#include <numeric>
 #include <vector>
 
 namespace {
-
-const QCollator& captionCollator()
-{
-    // Case-sensitive and locale-aware, as QString::localeAwareCompare is; its
-    // sort keys let long lists sort without a collation per comparison.
-    static const QCollator collator;
-    return collator;
-}
 
 // Puts items in the order of their captions (captions[i] belongs to items[i]);
 // items with equal captions keep their order.
@@ -29,20 +20,10 @@ void sortByCaption(QList<QTreeWidgetItem*>& items, const std::vector<QString>& c
 {
     if (items.size() < 2)
         return;
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(captions.size());
-    for (const QString& caption : captions)
-        keys.push_back(captionCollator().sortKey(caption));
-    std::vector<qsizetype> order(captions.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) {
-        const int result = keys[static_cast<size_t>(a)].compare(keys[static_cast<size_t>(b)]);
-        return result < 0 || (result == 0 && a < b);
-    });
     QList<QTreeWidgetItem*> sorted;
     sorted.reserve(items.size());
-    for (const qsizetype index : order)
-        sorted.append(items[index]);
+    for (const size_t index : CaptionOrder(captions))
+        sorted.append(items[static_cast<qsizetype>(index)]);
     items = std::move(sorted);
 }
 
@@ -75,38 +56,12 @@ QVariant rowText(int rowType, const void* record, int column)
     }
 }
 
-int nodeLevel(const QTreeWidgetItem* node)
-{
-    int level = 0;
-    for (const QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
-        ++level;
-    return level;
-}
-
 QString itemsText(qsizetype count)
 {
     return QString::number(count) + QStringLiteral(" item(s)");
 }
 
 } // namespace
-
-int CompareCaptions(const QString& a, const QString& b)
-{
-    return captionCollator().compare(a, b);
-}
-
-FolderNode::FolderNode(URLFOLDER_T* folder)
-    : QTreeWidgetItem(FolderNodeType)
-{
-    setText(0, FromAnsi(folder->strName));
-    SetNodeFolder(this, folder);
-    setFlags(flags() | Qt::ItemIsEditable);
-}
-
-bool FolderNode::operator<(const QTreeWidgetItem& other) const
-{
-    return CompareCaptions(text(0), other.text(0)) < 0;
-}
 
 ListRow::ListRow(URLFOLDER_T* folder)
     : QTreeWidgetItem(FolderRowType)
@@ -138,13 +93,13 @@ QVariant ListRow::data(int column, int role) const
 
 void TViewTree::mousePressEvent(QMouseEvent* event)
 {
-    QTreeWidget::mousePressEvent(event);
+    QTreeView::mousePressEvent(event);
     emit mousePressed(event->button(), event->position().toPoint());
 }
 
 void TViewTree::mouseReleaseEvent(QMouseEvent* event)
 {
-    QTreeWidget::mouseReleaseEvent(event);
+    QTreeView::mouseReleaseEvent(event);
     emit mouseReleased(event->button(), event->position().toPoint());
 }
 
@@ -153,150 +108,44 @@ void TViewTree::startDrag(Qt::DropActions)
     emit dragStarting();
 }
 
+void TViewList::mousePressEvent(QMouseEvent* event)
+{
+    QTreeWidget::mousePressEvent(event);
+    emit mousePressed(event->button(), event->position().toPoint());
+}
+
+void TViewList::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    emit mouseReleased(event->button(), event->position().toPoint());
+}
+
+void TViewList::startDrag(Qt::DropActions)
+{
+    emit dragStarting();
+}
+
 // ---- folder tree ----
-
-QList<QTreeWidgetItem*> TfrmMain::MakeNodeLevel(const URLFOLDER_LIST& folders, int level, bool sorted) const
-{
-    QList<QTreeWidgetItem*> nodes;
-    nodes.reserve(static_cast<qsizetype>(folders.size()));
-    std::vector<QString> captions;
-    captions.reserve(folders.size());
-    for (URLFOLDER_T* folder : folders) {
-        auto* node = new FolderNode(folder);
-        SetNodePictures(node, level);
-        nodes.append(node);
-        captions.push_back(node->text(0));
-    }
-    if (sorted)
-        sortByCaption(nodes, captions);
-    return nodes;
-}
-
-QList<QTreeWidgetItem*> TfrmMain::MakeFolderNodes(const URLFOLDER_LIST& folders, int level, bool sorted) const
-{
-    // The nodes are made while detached from the view, level by level, with a
-    // stack of their own: a book nested any depth cannot overflow the call
-    // stack, and the view takes the whole subtree in one insertion.
-    struct Pending
-    {
-        QTreeWidgetItem* node;
-        int level;
-    };
-    const QList<QTreeWidgetItem*> top = MakeNodeLevel(folders, level, sorted);
-    std::vector<Pending> pending;
-    for (QTreeWidgetItem* node : top)
-        pending.push_back({node, level});
-    while (!pending.empty()) {
-        const Pending current = pending.back();
-        pending.pop_back();
-        const URLFOLDER_LIST& subFolders = NodeFolder(current.node)->lstFolders;
-        if (subFolders.empty())
-            continue;
-        const QList<QTreeWidgetItem*> children = MakeNodeLevel(subFolders, current.level + 1, sorted);
-        current.node->addChildren(children);
-        for (QTreeWidgetItem* child : children)
-            pending.push_back({child, current.level + 1});
-    }
-    return top;
-}
 
 void TfrmMain::BuildFolderTree()
 {
-    // A load shows the tree sorted at every level.
-    m_tvFolder->addTopLevelItems(MakeFolderNodes(m_book.lstFolders, 0, true));
-}
-
-void TfrmMain::AddSubFolderNodes(QTreeWidgetItem* node, URLFOLDER_T* folder)
-{
-    node->addChildren(MakeFolderNodes(folder->lstFolders, nodeLevel(node) + 1, false));
-}
-
-void TfrmMain::DeleteNodes(const QList<QTreeWidgetItem*>& nodes)
-{
-    // A node deletes its children in its destructor, one call deeper for each
-    // level, and taking a node's children walks its whole subtree. So each
-    // node goes on its own once its children have gone, first child first:
-    // it then leaves the front of its parent's list.
-    for (QTreeWidgetItem* top : nodes) {
-        std::vector<QTreeWidgetItem*> pending {top};
-        while (!pending.empty()) {
-            QTreeWidgetItem* node = pending.back();
-            if (node->childCount() > 0) {
-                pending.push_back(node->child(0));
-                continue;
-            }
-            pending.pop_back();
-            delete node;
-        }
-    }
-}
-
-void TfrmMain::DeleteNode(QTreeWidgetItem* node)
-{
-    if (QTreeWidgetItem* parent = node->parent())
-        parent->removeChild(node);
-    else
-        m_tvFolder->takeTopLevelItem(m_tvFolder->indexOfTopLevelItem(node));
-    DeleteNodes({node});
-}
-
-void TfrmMain::ClearFolderTree()
-{
-    DeleteNodes(m_tvFolder->invisibleRootItem()->takeChildren());
+    m_folderModel->Reload();
 }
 
 void TfrmMain::SortFolderTree()
 {
-    // Level by level with a stack of its own, as the view's own sort recurses.
-    std::vector<QTreeWidgetItem*> pending {m_tvFolder->invisibleRootItem()};
-    while (!pending.empty()) {
-        QTreeWidgetItem* node = pending.back();
-        pending.pop_back();
-        if (node->childCount() > 1)
-            node->sortChildren(0, Qt::AscendingOrder);
-        for (int i = 0; i < node->childCount(); ++i)
-            pending.push_back(node->child(i));
-    }
+    m_folderModel->SortAll();
 }
 
-void TfrmMain::SetNodePictures(QTreeWidgetItem* node, int level) const
+void TfrmMain::m_tvFolderAddition()
 {
-    node->setIcon(0, level == 0 ? m_icoRootNode : m_icoFolderNode);
-}
-
-void TfrmMain::m_tvFolderAddition(QTreeWidgetItem* node)
-{
-    SetNodePictures(node, nodeLevel(node));
     SetFolderCommandsEnabled(true);
-}
-
-void TfrmMain::OnFolderNodesInserted(const QModelIndex& parent, int first, int last)
-{
-    QTreeWidgetItem* parentNode
-        = parent.isValid() ? m_tvFolder->itemFromIndex(parent) : m_tvFolder->invisibleRootItem();
-    for (int i = first; i <= last; ++i)
-        m_tvFolderAddition(parentNode->child(i));
 }
 
 void TfrmMain::m_tvFolderCustomDraw()
 {
-    if (m_tvFolder->topLevelItemCount() == 0)
+    if (m_folderModel->rowCount() == 0)
         SetFolderCommandsEnabled(false);
-}
-
-void TfrmMain::OnFolderDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                   const QList<int>& roles)
-{
-    if (!roles.isEmpty() && !roles.contains(Qt::DisplayRole))
-        return;
-    // A renamed node takes its place among its siblings.
-    for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        QTreeWidgetItem* node = m_tvFolder->itemFromIndex(topLeft.siblingAtRow(row));
-        if (!node)
-            continue;
-        QTreeWidgetItem* parent = node->parent() ? node->parent() : m_tvFolder->invisibleRootItem();
-        parent->sortChildren(0, Qt::AscendingOrder);
-    }
 }
 
 void TfrmMain::SetFolderCommandsEnabled(bool enabled)
@@ -305,44 +154,33 @@ void TfrmMain::SetFolderCommandsEnabled(bool enabled)
         action->setEnabled(enabled);
 }
 
-QTreeWidgetItem* TfrmMain::SelectedNode() const
+QModelIndex TfrmMain::SelectedNode() const
 {
-    return m_tvFolder->currentItem();
+    return m_tvFolder->currentIndex();
 }
 
-int TfrmMain::AbsoluteIndex(QTreeWidgetItem* node) const
+int TfrmMain::AbsoluteIndex(const QModelIndex& node) const
 {
-    if (!node)
-        return -1;
-    int index = 0;
-    for (QTreeWidgetItemIterator it(m_tvFolder); *it; ++it, ++index) {
-        if (*it == node)
-            return index;
-    }
-    return -1;
+    return m_folderModel->AbsoluteIndex(node);
 }
 
-QTreeWidgetItem* TfrmMain::NodeByAbsoluteIndex(int index) const
+QModelIndex TfrmMain::NodeByAbsoluteIndex(int index) const
 {
-    if (index < 0)
-        return nullptr;
-    QTreeWidgetItemIterator it(m_tvFolder);
-    for (int i = 0; *it && i < index; ++i)
-        ++it;
-    return *it;
+    return m_folderModel->IndexAtAbsolute(index);
 }
 
 void TfrmMain::m_tvFolderMouseDown(Qt::MouseButton button, const QPoint& pos)
 {
     if (button != Qt::RightButton)
         return;
-    if (QTreeWidgetItem* node = m_tvFolder->itemAt(pos))
-        m_tvFolder->setCurrentItem(node);
+    const QModelIndex node = m_tvFolder->indexAt(pos);
+    if (node.isValid())
+        m_tvFolder->setCurrentIndex(node);
 }
 
 void TfrmMain::m_pmuFolderPopup()
 {
-    const bool onNode = m_tvFolder->hasFocus() && SelectedNode();
+    const bool onNode = m_tvFolder->hasFocus() && SelectedNode().isValid();
     m_pmuiCNewFolder->setEnabled(onNode);
     m_pmuiCProp->setEnabled(onNode);
     m_pmuiCDelete->setEnabled(onNode);
@@ -360,7 +198,7 @@ int TfrmMain::CompareURLRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b)
     return CompareCaptions(a->text(0), b->text(0));
 }
 
-void TfrmMain::m_tvFolderChange(QTreeWidgetItem* node)
+void TfrmMain::m_tvFolderChange(const QModelIndex& node)
 {
     const URLFOLDER_T* folder = m_bBookOpen ? NodeFolder(node) : nullptr;
     m_lvURL->setUpdatesEnabled(false);
@@ -507,7 +345,7 @@ void TfrmMain::m_pmuURLPopup()
     m_pmuiDelete->setEnabled(onRows);
     m_pmuiOpen->setEnabled(onRows && !anyFolder);
     m_pmuiCpAddr->setEnabled(onRows && rows.size() == 1 && RowItem(rows.first()));
-    const bool hasNode = SelectedNode() != nullptr;
+    const bool hasNode = SelectedNode().isValid();
     m_pmuiNewURL->setEnabled(hasNode);
     m_pmuiNewFolder->setEnabled(hasNode);
 }

@@ -6,7 +6,7 @@
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
-#include "gui/views/ViewItems.h"
+#include "gui/views/FolderTreeModel.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidgetItemIterator>
 
 #include <memory>
 #include <vector>
@@ -50,19 +49,20 @@ struct ProgressWindow
 
 } // namespace
 
-EXPORTFOLDER_LIST TreeFolders(const QTreeWidget* tree)
+EXPORTFOLDER_LIST TreeFolders(const QAbstractItemModel* tree)
 {
     EXPORTFOLDER_LIST folders;
-    // The nodes from the top level down to the last one listed: a node's level
-    // is the number of its ancestors among them.
-    std::vector<const QTreeWidgetItem*> path;
-    // The iterator goes through every node, collapsed or not, each before its
-    // children: the order of absolute indexes.
-    for (QTreeWidgetItemIterator it(const_cast<QTreeWidget*>(tree)); *it; ++it) {
-        while (!path.empty() && path.back() != (*it)->parent())
-            path.pop_back();
-        folders.push_back({(*it)->text(0), NodeFolder(*it), static_cast<int>(path.size())});
-        path.push_back(*it);
+    // Every node, collapsed or not, each before its children: the order of
+    // absolute indexes. A stack of its own, each node with its level.
+    std::vector<std::pair<QModelIndex, int>> pending;
+    for (int row = tree->rowCount() - 1; row >= 0; --row)
+        pending.emplace_back(tree->index(row, 0), 0);
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        folders.push_back({node.data().toString(), NodeFolder(node), level});
+        for (int row = tree->rowCount(node) - 1; row >= 0; --row)
+            pending.emplace_back(tree->index(row, 0, node), level + 1);
     }
     return folders;
 }
@@ -155,7 +155,7 @@ void TfrmExport::RunExport(const QString& strDir, Writer write)
         ProgressWindow progress(parentWidget());
         frmProgress->StepBy(ProgressStep::ExportStart);
         try {
-            write(strDir, TreeFolders(frmMain->m_tvFolder));
+            write(strDir, TreeFolders(frmMain->m_tvFolder->model()));
             frmProgress->StepBy(ProgressStep::ExportDone);
         } catch (const ExportError& error) {
             frmProgress->close();

@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
+class QAbstractItemModel;
 
 // The Export dialog: a destination folder and one of two forms of output,
 // then the whole book, as the folder tree shows it, written there. One dialog
@@ -45,4 +45,4 @@ extern TfrmExport* frmExport;
 
 // The folders of a folder tree in its display order with every node expanded,
 // each named by its node's text.
-EXPORTFOLDER_LIST TreeFolders(const QTreeWidget* tree);
+EXPORTFOLDER_LIST TreeFolders(const QAbstractItemModel* tree);

@@ -358,7 +358,7 @@ bool TfrmImport::FirefoxRunning() const
 QString TfrmImport::Refusal() const
 {
     const auto taken = [](const QString& name) {
-        return frmMain->ChildNameExists(nullptr, name) ? takenMessage(name) : QString();
+        return frmMain->ChildNameExists({}, name) ? takenMessage(name) : QString();
     };
     const auto isFile = [](const QLineEdit* edit) {
         return QFileInfo(edit->text()).isFile();
@@ -409,35 +409,29 @@ void TfrmImport::StartImport()
         ImportDataFile();
 }
 
-QTreeWidgetItem* TfrmImport::AddRootFolder(const QString& rootName, URLFOLDER_T* folder)
+void TfrmImport::AddRootFolder(const QString& rootName, URLFOLDER_T* folder)
 {
+    // The tree follows the editor, the whole subtree with the root.
     folder->strName = ToAnsi(rootName);
     frmMain->m_editor.ImportRoot(folder);
-    auto* node = new FolderNode(folder);
-    node->setText(0, rootName);
-    frmMain->m_tvFolder->addTopLevelItem(node);
-    return node;
 }
 
 void TfrmImport::RunImport(const QString& rootName, const std::function<void(URLFOLDER_T*)>& read)
 {
-    QTreeWidgetItem* node = nullptr;
+    URLFOLDER_T* root = nullptr;
     {
         RunWindows run(this);
-        auto* root = new URLFOLDER_T;
+        root = new URLFOLDER_T;
         run.Step(ProgressStep::ImportStart);
         {
             // The root is read while no one sees it; what was read joins the
             // book also when a failure ends the read.
-            const auto addRoot = qScopeGuard([&] {
-                node = AddRootFolder(rootName, root);
-                frmMain->AddSubFolderNodes(node, root);
-            });
+            const auto addRoot = qScopeGuard([&] { AddRootFolder(rootName, root); });
             read(root);
         }
         run.Step(ProgressStep::ImportDone);
     }
-    frmMain->m_tvFolder->setCurrentItem(node);
+    frmMain->m_tvFolder->setCurrentIndex(frmMain->NodeOf(root));
 }
 
 void TfrmImport::ImportIEFavorites()
@@ -481,16 +475,15 @@ void TfrmImport::ImportDataFile()
     if (!BookPasswordAccepted(book->strPwdHash, this))
         return;
 
-    QTreeWidgetItem* node = nullptr;
+    URLFOLDER_T* root = nullptr;
     {
         RunWindows run(this);
         run.Step(ProgressStep::ImportStart);
-        auto* root = new URLFOLDER_T;
+        root = new URLFOLDER_T;
         root->lstFolders = std::move(book->lstFolders);
         book->lstFolders.clear();
-        node = AddRootFolder(rootName, root);
-        frmMain->AddSubFolderNodes(node, root);
+        AddRootFolder(rootName, root);
         run.Step(ProgressStep::ImportDone);
     }
-    frmMain->m_tvFolder->setCurrentItem(node);
+    frmMain->m_tvFolder->setCurrentIndex(frmMain->NodeOf(root));
 }

@@ -11,7 +11,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidgetItem;
 
 // The Import dialog: the user picks one of five sources, the dialog proposes
 // default locations, checks the choice on OK and runs the import of that
@@ -105,7 +104,7 @@ private:
     // `read` filling the folder, the nodes of what it read, the new root
     // selected.
     void RunImport(const QString& rootName, const std::function<void(URLFOLDER_T*)>& read);
-    static QTreeWidgetItem* AddRootFolder(const QString& rootName, URLFOLDER_T* folder);
+    static void AddRootFolder(const QString& rootName, URLFOLDER_T* folder);
 
     FFBOOKMARK_LIST m_lstFFBookmark;
     bool m_bShown = false;

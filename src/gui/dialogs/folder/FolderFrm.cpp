@@ -69,13 +69,13 @@ Controls Build(QDialog* dialog, const QString& caption)
     return controls;
 }
 
-QString Location(const QTreeWidgetItem* node)
+QString Location(const QModelIndex& node)
 {
-    if (!node)
+    if (!node.isValid())
         return QStringLiteral("\\");
     QString location;
-    for (; node; node = node->parent())
-        location.prepend(QLatin1Char('\\') + node->text(0));
+    for (QModelIndex at = node; at.isValid(); at = at.parent())
+        location.prepend(QLatin1Char('\\') + at.data().toString());
     return location;
 }
 
@@ -113,15 +113,15 @@ void TfrmFolder::FormShow()
 {
     TfrmMain* main = frmMain;
     URLFOLDER_T* folder = nullptr;
-    const QTreeWidgetItem* locationStart = nullptr;
+    QModelIndex locationStart;
     m_bListMode = main->HasKeyboardFocus(main->m_lvURL);
     if (m_bListMode) {
         folder = RowFolder(main->SelectedRow());
         locationStart = main->SelectedNode();
     } else {
-        const QTreeWidgetItem* node = main->SelectedNode();
+        const QModelIndex node = main->SelectedNode();
         folder = NodeFolder(node);
-        locationStart = node ? node->parent() : nullptr;
+        locationStart = node.parent();
     }
     if (!folder)
         return;
@@ -134,22 +134,23 @@ void TfrmFolder::FormShow()
     m_edtNote2->setText(PropertyForm::Contents(items, folders));
 }
 
-QTreeWidgetItem* TfrmFolder::NodeToRename() const
+QModelIndex TfrmFolder::NodeToRename() const
 {
     TfrmMain* main = frmMain;
-    QTreeWidgetItem* selected = main->SelectedNode();
+    const QModelIndex selected = main->SelectedNode();
     if (!m_bListMode)
         return selected;
     // The row's caption can be older than its node's text, so the node is
     // found by the folder it carries: a name match could rename another folder.
-    return main->ChildNodeOf(selected, RowFolder(main->SelectedRow()));
+    const QModelIndex node = main->NodeOf(RowFolder(main->SelectedRow()));
+    return node.isValid() && node.parent() == selected ? node : QModelIndex();
 }
 
 void TfrmFolder::m_btnOKClick()
 {
     const QString name = m_edtName->text();
-    QTreeWidgetItem* node = NodeToRename();
-    if (!node) {
+    const QModelIndex node = NodeToRename();
+    if (!node.isValid()) {
         // The folder is no longer under the listed one: nothing to rename.
         accept();
         return;
@@ -170,15 +171,15 @@ void TfrmFolder::m_btnOKClick()
     case FolderNameError::None:
         break;
     }
-    if (name != node->text(0))
+    if (name != node.data().toString())
         Rename(node, name);
     accept();
 }
 
-void TfrmFolder::Rename(QTreeWidgetItem* node, const QString& name)
+void TfrmFolder::Rename(const QModelIndex& node, const QString& name)
 {
+    // The node follows the editor; a list row keeps its caption until told.
     frmMain->m_editor.RenameFolder(frmMain->ParentFolder(node), NodeFolder(node), ToAnsi(name));
-    node->setText(0, name);
     if (m_bListMode)
         frmMain->SelectedRow()->setText(0, name);
 }

@@ -4,7 +4,7 @@
 
 class QLineEdit;
 class QPushButton;
-class QTreeWidgetItem;
+class QModelIndex;
 
 // The property dialog of one folder: its name, where it lies and how much it
 // holds. Opened for the tree's selected node, or (list mode) for the folder row
@@ -30,8 +30,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QTreeWidgetItem* NodeToRename() const;
-    void Rename(QTreeWidgetItem* node, const QString& name);
+    QModelIndex NodeToRename() const;
+    void Rename(const QModelIndex& node, const QString& name);
 
     bool m_bListMode;
 };
@@ -55,7 +55,7 @@ struct Controls
 Controls Build(QDialog* dialog, const QString& caption);
 
 // "\A\B" for node B under top-level node A; "\" for no node.
-QString Location(const QTreeWidgetItem* node);
+QString Location(const QModelIndex& node);
 
 // "4 URL item(s) , 2 Folder(s)".
 QString Contents(int items, int folders);

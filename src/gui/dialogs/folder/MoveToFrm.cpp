@@ -19,11 +19,12 @@ TfrmMoveTo* frmMoveTo = nullptr;
 
 namespace {
 
-constexpr int MainNodeRole = Qt::UserRole;
+// A node of the copy carries the folder of the main tree's node at its place.
+constexpr int FolderRole = Qt::UserRole;
 
-QTreeWidgetItem* MainNode(const QTreeWidgetItem* node)
+const URLFOLDER_T* CopiedFolder(const QTreeWidgetItem* node)
 {
-    return node ? static_cast<QTreeWidgetItem*>(node->data(0, MainNodeRole).value<void*>()) : nullptr;
+    return node ? static_cast<const URLFOLDER_T*>(node->data(0, FolderRole).value<void*>()) : nullptr;
 }
 
 int Level(const QTreeWidgetItem* node)
@@ -113,20 +114,24 @@ void TfrmMoveTo::FormShow()
     // The last node added at each level is the parent of the next deeper one;
     // the record grows with the tree, so any depth copies under its parent.
     // The copy is built apart and handed to the view at once.
-    std::vector<QTreeWidgetItem*> lastAtLevel;
+    const QAbstractItemModel* tree = frmMain->m_tvFolder->model();
     QList<QTreeWidgetItem*> roots;
-    for (QTreeWidgetItemIterator it(frmMain->m_tvFolder); *it; ++it) {
-        QTreeWidgetItem* mainNode = *it;
-        const auto level = static_cast<size_t>(Level(mainNode));
-        auto* node = new QTreeWidgetItem({mainNode->text(0)});
-        node->setData(0, MainNodeRole, QVariant::fromValue(static_cast<void*>(mainNode)));
-        if (level == 0)
-            roots << node;
+    // The main tree in display order, each node with the copy of its parent.
+    std::vector<std::pair<QModelIndex, QTreeWidgetItem*>> pending;
+    for (int row = tree->rowCount() - 1; row >= 0; --row)
+        pending.emplace_back(tree->index(row, 0), nullptr);
+    while (!pending.empty()) {
+        const auto [mainNode, parent] = pending.back();
+        pending.pop_back();
+        auto* node = new QTreeWidgetItem({mainNode.data().toString()});
+        node->setData(0, FolderRole, QVariant::fromValue(static_cast<void*>(NodeFolder(mainNode))));
+        if (parent)
+            parent->addChild(node);
         else
-            lastAtLevel[level - 1]->addChild(node);
-        lastAtLevel.resize(level + 1);
-        lastAtLevel[level] = node;
+            roots << node;
         m_tvFolderAddition(node);
+        for (int row = tree->rowCount(mainNode) - 1; row >= 0; --row)
+            pending.emplace_back(tree->index(row, 0, mainNode), node);
     }
     m_tvFolder->addTopLevelItems(roots);
 
@@ -151,8 +156,8 @@ void TfrmMoveTo::m_tvFolderAddition(QTreeWidgetItem* node)
 void TfrmMoveTo::m_btnOKClick()
 {
     QTreeWidgetItem* chosen = m_tvFolder->currentItem();
-    QTreeWidgetItem* target = MainNode(chosen);
-    if (!target || target == frmMain->SelectedNode())
+    const QModelIndex target = frmMain->NodeOf(CopiedFolder(chosen));
+    if (!target.isValid() || target == frmMain->SelectedNode())
         return;
     frmMain->MoveRowsToFolder(target);
     frmMain->m_nMoveToIndex = AbsoluteIndex(m_tvFolder, chosen);

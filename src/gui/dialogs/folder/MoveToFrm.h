@@ -8,8 +8,9 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // "Move to...": the URL list's selected rows go into a folder picked from a
-// copy of the folder tree. Each node of the copy carries the main tree's node
-// at the same place, and the dialog offers the place chosen last time again.
+// copy of the folder tree. Each node of the copy carries the folder of the
+// main tree's node at the same place, and the dialog offers the place chosen
+// last time again.
 class TfrmMoveTo : public QDialog
 {
     Q_OBJECT

@@ -272,8 +272,8 @@ bool TfrmURL::InputAccepted()
 
 void TfrmURL::AddURLItem()
 {
-    QTreeWidgetItem* node = frmMain->SelectedNode();
-    if (!node) {
+    const QModelIndex node = frmMain->SelectedNode();
+    if (!node.isValid()) {
         MessageDlg(tr("Please create a folder first."), MsgKind::Warning, MsgButtons::Ok, this);
         return;
     }

@@ -298,7 +298,7 @@ std::uint64_t readAs(Design design, const std::string& path, int items)
         CrLfReadBuffer buffer(path);
         std::istream stream(&buffer);
         boost::archive::text_iarchive archive(stream);
-        archive >> *new URLBOOK_T;
+        archive >> *new BoostBook;
         break;
     }
     }

@@ -486,6 +486,7 @@ void TfrmImport::ImportDataFile()
         auto* root = new URLFOLDER_T;
         root->lstFolders = std::move(book->lstFolders);
         book->lstFolders.clear();
+        frmMain->m_editor.AdoptBlocks(*book);
         node = AddRootFolder(rootName, root);
         frmMain->AddSubFolderNodes(node, root);
         run.Step(ProgressStep::ImportDone);

@@ -8,6 +8,10 @@
 #include <sys/mman.h>
 #include <utility>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr std::size_t kPage = std::size_t(4) << 10;
@@ -31,12 +35,22 @@ public:
     {
         const std::lock_guard lock(m_mutex);
         m_blocks.emplace(begin, begin + size);
+#ifdef __SANITIZE_ADDRESS__
+        // Records here hold heap memory: the leak checker must see them.
+        __lsan_register_root_region(begin, size);
+#endif
     }
 
     void remove(const char* begin)
     {
         const std::lock_guard lock(m_mutex);
-        m_blocks.erase(begin);
+        const auto block = m_blocks.find(begin);
+        if (block == m_blocks.end())
+            return;
+#ifdef __SANITIZE_ADDRESS__
+        __lsan_unregister_root_region(begin, static_cast<std::size_t>(block->second - begin));
+#endif
+        m_blocks.erase(block);
     }
 
     bool holds(const char* address)

@@ -65,6 +65,10 @@ private slots:
         QCOMPARE(converted, std::string("beta"));
         QCOMPARE(QString::fromStdString(text), QStringLiteral("beta"));
         QCOMPARE(std::string_view(text).substr(1), std::string_view("eta"));
+        QCOMPARE(std::string(text.begin(), text.end()), std::string("beta"));
+        QCOMPARE(text.length(), std::size_t(4));
+        QCOMPARE("<" + text + ">", std::string("<beta>"));
+        QCOMPARE(std::string("<") + text + std::string(">"), std::string("<beta>"));
     }
 
     // A record made in blocks is deleted like one made with new: its own

@@ -28,7 +28,10 @@ public:
 
     const char* data() const noexcept;
     std::size_t size() const noexcept;
+    std::size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return size() == 0; }
+    const char* begin() const noexcept { return data(); }
+    const char* end() const noexcept { return data() + size(); }
 
     operator std::string_view() const noexcept { return {data(), size()}; }
     operator std::string() const { return std::string(data(), size()); }

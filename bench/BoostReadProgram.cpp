@@ -14,7 +14,7 @@ int main(int argc, char** argv)
         return 2;
     CrLfReadBuffer buffer(argv[1]);
     std::istream stream(&buffer);
-    auto* book = new URLBOOK_T; // left for the end of the process, as a program's book is
+    auto* book = new BoostBook; // left for the end of the process, as a program's book is
     boost::archive::text_iarchive archive(stream);
     archive >> *book;
     PrintPeak();

@@ -1,7 +1,8 @@
 // A sketch for deciding how the book should hold its texts: the present
-// records (one allocation per record and per string) against two leaner
-// designs, each reading the same data file of 10k, 100k or 1M items in a
-// fresh process, with Boost's text archive as the peer:
+// reader (records and texts in the book's blocks, store/BookBlocks.h; before
+// it, one allocation per record and per string) against leaner sketches,
+// each reading the same data file of 10k, 100k or 1M items in a fresh
+// process, with Boost's text archive as the peer:
 // - blocks: records and texts copied into large blocks (an arena), read
 //   through a mapping of the file that goes when the book is read;
 // - file image: the file read whole into one private buffer, its CR LF joined
@@ -298,7 +299,7 @@ std::uint64_t readAs(Design design, const std::string& path, int items)
         CrLfReadBuffer buffer(path);
         std::istream stream(&buffer);
         boost::archive::text_iarchive archive(stream);
-        archive >> *new URLBOOK_T;
+        archive >> *new BoostBook;
         break;
     }
     }

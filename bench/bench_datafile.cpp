@@ -100,7 +100,7 @@ void BM_ReadDataFile(benchmark::State& state)
                   [&](int) {
                       CrLfReadBuffer buffer(path);
                       std::istream stream(&buffer);
-                      auto* book = new URLBOOK_T;
+                      auto* book = new BoostBook;
                       boost::archive::text_iarchive archive(stream);
                       archive >> *book;
                   },
@@ -149,18 +149,17 @@ void BM_WriteDataFile(benchmark::State& state)
         const bool done
             = InChild(
                   setUp, [&](URLBOOK_T* book) { WriteDataFile(QString::fromStdString(path), *book); }, ours)
-            && InChild(
-                  setUp,
-                  [&](URLBOOK_T* book) {
-                      {
-                          CrLfWriteBuffer buffer(path);
-                          std::ostream stream(&buffer);
-                          boost::archive::text_oarchive archive(stream);
-                          archive << *static_cast<const URLBOOK_T*>(book);
-                      }
-                      flushToDisk(path);
-                  },
-                  boost);
+            && InChild([items] { return ToBoostBook(*generate(items)); },
+                       [&](BoostBook* book) {
+                           {
+                               CrLfWriteBuffer buffer(path);
+                               std::ostream stream(&buffer);
+                               boost::archive::text_oarchive archive(stream);
+                               archive << *static_cast<const BoostBook*>(book);
+                           }
+                           flushToDisk(path);
+                       },
+                       boost);
         if (!done) {
             state.SkipWithError("a measuring child failed");
             return;

@@ -1,8 +1,10 @@
 // The book's editor: the shape each change leaves and the announcements it makes.
 #include "core/store/BookEditor.h"
+#include "core/store/DataFile.h"
 
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -269,6 +271,62 @@ private slots:
         QCOMPARE(FoldersOf(editor.Book()).size(), size_t(3));
         QVERIFY(!FoldersOf(editor.Book()).contains(b));
         QVERIFY(!FoldersOf(editor.Book()).contains(c));
+    }
+
+    // A book read from a data file keeps its records and texts in blocks:
+    // they must stay when the book read is freed after its folders have
+    // joined the editor's book, whole or as an imported root, and whatever
+    // is edited later is freed with the book.
+    void readRecordsOutliveTheBookRead_data()
+    {
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("the book replaced") << false;
+        QTest::newRow("the folders imported under a new root") << true;
+    }
+
+    void readRecordsOutliveTheBookRead()
+    {
+        QFETCH(bool, imported);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("Record.QVL"));
+        {
+            URLBOOK_T written;
+            written.lstFolders = {folder("R", {folder("S", {}, {"s1"})}, {"r1", "r2"})};
+            WriteDataFile(path, written);
+            FreeFolders(written);
+        }
+
+        BookEditor editor;
+        fill(editor);
+        {
+            BookPtr read = ReadDataFile(path);
+            QVERIFY(BookBlocks::Holds(read->lstFolders.front()));
+            if (imported) {
+                auto* root = new URLFOLDER_T {"Imported", {}, {}};
+                root->lstFolders = std::move(read->lstFolders);
+                read->lstFolders.clear();
+                editor.AdoptBlocks(*read);
+                editor.ImportRoot(root);
+            } else {
+                editor.ReplaceBook(*read);
+            }
+        }
+        const QString expected = imported
+            ? QStringLiteral("A(B(C[c1])[b1,b2],D),Z[z1],Imported(R(S[s1])[r1,r2])")
+            : QStringLiteral("R(S[s1])[r1,r2]");
+        QCOMPARE(shapeOf(editor.Book().lstFolders), expected);
+
+        URLFOLDER_T* r = find(editor, imported ? "Imported/R" : "R");
+        editor.ChangeItem(r, r->lstItems.front(), URLITEM_T {"r1 changed", "http://r1.example/", "remark"});
+        editor.AddItem(r, URLITEM_T {"r3", "http://r3.example/", ""});
+        QCOMPARE(editor.DeleteItems(r, {r->lstItems[1]}), 1);
+        editor.MoveFolder(r, find(editor, imported ? "Imported/R/S" : "R/S"), nullptr);
+        QCOMPARE(shapeOf(editor.Book().lstFolders),
+                 imported ? QStringLiteral("A(B(C[c1])[b1,b2],D),Z[z1],Imported(R[r1 changed,r3]),S[s1]")
+                          : QStringLiteral("R[r1 changed,r3],S[s1]"));
+        editor.Clear();
+        QVERIFY(editor.Book().lstFolders.empty());
     }
 
     void deepBookIsEditedWithoutRecursion()

@@ -9,6 +9,7 @@
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
+#include <memory>
 #include <sstream>
 
 // Boost's own text archives as an independent peer of our reader and writer:
@@ -25,19 +26,20 @@ std::string archiveText(const QByteArray& fileBytes)
 
 BookPtr boostRead(const std::string& text)
 {
-    BookPtr book(new URLBOOK_T);
+    BoostBook book;
     std::istringstream stream(text);
     boost::archive::text_iarchive archive(stream);
-    archive >> *book;
-    return book;
+    archive >> book;
+    return BookPtr(FromBoostBook(book));
 }
 
 std::string boostWrite(const URLBOOK_T& book)
 {
+    const std::unique_ptr<const BoostBook> copy(ToBoostBook(book));
     std::ostringstream stream;
     {
         boost::archive::text_oarchive archive(stream);
-        archive << book;
+        archive << *copy;
     }
     return stream.str();
 }

@@ -1,17 +1,29 @@
 // The book's records: root folders, sub-folders and URL items, and their freeing.
 #pragma once
 
+#include "core/store/BookBlocks.h"
+#include "core/store/BookText.h"
+
+#include <cstddef>
+#include <new>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 // The book: root folders, each holding sub-folders and URL items to any depth.
-// Strings hold text in the system's ANSI code page (see platform/CodePage.h).
+// Texts hold text in the system's ANSI code page (see platform/CodePage.h).
 // Lists own the records they point to, in the order the entries were added or
 // read; views sort what they show and never reorder a list. A record's
-// destructor releases only its own strings and list cells: folders and items
+// destructor releases only its own texts and list cells: folders and items
 // are freed by FreeFolderContents/FreeFolders, or by the book's editor
 // (store/BookEditor.h), which makes every change to an open book.
+//
+// Records are made with new, or by the data file's reader in the blocks of
+// the book it reads (store/BookBlocks.h). Either kind is freed with delete:
+// for a record in blocks that runs its destructor only, and the memory goes
+// with the blocks. So the blocks of a book must outlive every record of it:
+// the book frees its folders before its blocks, and records taken into
+// another book take the blocks along.
 
 struct URLITEM_T;
 struct URLFOLDER_T;
@@ -21,22 +33,32 @@ using URLITEM_LIST = std::vector<URLITEM_T*>;
 
 struct URLITEM_T
 {
-    std::string strTitle;
-    std::string strAddress;
-    std::string strRemark;
+    BookText strTitle;
+    BookText strAddress;
+    BookText strRemark;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
+    static void operator delete(URLITEM_T* item, std::destroying_delete_t) noexcept;
 };
 
 struct URLFOLDER_T
 {
-    std::string strName;
+    BookText strName;
     URLFOLDER_LIST lstFolders;
     URLITEM_LIST lstItems;
+
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory) noexcept;
+    static void operator delete(URLFOLDER_T* folder, std::destroying_delete_t) noexcept;
 };
 
 struct URLBOOK_T
 {
     std::string strPwdHash;
     URLFOLDER_LIST lstFolders;
+    // Where the records and texts read from a data file live.
+    BookBlocks blocks;
 };
 
 // Adds the number of folders below `folder` (at every depth, the folder itself

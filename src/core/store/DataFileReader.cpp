@@ -236,6 +236,24 @@ public:
             fail(kStreamError);
     }
 
+    // A string that lives in `blocks`, read as string() reads one.
+    BookText text(BookBlocks& blocks)
+    {
+        const std::uint64_t size = unsignedNumber();
+        if (m_text.atEnd())
+            fail(kStreamError);
+        m_text.skip();
+        // Most texts lie whole in the buffer: copied from there straight.
+        const char* const at = m_text.cursor();
+        if (size <= static_cast<std::uint64_t>(m_text.limit() - at)) {
+            m_text.advanceTo(at + size);
+            return blocks.Text({at, static_cast<std::size_t>(size)});
+        }
+        if (!m_text.take(m_pieces, size))
+            fail(kStreamError);
+        return blocks.Text(m_pieces);
+    }
+
     bool atEnd() { return m_text.atEnd(); }
 
     // True when nothing but white space is left, such as the final line
@@ -287,12 +305,14 @@ private:
     static bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
     ArchiveText& m_text;
+    std::string m_pieces; // a text that runs over the end of the buffer
 };
 
 // The structure of a book over the tokens. Folders nest to any depth, so the
-// walk keeps its own stack of open folder lists instead of recursing. Every
-// record is linked into its list as soon as it exists, so a failure leaves a
-// partial book that its owner frees whole.
+// walk keeps its own stack of open folder lists instead of recursing. Records
+// and texts are made in the book's blocks. Every record is linked into its
+// list as soon as it exists, so a failure leaves a partial book that its
+// owner frees whole.
 class BookParser
 {
 public:
@@ -304,6 +324,7 @@ public:
     {
         readHeader();
         BookPtr book(new URLBOOK_T);
+        m_blocks = &book->blocks;
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
         readFolderTree(book->lstFolders);
@@ -396,9 +417,10 @@ private:
     Record* newEntry(ClassKind kind, std::vector<Record*>& list)
     {
         beginEntry(kind);
-        auto record = std::make_unique<Record>();
-        list.push_back(record.get());
-        return record.release();
+        // Nothing to free if the list cannot take it: it holds no memory yet.
+        auto* record = m_blocks->Make<Record>();
+        list.push_back(record);
+        return record;
     }
 
     void readFolderTree(URLFOLDER_LIST& roots)
@@ -423,7 +445,7 @@ private:
             }
             --top.left;
             URLFOLDER_T* folder = newEntry(kFolderClass, *top.list);
-            m_tokens.string(folder->strName);
+            folder->strName = m_tokens.text(*m_blocks);
             const std::uint64_t count = beginCollection(kFolderListClass, folder->lstFolders);
             open.push_back({&folder->lstFolders, count, folder});
         }
@@ -433,13 +455,14 @@ private:
     {
         for (std::uint64_t left = beginCollection(kItemListClass, items); left > 0; --left) {
             URLITEM_T* item = newEntry(kItemClass, items);
-            m_tokens.string(item->strTitle);
-            m_tokens.string(item->strAddress);
-            m_tokens.string(item->strRemark);
+            item->strTitle = m_tokens.text(*m_blocks);
+            item->strAddress = m_tokens.text(*m_blocks);
+            item->strRemark = m_tokens.text(*m_blocks);
         }
     }
 
     Tokenizer m_tokens;
+    BookBlocks* m_blocks = nullptr;
     std::array<ClassInfo, kClassCount> m_classes {};
     std::uint64_t m_nextObjectId = 0;
     bool m_hasItemVersion = true;

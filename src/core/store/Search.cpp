@@ -708,7 +708,7 @@ bool TextSearch::Matches(const URLITEM_T& item) const
         || (m_fields.bRemark && Contains(item.strRemark));
 }
 
-bool TextSearch::Contains(const std::string& ansiText) const
+bool TextSearch::Contains(std::string_view ansiText) const
 {
     // With the default casing the capitals of ASCII are ASCII, and only a few
     // other characters have capitals holding ASCII. So the bytes decide,

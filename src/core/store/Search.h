@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <string_view>
 #include <vector>
 
 // Finding URL items in the book: by a text in their titles, addresses and
@@ -32,7 +33,7 @@ public:
     bool Matches(const URLITEM_T& item) const;
 
 private:
-    bool Contains(const std::string& ansiText) const;
+    bool Contains(std::string_view ansiText) const;
     QString ToUpper(const QString& text) const;
 
     QLocale m_locale;

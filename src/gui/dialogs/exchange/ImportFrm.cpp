@@ -482,6 +482,7 @@ void TfrmImport::ImportDataFile()
         root = new URLFOLDER_T;
         root->lstFolders = std::move(book->lstFolders);
         book->lstFolders.clear();
+        frmMain->m_editor.AdoptBlocks(*book);
         AddRootFolder(rootName, root);
         run.Step(ProgressStep::ImportDone);
     }

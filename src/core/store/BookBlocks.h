@@ -1,0 +1,74 @@
+// Large blocks of memory that hold the records and texts of a book read from a data file.
+#pragma once
+
+#include "core/store/BookText.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <vector>
+
+// A book read from a data file holds a million small records and texts. Made
+// one by one on the heap, their allocations and the first touch of their
+// memory were most of the read; here they are placed one after another in
+// blocks that grow with the book, the large ones on huge pages where the
+// system offers them. Nothing placed here is freed alone: a record deleted
+// from the book has its destructor run (store/BookModel.h), and the memory
+// goes when the blocks go, with the book that owns them. Whoever takes
+// records out of one book into another takes the blocks over too (Adopt).
+class BookBlocks
+{
+public:
+    BookBlocks() noexcept = default;
+    BookBlocks(BookBlocks&& other) noexcept;
+    BookBlocks& operator=(BookBlocks&& other) noexcept;
+    ~BookBlocks();
+
+    // A value-initialised T that lives in the blocks.
+    template <class T>
+    T* Make()
+    {
+        return ::new (Allocate(sizeof(T), alignof(T))) T();
+    }
+
+    // A copy of `text` that lives in the blocks.
+    BookText Text(std::string_view text)
+    {
+        if (text.empty())
+            return BookText();
+        return BookText::StoreAt(static_cast<char*>(Allocate(BookText::StoredSize(text.size()), 1)), text);
+    }
+
+    // Takes over every block of `other`, which is left empty.
+    void Adopt(BookBlocks& other);
+
+    // Frees every block.
+    void Release() noexcept;
+
+    // Whether `address` lies in a block of any book.
+    static bool Holds(const void* address) noexcept;
+
+private:
+    struct Block
+    {
+        char* begin;
+        std::size_t size;
+    };
+
+    void* Allocate(std::size_t size, std::size_t alignment)
+    {
+        const auto at = (reinterpret_cast<std::uintptr_t>(m_next) + alignment - 1) & ~(alignment - 1);
+        if (m_next == nullptr || at + size > reinterpret_cast<std::uintptr_t>(m_end))
+            return AllocateInNewBlock(size, alignment);
+        m_next = reinterpret_cast<char*>(at + size);
+        return reinterpret_cast<void*>(at);
+    }
+
+    void* AllocateInNewBlock(std::size_t size, std::size_t alignment);
+
+    std::vector<Block> m_blocks;
+    std::size_t m_total = 0;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};

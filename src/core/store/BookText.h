@@ -1,0 +1,76 @@
+// The text of a book's record: a compact string that owns its bytes or lives in the book's blocks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// One pointer wide, so a URL item stays small when a book holds a million of
+// them. The pointer leads to a header (the size, and whether the bytes are
+// owned) followed by the bytes. A text made from other text owns a copy on
+// the heap; a text read from a data file lives in the blocks of its book
+// (store/BookBlocks.h) and is never freed alone. Copies always own their
+// bytes, so a copy outlives the book it came from; a move takes the text as
+// it is. Reads go through std::string_view, and a std::string is made where
+// one is asked for.
+class BookText
+{
+public:
+    BookText() noexcept;
+    BookText(const char* text);
+    BookText(std::string_view text);
+    BookText(const std::string& text);
+    BookText(const BookText& other);
+    BookText(BookText&& other) noexcept;
+    BookText& operator=(const BookText& other);
+    BookText& operator=(BookText&& other) noexcept;
+    ~BookText();
+
+    const char* data() const noexcept;
+    std::size_t size() const noexcept;
+    std::size_t length() const noexcept { return size(); }
+    bool empty() const noexcept { return size() == 0; }
+    const char* begin() const noexcept { return data(); }
+    const char* end() const noexcept { return data() + size(); }
+
+    operator std::string_view() const noexcept { return {data(), size()}; }
+    operator std::string() const { return std::string(data(), size()); }
+
+    friend bool operator==(const BookText& text, std::string_view other) noexcept
+    {
+        return std::string_view(text) == other;
+    }
+    friend auto operator<=>(const BookText& text, std::string_view other) noexcept
+    {
+        return std::string_view(text) <=> other;
+    }
+
+    // The bytes a text of `size` bytes takes in a block, header included.
+    static std::size_t StoredSize(std::size_t size) noexcept;
+    // Writes a text's header and bytes to `at` (StoredSize bytes), to stay
+    // there for as long as the text is used, and answers that text.
+    static BookText StoreAt(char* at, std::string_view text) noexcept;
+
+private:
+    explicit BookText(const char* header, int) noexcept
+        : m_header(header)
+    { }
+
+    bool owned() const noexcept;
+
+    const char* m_header;
+};
+
+// Joined with other text as a std::string would be.
+inline std::string operator+(std::string left, const BookText& right)
+{
+    return left.append(std::string_view(right));
+}
+inline std::string operator+(const BookText& left, std::string_view right)
+{
+    return std::string(left).append(right);
+}
+inline std::string operator+(const char* left, const BookText& right)
+{
+    return std::string(left).append(std::string_view(right));
+}

@@ -1,0 +1,114 @@
+// The book's texts and blocks: what a text holds, who owns its bytes, and records made in blocks.
+#include "core/store/BookBlocks.h"
+#include "core/store/BookModel.h"
+
+#include <QTest>
+
+#include <string>
+
+class TestBookText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void holdsTheBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("one byte") << QByteArray("a");
+        QTest::newRow("longest with a one-byte header") << QByteArray(126, 'x');
+        QTest::newRow("shortest with a long header") << QByteArray(127, 'y');
+        QTest::newRow("long") << QByteArray(100000, 'z');
+        QTest::newRow("NUL, CR LF and high bytes") << QByteArray("a\0b\r\n\xff\xfe", 7);
+    }
+
+    // Made from a std::string, in blocks, copied from either and assigned:
+    // the same bytes every time, and a copy keeps them after the blocks go.
+    void holdsTheBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        const std::string text = bytes.toStdString();
+
+        const BookText owned(text);
+        QCOMPARE(owned.size(), text.size());
+        QVERIFY(owned == text);
+        QCOMPARE(owned.empty(), text.empty());
+
+        BookText copy;
+        {
+            BookBlocks blocks;
+            const BookText inBlocks = blocks.Text(text);
+            QVERIFY(inBlocks == text);
+            QCOMPARE(std::string(inBlocks), text);
+            QVERIFY(text.empty() || BookBlocks::Holds(inBlocks.data()));
+            copy = inBlocks;
+        }
+        QVERIFY(copy == text);
+        QVERIFY(!BookBlocks::Holds(copy.data()));
+
+        BookText assigned = "before";
+        assigned = text;
+        QVERIFY(assigned == owned);
+        BookText moved = std::move(assigned);
+        QVERIFY(moved == text);
+    }
+
+    void comparesAndConvertsLikeAString()
+    {
+        const BookText text = std::string("beta");
+        QVERIFY(text == "beta");
+        QVERIFY(std::string("beta") == text);
+        QVERIFY(text != std::string("bet"));
+        QVERIFY(text < std::string("gamma"));
+        QVERIFY(std::string("alpha") < text);
+        const std::string converted = text;
+        QCOMPARE(converted, std::string("beta"));
+        QCOMPARE(QString::fromStdString(text), QStringLiteral("beta"));
+        QCOMPARE(std::string_view(text).substr(1), std::string_view("eta"));
+        QCOMPARE(std::string(text.begin(), text.end()), std::string("beta"));
+        QCOMPARE(text.length(), std::size_t(4));
+        QCOMPARE("<" + text + ">", std::string("<beta>"));
+        QCOMPARE(std::string("<") + text + std::string(">"), std::string("<beta>"));
+    }
+
+    // A record made in blocks is deleted like one made with new: its own
+    // texts are freed, the memory stays with the blocks (the sanitizer
+    // build catches a wrong free and a leak).
+    void deletesRecordsOfEitherKind()
+    {
+        BookBlocks blocks;
+        auto* placed = blocks.Make<URLFOLDER_T>();
+        placed->strName = blocks.Text("placed");
+        placed->lstItems.push_back(blocks.Make<URLITEM_T>());
+        placed->lstItems.front()->strTitle = blocks.Text("in blocks");
+        placed->lstItems.front()->strRemark = std::string("assigned later, so owned");
+        placed->lstItems.push_back(new URLITEM_T {"made with new", "http://new.example/", ""});
+        placed->lstFolders.push_back(new URLFOLDER_T {"sub", {}, {}});
+        placed->lstFolders.front()->lstItems.push_back(blocks.Make<URLITEM_T>());
+        QVERIFY(BookBlocks::Holds(placed));
+        QVERIFY(!BookBlocks::Holds(placed->lstItems.back()));
+
+        FreeFolderContents(placed);
+        QVERIFY(placed->lstItems.empty());
+        delete placed;
+    }
+
+    // Blocks taken over by others stay until their last owner releases them.
+    void blocksMoveWithTheirOwner()
+    {
+        BookBlocks first;
+        const char* const kept = first.Text("kept").data();
+        BookBlocks second;
+        second.Adopt(first);
+        first.Release();
+        QCOMPARE(std::string_view(kept, 4), std::string_view("kept"));
+        BookBlocks third(std::move(second));
+        QCOMPARE(std::string_view(kept, 4), std::string_view("kept"));
+        QVERIFY(BookBlocks::Holds(kept));
+        third.Release();
+        QVERIFY(!BookBlocks::Holds(kept));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBookText)
+#include "tst_booktext.moc"

@@ -38,6 +38,11 @@ bool catches(qint64 pid, int signal)
     return false;
 }
 
+bool catchesAll(qint64 pid)
+{
+    return catches(pid, SIGTERM) && catches(pid, SIGHUP) && catches(pid, SIGINT);
+}
+
 QStringList rootNames(const QString& dataFile)
 {
     const BookPtr book = ReadDataFile(dataFile);
@@ -92,7 +97,8 @@ std::unique_ptr<QProcess> TestTermination::Start(const WorkFolder& work, const Q
     if (!process->waitForStarted(WaitMs))
         qFatal("%s did not start: %s", qPrintable(program), qPrintable(process->errorString()));
     QDeadlineTimer deadline(WaitMs);
-    while (!catches(process->processId(), SIGTERM) && !deadline.hasExpired()
+    // The handlers are installed one after another: wait for the last of them.
+    while (!catchesAll(process->processId()) && !deadline.hasExpired()
            && process->state() == QProcess::Running)
         QTest::qWait(10);
     return process;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 // One pointer wide, so a URL item stays small when a book holds a million of
 // them. The pointer leads to a header (the size, and whether the bytes are
@@ -36,13 +37,30 @@ public:
     operator std::string_view() const noexcept { return {data(), size()}; }
     operator std::string() const { return std::string(data(), size()); }
 
-    friend bool operator==(const BookText& text, std::string_view other) noexcept
+    // A text compares by its bytes with another text or anything that reads
+    // as a string_view; the template keeps a std::string from turning into a
+    // BookText to match the first form.
+    friend bool operator==(const BookText& a, const BookText& b) noexcept
     {
-        return std::string_view(text) == other;
+        return std::string_view(a) == std::string_view(b);
     }
-    friend auto operator<=>(const BookText& text, std::string_view other) noexcept
+    friend auto operator<=>(const BookText& a, const BookText& b) noexcept
     {
-        return std::string_view(text) <=> other;
+        return std::string_view(a) <=> std::string_view(b);
+    }
+    template <class Text>
+    requires(
+        !std::is_same_v<Text, BookText> && std::is_convertible_v<const Text&, std::string_view>) friend bool
+    operator==(const BookText& text, const Text& other) noexcept
+    {
+        return std::string_view(text) == std::string_view(other);
+    }
+    template <class Text>
+    requires(
+        !std::is_same_v<Text, BookText> && std::is_convertible_v<const Text&, std::string_view>) friend auto
+    operator<=>(const BookText& text, const Text& other) noexcept
+    {
+        return std::string_view(text) <=> std::string_view(other);
     }
 
     // The bytes a text of `size` bytes takes in a block, header included.

@@ -180,11 +180,14 @@ void BM_RefillURLList(benchmark::State& state)
         }
         pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
     }
-    frm->m_book.lstFolders = {&listed};
+    // The window opens on an empty folder first, so the first refill timed is
+    // the big folder's first showing (the list keeps a shown folder's order).
+    URLFOLDER_T opened {"a", {}, {}};
+    frm->m_book.lstFolders = {&opened, &listed};
     frm->BuildFolderTree();
     frm->ShowAsCreated();
     QCoreApplication::processEvents();
-    const QModelIndex node = frm->m_tvFolder->model()->index(0, 0);
+    const QModelIndex node = frm->m_tvFolder->model()->index(1, 0);
     for (auto _ : state) {
         frm->m_tvFolderChange(node);
         QCoreApplication::processEvents(); // the one repaint

@@ -118,7 +118,7 @@ void BM_DeleteAllRowsOfFolder(benchmark::State& state)
         frm->m_muiDeleteClick();
         QCoreApplication::processEvents(); // the one repaint
         state.PauseTiming();
-        if (frm->m_lvURL->topLevelItemCount() != 0)
+        if (frm->m_lvURL->model()->rowCount() != 0)
             state.SkipWithError("rows left");
         frm.reset();
         state.ResumeTiming();
@@ -148,7 +148,7 @@ void BM_DeleteAllDuplicateResults(benchmark::State& state)
         frm->DeleteResultRows();
         QCoreApplication::processEvents();
         state.PauseTiming();
-        if (frm->m_lvFind->topLevelItemCount() != 0 || !frm->m_book.lstFolders.front()->lstItems.empty())
+        if (frm->m_lvFind->model()->rowCount() != 0 || !frm->m_book.lstFolders.front()->lstItems.empty())
             state.SkipWithError("rows or items left");
         frm.reset();
         state.ResumeTiming();
@@ -180,17 +180,20 @@ void BM_RefillURLList(benchmark::State& state)
         }
         pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
     }
-    frm->m_book.lstFolders = {&listed};
+    // The window opens on an empty folder first, so the first refill timed is
+    // the big folder's first showing (the list keeps a shown folder's order).
+    URLFOLDER_T opened {"a", {}, {}};
+    frm->m_book.lstFolders = {&opened, &listed};
     frm->BuildFolderTree();
     frm->ShowAsCreated();
     QCoreApplication::processEvents();
-    const QModelIndex node = frm->m_tvFolder->model()->index(0, 0);
+    const QModelIndex node = frm->m_tvFolder->model()->index(1, 0);
     for (auto _ : state) {
         frm->m_tvFolderChange(node);
         QCoreApplication::processEvents(); // the one repaint
     }
-    state.counters["rows"] = frm->m_lvURL->topLevelItemCount();
-    frm->m_lvURL->clear();
+    state.counters["rows"] = frm->m_lvURL->model()->rowCount();
+    frm->m_urlModel->ShowFolder(nullptr);
     frm->m_book.lstFolders.clear();
     frm->BuildFolderTree();
 }

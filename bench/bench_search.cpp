@@ -285,8 +285,8 @@ void BM_WindowSearch(benchmark::State& state)
             frm->m_muiSearchDupClick();
         QCoreApplication::processEvents(); // the repaint
     }
-    state.counters["rows"] = frm->m_lvFind->topLevelItemCount();
-    frm->m_lvFind->clear();
+    state.counters["rows"] = frm->m_lvFind->model()->rowCount();
+    frm->m_resultsModel->Clear();
     frm->m_book.lstFolders.clear();
     frm->BuildFolderTree();
 }

@@ -92,21 +92,19 @@ QStringList Prompted()
     return prompted;
 }
 
-QList<QStringList> Rows(const QTreeWidget* list)
+QList<QStringList> Rows(const QAbstractItemView* list)
 {
     QList<QStringList> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        rows << QStringList {row->text(0), row->text(1), row->text(2)};
-    }
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        rows << support::CellTexts(list, i).mid(0, 3);
     return rows;
 }
 
-void SelectRow(QTreeWidget* list, int index)
+void SelectOnlyRow(QAbstractItemView* list, int index)
 {
     list->clearSelection();
     if (index >= 0)
-        list->topLevelItem(index)->setSelected(true);
+        support::SelectRow(list, index);
 }
 
 // Fills the add dialog: the name typed, the program picked (none when empty),
@@ -211,7 +209,7 @@ private:
     std::unique_ptr<TfrmMain> m_frm;
 
     QMenu* menu() const { return m_frm->m_muiDefBrowser; }
-    QTreeWidget* list() const { return m_frm->m_lvURL; }
+    QTreeView* list() const { return m_frm->m_lvURL; }
 
     void ShowWindow()
     {
@@ -235,7 +233,7 @@ private:
         m_frm->m_book.lstFolders.push_back(root);
         m_frm->BuildFolderTree();
         m_frm->m_tvFolder->setCurrentIndex(support::TopNode(m_frm->m_tvFolder, 0));
-        QCOMPARE(list()->topLevelItemCount(), addresses.size() + 1);
+        QCOMPARE(list()->model()->rowCount(), addresses.size() + 1);
     }
 
     void OpenDefinitions(const std::function<void(TfrmCusBrowser*)>& drive)
@@ -409,7 +407,7 @@ private slots:
         address.replace(QStringLiteral("%1"), marker);
         ShowBook({DefaultLine(QStringLiteral("Rec"), browser.program())}, {address});
         QCOMPARE(m_frm->m_strBrowserPath, browser.program());
-        SelectRow(list(), 1);
+        SelectOnlyRow(list(), 1);
         m_frm->m_pmuiOpen->trigger();
 
         QList<QStringList> starts;
@@ -427,10 +425,10 @@ private slots:
                  {QStringLiteral("http://4.example/"), QStringLiteral("http://3 .example/"),
                   QStringLiteral("http://2.example/"), QStringLiteral("http://1.example/")});
         // The folder row "sub" and items 1, 2 and 4.
-        SelectRow(list(), 0);
-        list()->topLevelItem(1)->setSelected(true);
-        list()->topLevelItem(4)->setSelected(true);
-        list()->topLevelItem(2)->setSelected(true);
+        SelectOnlyRow(list(), 0);
+        support::SelectRow(list(), 1);
+        support::SelectRow(list(), 4);
+        support::SelectRow(list(), 2);
         m_frm->m_pmuiOpen->trigger();
 
         QList<QStringList> starts;
@@ -483,9 +481,9 @@ private slots:
             = program.isEmpty() ? QStringList {} : QStringList {DefaultLine(QStringLiteral("B"), program)};
         ShowBook(lines, {address, address});
         m_frm->SetStatusText(QStringLiteral("before"));
-        SelectRow(list(), 1);
+        SelectOnlyRow(list(), 1);
         if (rows == 2)
-            list()->topLevelItem(2)->setSelected(true);
+            support::SelectRow(list(), 2);
         m_frm->m_pmuiOpen->trigger();
         QCOMPARE(Prompted(), QStringList(rows, QStringLiteral("error: ") + kOpenFailed));
         for (const Prompts::Record& record : Prompts::Recorded())
@@ -504,8 +502,7 @@ private slots:
         ShowBook({DefaultLine(QStringLiteral("Rec"), browser.program())},
                  {QStringLiteral("http://a b.example/")});
         auto doubleClick = [this](int index) {
-            QTreeWidgetItem* row = list()->topLevelItem(index);
-            const QPoint at = list()->visualItemRect(row).center();
+            const QPoint at = list()->visualRect(list()->model()->index(index, 0)).center();
             QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             QTest::mouseDClick(list()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         };
@@ -521,8 +518,8 @@ private slots:
         QVERIFY(node.isValid());
         QCOMPARE(node.data().toString(), QStringLiteral("sub"));
         QCOMPARE(node.parent(), support::TopNode(m_frm->m_tvFolder, 0));
-        QCOMPARE(list()->topLevelItemCount(), 1);
-        QCOMPARE(list()->topLevelItem(0)->text(0), QStringLiteral("inner"));
+        QCOMPARE(list()->model()->rowCount(), 1);
+        QCOMPARE(support::CellText(list(), 0), QStringLiteral("inner"));
         browser.WaitForStarts(1, starts);
         QCOMPARE(Prompted(), QStringList {});
     }
@@ -549,7 +546,7 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("before"));
         list()->clearSelection();
         for (const int index : selected)
-            list()->topLevelItem(index)->setSelected(true);
+            support::SelectRow(list(), index);
         m_frm->m_pmuiCpAddr->trigger();
         QCOMPARE(QApplication::clipboard()->text(), clipboard);
     }
@@ -687,7 +684,7 @@ private slots:
         WriteLines(*m_work, {QStringLiteral("A,\"/a\",Default")});
         ShowWindow();
         OpenDefinitions([](TfrmCusBrowser* dialog) {
-            SelectRow(dialog->m_lvBrowser, 0);
+            SelectOnlyRow(dialog->m_lvBrowser, 0);
             modal::WhenShown<TfrmAddBrowser> edited([](TfrmAddBrowser* edit) {
                 Prompts::QueuePath(QString());
                 QTest::mouseClick(edit->m_btnPath, Qt::LeftButton);
@@ -704,7 +701,7 @@ private slots:
         ShowWindow();
         OpenDefinitions([](TfrmCusBrowser* dialog) {
             // The default row: its box ticked and locked.
-            SelectRow(dialog->m_lvBrowser, 0);
+            SelectOnlyRow(dialog->m_lvBrowser, 0);
             modal::WhenShown<TfrmAddBrowser> edited([](TfrmAddBrowser* edit) {
                 QCOMPARE(edit->windowTitle(), QStringLiteral("Browser Property"));
                 QCOMPARE(edit->m_edtName->text(), QStringLiteral("A"));
@@ -720,7 +717,7 @@ private slots:
                      (QList<QStringList> {{" A2", "\"/a\"", "Default"}, {"B", "\"/b\"", ""}}));
 
             // Another row, ticked: the mark moves to it.
-            SelectRow(dialog->m_lvBrowser, 1);
+            SelectOnlyRow(dialog->m_lvBrowser, 1);
             modal::WhenShown<TfrmAddBrowser> editedAgain([](TfrmAddBrowser* edit) {
                 QVERIFY(!edit->m_cbDefault->isChecked());
                 QVERIFY(edit->m_cbDefault->isEnabled());
@@ -743,11 +740,11 @@ private slots:
             {QStringLiteral("A,\"/a\",Default"), QStringLiteral("B,\"/b\""), QStringLiteral("C,\"/c\"")});
         ShowWindow();
         OpenDefinitions([](TfrmCusBrowser* dialog) {
-            SelectRow(dialog->m_lvBrowser, -1);
+            SelectOnlyRow(dialog->m_lvBrowser, -1);
             QTest::mouseClick(dialog->m_btnRemove, Qt::LeftButton);
-            SelectRow(dialog->m_lvBrowser, 0);
+            SelectOnlyRow(dialog->m_lvBrowser, 0);
             QTest::mouseClick(dialog->m_btnRemove, Qt::LeftButton);
-            SelectRow(dialog->m_lvBrowser, 1);
+            SelectOnlyRow(dialog->m_lvBrowser, 1);
             Prompts::QueueAnswer(MsgResult::No);
             QTest::mouseClick(dialog->m_btnRemove, Qt::LeftButton);
             QCOMPARE(dialog->m_lvBrowser->topLevelItemCount(), 3);

@@ -95,8 +95,8 @@ private:
     std::unique_ptr<TfrmMain> m_main;
 
     QTreeView* tree() const { return m_main->m_tvFolder; }
-    QTreeWidget* list() const { return m_main->m_lvURL; }
-    QTreeWidget* results() const { return m_main->m_lvFind; }
+    QTreeView* list() const { return m_main->m_lvURL; }
+    QTreeView* results() const { return m_main->m_lvFind; }
     URLBOOK_T& book() const { return m_main->m_book; }
 
     // Replaces the empty book of a fresh window by `roots` and selects `path`.
@@ -221,7 +221,7 @@ private slots:
         QCOMPARE(node.data().toString(), expected);
         QCOMPARE(NodeFolder(node), created);
         QCOMPARE(node.parent(), root ? QModelIndex() : NodeAt(tree(), QStringLiteral("\\P")));
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->model()->rowCount(), 0);
         QVERIFY(Editor());
         QCOMPARE(Editor()->text(), expected);
         QCOMPARE(Prompted(), QStringList {});
@@ -506,13 +506,13 @@ private slots:
     void deleteLastRootEmptiesTreeAndList()
     {
         Load({Folder("A", {Folder("S")}, {Item("a1")})}, QStringLiteral("\\A"));
-        QCOMPARE(list()->topLevelItemCount(), 2);
+        QCOMPARE(list()->model()->rowCount(), 2);
         FocusOn(tree());
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
         QVERIFY(book().lstFolders.empty());
         QCOMPARE(support::TopCount(tree()), 0);
-        QCOMPARE(list()->topLevelItemCount(), 0);
+        QCOMPARE(list()->model()->rowCount(), 0);
     }
 
     void deleteRowsFromList_data()
@@ -569,12 +569,12 @@ private slots:
         Select(QStringLiteral("\\P"));
         const QPersistentModelIndex p = tree()->currentIndex();
         QCOMPARE(support::childTexts(p), (QStringList {"Twin", "Twin"}));
-        URLFOLDER_T* doomed = RowFolder(list()->topLevelItem(row));
-        URLFOLDER_T* kept = RowFolder(list()->topLevelItem(1 - row));
+        URLFOLDER_T* doomed = m_main->m_urlModel->RowFolder(row);
+        URLFOLDER_T* kept = m_main->m_urlModel->RowFolder(1 - row);
         const std::string keptItem = kept->lstItems.front()->strTitle;
 
         list()->clearSelection();
-        list()->topLevelItem(row)->setSelected(true);
+        support::SelectRow(list(), row);
         FocusOn(list());
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
@@ -617,12 +617,12 @@ private slots:
         URLFOLDER_T* b = Folder("B", {}, {gone2, kept});
         URLFOLDER_T* a = Folder("A", {b}, {gone1});
         Load({a}, QStringLiteral("\\A\\B"));
-        m_main->AddResultRow(gone1, a, QStringLiteral("\\A"));
-        m_main->AddResultRow(kept, b, QStringLiteral("\\A\\B"));
-        m_main->AddResultRow(gone2, b, QStringLiteral("\\A\\B"));
-        QCOMPARE(results()->topLevelItem(1)->text(1), QStringLiteral("http://kept.example/"));
-        results()->topLevelItem(0)->setSelected(true);
-        results()->topLevelItem(2)->setSelected(true);
+        m_main->m_resultsModel->Append(ResultsModel::Found {gone1, a, QStringLiteral("\\A")});
+        m_main->m_resultsModel->Append(ResultsModel::Found {kept, b, QStringLiteral("\\A\\B")});
+        m_main->m_resultsModel->Append(ResultsModel::Found {gone2, b, QStringLiteral("\\A\\B")});
+        QCOMPARE(support::CellText(results(), 1, 1), QStringLiteral("http://kept.example/"));
+        support::SelectRow(results(), 0);
+        support::SelectRow(results(), 2);
         FocusOn(results());
 
         Prompts::QueueAnswer(yes ? MsgResult::Yes : MsgResult::No);
@@ -662,9 +662,9 @@ private slots:
         URLFOLDER_T* s = Folder("S", {t}, {direct});
         URLFOLDER_T* a = Folder("A", {s}, {other});
         Load({a});
-        m_main->AddResultRow(deep, t, QStringLiteral("\\A\\S\\T"));
-        m_main->AddResultRow(other, a, QStringLiteral("\\A"));
-        m_main->AddResultRow(direct, s, QStringLiteral("\\A\\S"));
+        m_main->m_resultsModel->Append(ResultsModel::Found {deep, t, QStringLiteral("\\A\\S\\T")});
+        m_main->m_resultsModel->Append(ResultsModel::Found {other, a, QStringLiteral("\\A")});
+        m_main->m_resultsModel->Append(ResultsModel::Found {direct, s, QStringLiteral("\\A\\S")});
 
         QStringList left;
         if (how == "item row") {
@@ -694,8 +694,8 @@ private slots:
         URLITEM_T* other = Item("other");
         URLFOLDER_T* f = Folder("F", {}, {old, other});
         Load({f}, QStringLiteral("\\F"));
-        m_main->AddResultRow(old, f, QStringLiteral("\\F"));
-        m_main->AddResultRow(other, f, QStringLiteral("\\F"));
+        m_main->m_resultsModel->Append(ResultsModel::Found {old, f, QStringLiteral("\\F")});
+        m_main->m_resultsModel->Append(ResultsModel::Found {other, f, QStringLiteral("\\F")});
 
         SelectRows({"old"});
         FocusOn(list());
@@ -704,20 +704,18 @@ private slots:
 
         // A new item of the same size, as the URL item dialog would add it:
         // it often takes the freed item's address.
-        auto* fresh = new URLITEM_T {"old", "http://old.example/", ""};
-        f->lstItems.push_back(fresh);
-        m_main->AddURLRow(fresh);
+        URLITEM_T* fresh = m_main->m_editor.AddItem(f, {"old", "http://old.example/", ""});
 
         // Whatever rows are left, deleting all of them must not reach the new item.
-        for (int i = 0; i < results()->topLevelItemCount(); ++i)
-            results()->topLevelItem(i)->setSelected(true);
+        for (int i = 0; i < results()->model()->rowCount(); ++i)
+            support::SelectRow(results(), i);
         FocusOn(results());
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
 
         QCOMPARE(f->lstItems, URLITEM_LIST {fresh});
         QCOMPARE(RowTexts(list()), QStringList {"old"});
-        QCOMPARE(results()->topLevelItemCount(), 0);
+        QCOMPARE(results()->model()->rowCount(), 0);
     }
 
     void staleResultRowsOnlyLeave_data()
@@ -734,7 +732,7 @@ private slots:
         URLFOLDER_T* from = Folder("From", {}, {item});
         URLFOLDER_T* to = Folder("To");
         Load({Folder("R", {from, to})}, QStringLiteral("\\R\\From"));
-        m_main->AddResultRow(item, from, QStringLiteral("\\R\\From"));
+        m_main->m_resultsModel->Append(ResultsModel::Found {item, from, QStringLiteral("\\R\\From")});
 
         URLFOLDER_T* holder = from;
         if (change == "move") {
@@ -743,16 +741,16 @@ private slots:
             QCOMPARE(to->lstItems, URLITEM_LIST {item});
             holder = to;
         } else {
-            m_main->AddResultRow(item, from, QStringLiteral("\\R\\From"));
+            m_main->m_resultsModel->Append(ResultsModel::Found {item, from, QStringLiteral("\\R\\From")});
         }
 
-        for (int i = 0; i < results()->topLevelItemCount(); ++i)
-            results()->topLevelItem(i)->setSelected(true);
+        for (int i = 0; i < results()->model()->rowCount(); ++i)
+            support::SelectRow(results(), i);
         FocusOn(results());
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
 
-        QCOMPARE(results()->topLevelItemCount(), 0);
+        QCOMPARE(results()->model()->rowCount(), 0);
         if (change == "twice")
             QVERIFY(from->lstItems.empty()); // freed once, by the first row
         else
@@ -792,12 +790,12 @@ private slots:
             QCOMPARE(book().lstFolders.back(), from);
         }
 
-        results()->topLevelItem(0)->setSelected(true);
+        support::SelectRow(results(), 0);
         FocusOn(results());
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->m_muiDeleteClick();
 
-        QCOMPARE(results()->topLevelItemCount(), 0);
+        QCOMPARE(results()->model()->rowCount(), 0);
         QVERIFY(from->lstItems.empty());
         QCOMPARE(twin->lstItems, URLITEM_LIST {twinItem});
     }

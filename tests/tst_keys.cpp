@@ -112,7 +112,8 @@ private:
     {
         URLFOLDER_T* web = m_frm->m_book.lstFolders.front();
         for (int i = 0; i < count; ++i)
-            m_frm->AddResultRow(web->lstItems.at(i), web, QStringLiteral("\\web"));
+            m_frm->m_resultsModel->Append(
+                ResultsModel::Found {web->lstItems.at(i), web, QStringLiteral("\\web")});
     }
 
     QString LeftAreaState() const
@@ -294,10 +295,10 @@ private slots:
         QWidget* focusedBefore = m_frm->focusWidget();
         Press(Qt::Key_A, Qt::KeyboardModifiers(modifiers));
 
-        const int rows = m_frm->m_lvURL->topLevelItemCount();
+        const int rows = m_frm->m_lvURL->model()->rowCount();
         QCOMPARE(rows, 4);
-        QCOMPARE(int(m_frm->m_lvURL->selectedItems().size()), listAll ? rows : 0);
-        QCOMPARE(int(m_frm->m_lvFind->selectedItems().size()), resultsAll ? 3 : 0);
+        QCOMPARE(int(m_frm->m_lvURL->selectionModel()->selectedRows().size()), listAll ? rows : 0);
+        QCOMPARE(int(m_frm->m_lvFind->selectionModel()->selectedRows().size()), resultsAll ? 3 : 0);
         QCOMPARE(m_frm->focusWidget(), listAll ? m_frm->m_lvURL : focusedBefore);
     }
 
@@ -375,7 +376,7 @@ private slots:
         AddResults(3);
         Focus("m_lvFind");
         for (int row : selected)
-            m_frm->m_lvFind->topLevelItem(row)->setSelected(true);
+            support::SelectRow(m_frm->m_lvFind, row);
         QSignalSpy opens(m_frm->m_lvFind, &QAbstractItemView::doubleClicked);
         Press(Qt::Key_Return);
         QCOMPARE(opens.count(), opened);
@@ -387,7 +388,7 @@ private slots:
     {
         Open();
         Focus("m_lvURL");
-        m_frm->m_lvURL->topLevelItem(1)->setSelected(true);
+        support::SelectRow(m_frm->m_lvURL, 1);
         const int shown = RunClosingDialogs([&] { Press(Qt::Key_Return); });
         QCOMPARE(shown, 0);
         QVERIFY(!m_frm->m_tvFolder->isExpanded(support::TopNode(m_frm->m_tvFolder, 0)));

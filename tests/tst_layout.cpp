@@ -45,11 +45,11 @@ QStringList Entries(const QMenu* menu)
     return entries;
 }
 
-QStringList HeaderTexts(const QTreeWidget* view)
+QStringList HeaderTexts(const QTreeView* view)
 {
     QStringList texts;
-    for (int column = 0; column < view->columnCount(); ++column)
-        texts << view->headerItem()->text(column);
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        texts << view->model()->headerData(column, Qt::Horizontal).toString();
     return texts;
 }
 
@@ -276,10 +276,9 @@ private slots:
 
     void columnHeaders()
     {
-        QCOMPARE(HeaderTexts(Child<QTreeWidget>("m_lvURL")), (QStringList {"TITLE", "ADDRESS", "REMARK"}));
-        QCOMPARE(HeaderTexts(Child<QTreeWidget>("m_lvFind")),
-                 (QStringList {"Title", "Address", "In Folder"}));
-        QCOMPARE(Child<QTreeWidget>("m_lvFind")->columnWidth(0), 150);
+        QCOMPARE(HeaderTexts(Child<QTreeView>("m_lvURL")), (QStringList {"TITLE", "ADDRESS", "REMARK"}));
+        QCOMPARE(HeaderTexts(Child<QTreeView>("m_lvFind")), (QStringList {"Title", "Address", "In Folder"}));
+        QCOMPARE(Child<QTreeView>("m_lvFind")->columnWidth(0), 150);
         QVERIFY(Child<QTreeView>("m_tvFolder")->isHeaderHidden());
     }
 

@@ -502,7 +502,7 @@ void TestMainWindow::failedWriteAtCloseKeepsWindowAndBook()
         QStringLiteral("Cannot write the data file \"%1\":\n").arg(work.dataFile())));
     QCOMPARE(frm->m_book.lstFolders.size(), size_t(1));
     QCOMPARE(frm->m_book.lstFolders.front()->strName, std::string("Kept"));
-    QCOMPARE(frm->m_lvURL->topLevelItemCount(), 1);
+    QCOMPARE(frm->m_lvURL->model()->rowCount(), 1);
 
     // Closing again tries again.
     QVERIFY(QDir().rmdir(work.dataFile()));
@@ -552,11 +552,12 @@ void TestMainWindow::deepBookOpensShowsMovesAndCloses()
 void TestMainWindow::switchWritesTheOldBookFirst()
 {
     WorkFolder work;
-    writeBook(work.dataFile(), {{"Old", {}, {}}});
+    writeBook(work.dataFile(), {{"Old", {}, {"result|http://result.example/|"}}});
     writeBook(work.path("next.QVL"), {{"Next", {{"Inner", {}, {}}}, {}}});
     TfrmMain frm;
-    frm.m_book.lstFolders.front()->strName = "Edited";
-    frm.m_lvFind->addTopLevelItem(new QTreeWidgetItem(QStringList {"result"}));
+    URLFOLDER_T* old = frm.m_book.lstFolders.front();
+    old->strName = "Edited";
+    frm.m_resultsModel->Append(ResultsModel::Found {old->lstItems.front(), old, QStringLiteral("\\Old")});
 
     TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     dialog.m_edtOpen->setText(work.path("next.QVL"));
@@ -568,7 +569,7 @@ void TestMainWindow::switchWritesTheOldBookFirst()
     QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Next"});
     QCOMPARE(frm.SelectedNode().data().toString(), QStringLiteral("Next"));
     QCOMPARE(topTexts(frm.m_lvURL), QStringList {"Inner"});
-    QCOMPARE(frm.m_lvFind->topLevelItemCount(), 0);
+    QCOMPARE(frm.m_lvFind->model()->rowCount(), 0);
     QVERIFY(Prompts::Recorded().empty());
 }
 
@@ -586,7 +587,7 @@ void TestMainWindow::switchToNewNameCreatesNothingYet()
     QCOMPARE(frm.m_strDataFile, work.path("fresh.QVL"));
     QVERIFY(frm.m_book.lstFolders.empty());
     QCOMPARE(support::TopCount(frm.m_tvFolder), 0);
-    QCOMPARE(frm.m_lvURL->topLevelItemCount(), 0);
+    QCOMPARE(frm.m_lvURL->model()->rowCount(), 0);
     QVERIFY(!frm.m_muiNewURL->isEnabled());
     QVERIFY(!frm.m_tbnNewFolder->isEnabled());
     QCOMPARE(ReadDataFile(work.dataFile())->lstFolders.front()->lstItems.size(), size_t(1));
@@ -696,7 +697,7 @@ void TestMainWindow::switchErrorsKeepDialogAndBook()
              qPrintable(Prompts::RecordedTexts().front()));
     QCOMPARE(frm.m_strDataFile, work.dataFile());
     QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Mine"});
-    QCOMPARE(frm.m_lvURL->topLevelItemCount(), 1);
+    QCOMPARE(frm.m_lvURL->model()->rowCount(), 1);
     QCOMPARE(frm.m_book.lstFolders.front()->lstItems.size(), size_t(1));
     if (!targetDamaged)
         QVERIFY(QDir().rmdir(work.dataFile()));

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QItemSelectionModel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,12 +75,51 @@ inline void SelectNode(QAbstractItemView* tree, const QString& path)
     tree->setCurrentIndex(node);
 }
 
-// Selects exactly the list rows whose captions are given.
-inline void SelectRowsByCaption(QTreeWidget* list, const QStringList& captions)
+// The text of a list row's cell.
+inline QString CellText(const QAbstractItemView* list, int row, int column = 0)
 {
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = list->topLevelItem(i);
-        row->setSelected(captions.contains(row->text(0)));
+    return list->model()->index(row, column).data().toString();
+}
+
+// The texts of a list row, column by column.
+inline QStringList CellTexts(const QAbstractItemView* list, int row)
+{
+    QStringList texts;
+    for (int column = 0; column < list->model()->columnCount(); ++column)
+        texts << CellText(list, row, column);
+    return texts;
+}
+
+// Adds the whole list row `row` to the selection (or takes it out).
+inline void SelectRow(QAbstractItemView* list, int row, bool selected = true)
+{
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
+                                       | QItemSelectionModel::Rows);
+}
+
+inline int SelectedRowCount(const QAbstractItemView* list)
+{
+    return static_cast<int>(list->selectionModel()->selectedRows().size());
+}
+
+// The row of a list whose caption is `caption`, or -1.
+inline int RowByCaption(const QAbstractItemView* list, const QString& caption)
+{
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        if (CellText(list, row) == caption)
+            return row;
+    }
+    return -1;
+}
+
+// Selects exactly the list rows whose captions are given.
+inline void SelectRowsByCaption(QAbstractItemView* list, const QStringList& captions)
+{
+    list->clearSelection();
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        if (captions.contains(CellText(list, row)))
+            SelectRow(list, row);
     }
 }
 

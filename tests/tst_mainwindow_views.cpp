@@ -23,7 +23,7 @@ bool samePicture(const QIcon& shown, const QIcon& expected, QIcon::Mode mode = Q
     return !image.isNull() && image == expected.pixmap(QSize(16, 16)).toImage();
 }
 
-QStringList rowTexts(const QTreeWidget* list)
+QStringList rowTexts(const QAbstractItemView* list)
 {
     return topTexts(list);
 }
@@ -120,9 +120,9 @@ void TestMainWindowViews::picturesFollowLevelAndRowKind()
     QVERIFY(samePicture(icon(frm.NodeOf(added)), ImageLists::TreeImage(2), QIcon::Selected));
 
     frm.m_tvFolder->setCurrentIndex(support::ChildNode(root, 1));
-    QVERIFY(samePicture(frm.m_lvURL->topLevelItem(0)->icon(0),
+    QVERIFY(samePicture(icon(frm.m_lvURL->model()->index(0, 0)),
                         ImageLists::ListImage(ImageLists::ListPicture::Folder)));
-    QVERIFY(samePicture(frm.m_lvURL->topLevelItem(1)->icon(0),
+    QVERIFY(samePicture(icon(frm.m_lvURL->model()->index(1, 0)),
                         ImageLists::ListImage(ImageLists::ListPicture::URLItem)));
 }
 
@@ -174,20 +174,19 @@ void TestMainWindowViews::listShowsFoldersFirstInCaptionOrder()
     TfrmMain frm;
     QCOMPARE(rowTexts(frm.m_lvURL), (QStringList {"alpha", "Same", "zeta", "Alpha", "beta", "Same"}));
     QCOMPARE(frm.StatusText(), QStringLiteral("6 item(s)"));
-    const URLFOLDER_T* listed = frm.m_book.lstFolders.front();
-    QTreeWidgetItem* folderRow = frm.m_lvURL->topLevelItem(1);
-    QVERIFY(IsFolderRow(folderRow));
-    QCOMPARE(RowFolder(folderRow), listed->lstFolders[1]);
-    QCOMPARE(RowItem(folderRow), nullptr);
-    QTreeWidgetItem* urlRow = frm.m_lvURL->topLevelItem(4);
-    QVERIFY(!IsFolderRow(urlRow));
-    QCOMPARE(RowItem(urlRow), listed->lstItems[1]);
-    QCOMPARE(RowFolder(urlRow), nullptr);
-    QCOMPARE(urlRow->text(1), QStringLiteral("http://beta/"));
-    QCOMPARE(urlRow->text(2), QStringLiteral("note"));
+    URLFOLDER_T* listed = frm.m_book.lstFolders.front();
+    const URLListModel* model = frm.m_urlModel;
+    QVERIFY(model->IsFolderRow(1));
+    QCOMPARE(model->RowFolder(1), listed->lstFolders[1]);
+    QCOMPARE(model->RowItem(1), nullptr);
+    QVERIFY(!model->IsFolderRow(4));
+    QCOMPARE(model->RowItem(4), listed->lstItems[1]);
+    QCOMPARE(model->RowFolder(4), nullptr);
+    QCOMPARE(CellText(frm.m_lvURL, 4, 1), QStringLiteral("http://beta/"));
+    QCOMPARE(CellText(frm.m_lvURL, 4, 2), QStringLiteral("note"));
 
-    // A caption set on a row shows at once and moves nothing.
-    urlRow->setText(0, QStringLiteral("zz"));
+    // A caption changed in place shows at once and moves nothing.
+    frm.m_editor.ChangeItem(listed, listed->lstItems[1], {"zz", "http://beta/", "note"});
     QCOMPARE(rowTexts(frm.m_lvURL), (QStringList {"alpha", "Same", "zeta", "Alpha", "zz", "Same"}));
 }
 
@@ -196,7 +195,7 @@ void TestMainWindowViews::emptyFolderListsNothing()
     WorkFolder work;
     writeBook(work.dataFile(), {{"Empty", {}, {}}});
     TfrmMain frm;
-    QCOMPARE(frm.m_lvURL->topLevelItemCount(), 0);
+    QCOMPARE(frm.m_lvURL->model()->rowCount(), 0);
     QCOMPARE(frm.StatusText(), QStringLiteral("0 item(s)"));
 }
 
@@ -218,12 +217,11 @@ void TestMainWindowViews::addedRowsTakeTheirSortedPlace()
     WorkFolder work;
     writeBook(work.dataFile(), {{"F", {{"dir", {}, {}}}, {"cat|c|", "Bee|b|"}}});
     TfrmMain frm;
-    URLITEM_T item {ToAnsi(title), "http://new/", ""};
-    QTreeWidgetItem* row = frm.AddURLRow(&item);
+    const URLITEM_T* item
+        = frm.m_editor.AddItem(frm.m_book.lstFolders.front(), {ToAnsi(title), "http://new/", ""});
     QCOMPARE(rowTexts(frm.m_lvURL), order);
-    QCOMPARE(RowItem(row), &item);
-    QCOMPARE(row->text(1), QStringLiteral("http://new/"));
-    delete row;
+    const int row = frm.m_urlModel->RowOf(item);
+    QCOMPARE(CellText(frm.m_lvURL, row, 1), QStringLiteral("http://new/"));
 }
 
 void TestMainWindowViews::renamedNodeMovesAmongItsSiblings()
@@ -281,11 +279,11 @@ void TestMainWindowViews::pressInListShowsStatus()
     WorkFolder work;
     auto frm = shownWindow(work, {{"F", {{"sub", {}, {}}}, {"one|http://one/|", "two|http://two/|"}}});
     QVERIFY(frm);
-    QTreeWidget* list = frm->m_lvURL;
+    QTreeView* list = frm->m_lvURL;
     const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
     for (int row : selectFirst)
-        list->topLevelItem(row)->setSelected(true);
-    const QPoint pos = pressRow >= 0 ? list->visualItemRect(list->topLevelItem(pressRow)).center()
+        support::SelectRow(list, row);
+    const QPoint pos = pressRow >= 0 ? list->visualRect(list->model()->index(pressRow, 0)).center()
                                      : QPoint(10, list->viewport()->height() - 5);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, pos);
     QCOMPARE(frm->StatusText(), status);
@@ -335,7 +333,7 @@ void TestMainWindowViews::urlPopupEnabling()
     QTRY_VERIFY(frm->m_lvURL->hasFocus() == listFocused);
     frm->m_lvURL->clearSelection();
     for (int row : selected)
-        frm->m_lvURL->topLevelItem(row)->setSelected(true);
+        support::SelectRow(frm->m_lvURL, row);
     frm->m_pmuURLPopup();
     QCOMPARE(frm->m_pmuiOpen->isEnabled(), open);
     QCOMPARE(frm->m_pmuiCpAddr->isEnabled(), copyAddress);

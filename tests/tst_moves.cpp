@@ -85,20 +85,9 @@ QString TreeShape(const QAbstractItemView* tree, const QModelIndex& parent = {})
     return parts.join(QLatin1Char(' '));
 }
 
-QList<QTreeWidgetItem*> Rows(const QTreeWidget* list)
+QStringList RowTexts(const QAbstractItemView* list)
 {
-    QList<QTreeWidgetItem*> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        rows << list->topLevelItem(i);
-    return rows;
-}
-
-QStringList RowTexts(const QTreeWidget* list)
-{
-    QStringList texts;
-    for (const QTreeWidgetItem* row : Rows(list))
-        texts << row->text(0);
-    return texts;
+    return support::topTexts(list);
 }
 
 // Every node in display order, collapsed branches included.
@@ -172,7 +161,7 @@ private:
     qint64 m_folderPicture = 0;
 
     QTreeView* tree() const { return m_main->m_tvFolder; }
-    QTreeWidget* list() const { return m_main->m_lvURL; }
+    QTreeView* list() const { return m_main->m_lvURL; }
     QWidget* head() const { return m_main->m_plFolderHead; }
     URLBOOK_T& book() const { return m_main->m_book; }
 
@@ -190,13 +179,9 @@ private:
 
     void SelectRows(const QStringList& captions) { support::SelectRowsByCaption(list(), captions); }
 
-    QTreeWidgetItem* Row(const QString& caption) const
+    QModelIndex Row(const QString& caption) const
     {
-        for (QTreeWidgetItem* row : Rows(list())) {
-            if (row->text(0) == caption)
-                return row;
-        }
-        return nullptr;
+        return list()->model()->index(support::RowByCaption(list(), caption), 0);
     }
 
     void FocusOn(QWidget* widget)
@@ -214,7 +199,7 @@ private:
         if (place == tree()->viewport())
             return tree()->visualRect(NodeAt(tree(), target)).center();
         if (place == list()->viewport())
-            return list()->visualItemRect(Row(target)).center();
+            return list()->visualRect(Row(target)).center();
         return place->rect().center();
     }
 
@@ -495,7 +480,7 @@ private slots:
         QCOMPARE(selected, NodeAt(tree(), selectedAfter));
         QVERIFY(tree()->selectionModel()->isSelected(selected));
         QCOMPARE(NodeFolder(selected), folder);
-        QCOMPARE(list()->topLevelItemCount(), int(folder->lstFolders.size() + folder->lstItems.size()));
+        QCOMPARE(list()->model()->rowCount(), int(folder->lstFolders.size() + folder->lstItems.size()));
         // Open branches stay open, and the new parent shows the moved folder.
         for (const QModelIndex& node : AllNodes(tree()))
             QVERIFY2(tree()->model()->rowCount(node) == 0 || tree()->isExpanded(node),
@@ -762,8 +747,7 @@ private slots:
         URLFOLDER_T* second = Folder("D", {Folder("second")});
         Load({Folder("A", {first, second, Folder("T")}), Folder("Z")}, QStringLiteral("\\A"));
         list()->clearSelection();
-        for (QTreeWidgetItem* row : Rows(list()))
-            row->setSelected(RowFolder(row) == second);
+        support::SelectRow(list(), m_main->m_urlModel->RowOf(second));
 
         if (how == "node")
             QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
@@ -785,19 +769,19 @@ private slots:
     {
         Load(Sample(), QStringLiteral("\\A"));
         URLITEM_T* moved = book().lstFolders.front()->lstItems.front();
-        QTreeWidgetItem* result
-            = m_main->AddResultRow(moved, book().lstFolders.front(), QStringLiteral("\\A"));
+        m_main->m_resultsModel->Append(
+            ResultsModel::Found {moved, book().lstFolders.front(), QStringLiteral("\\A")});
         SelectRows({"a1"});
         QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
-        QCOMPARE(RowItem(result), moved);
+        QCOMPARE(m_main->m_resultsModel->Item(0), moved);
         QCOMPARE(book().lstFolders.back()->lstItems, URLITEM_LIST {moved});
 
         // Its old path no longer holds it: deleting the result frees nothing.
         m_main->m_lvFind->clearSelection();
-        result->setSelected(true);
+        support::SelectRow(m_main->m_lvFind, 0);
         Prompts::QueueAnswer(MsgResult::Yes);
         m_main->DeleteResultRows();
-        QCOMPARE(m_main->m_lvFind->topLevelItemCount(), 0);
+        QCOMPARE(m_main->m_lvFind->model()->rowCount(), 0);
         QCOMPARE(book().lstFolders.back()->lstItems, URLITEM_LIST {moved});
         QCOMPARE(moved->strTitle, std::string("a1"));
     }
@@ -922,7 +906,7 @@ private slots:
         QCOMPARE(m_main->m_nMoveToIndex, indexAfter);
         QCOMPARE(tree()->currentIndex(), NodeAt(tree(), QStringLiteral("\\A")));
         const URLFOLDER_T* shown = book().lstFolders.front();
-        QCOMPARE(list()->topLevelItemCount(), int(shown->lstFolders.size() + shown->lstItems.size()));
+        QCOMPARE(list()->model()->rowCount(), int(shown->lstFolders.size() + shown->lstItems.size()));
         VerifyTreeMatchesBook();
     }
 
@@ -943,8 +927,7 @@ private slots:
         SelectRows({"i1"});
         QWidget* place = onTree ? tree()->viewport() : list()->viewport();
         const QString target = onTree ? QStringLiteral("\\Z") : QStringLiteral("T");
-        const QModelIndex item = onTree ? NodeAt(tree(), target)
-                                        : list()->model()->index(list()->indexOfTopLevelItem(Row(target)), 0);
+        const QModelIndex item = onTree ? NodeAt(tree(), target) : Row(target);
         const auto background = [&item] {
             return item.data(Qt::BackgroundRole).value<QBrush>();
         };

@@ -51,7 +51,7 @@ private:
     std::unique_ptr<TfrmMain> m_main;
 
     QTreeView* tree() const { return m_main->m_tvFolder; }
-    QTreeWidget* list() const { return m_main->m_lvURL; }
+    QTreeView* list() const { return m_main->m_lvURL; }
 
     // The book of most tests:
     //   A: items a1, a2; sub-folders B and E
@@ -366,7 +366,7 @@ private slots:
             QCOMPARE(FromAnsi(c->strName), name);
             QCOMPARE(cNode.data().toString(), name);
             if (focus == "list")
-                QCOMPARE(m_main->SelectedRow()->text(0), name);
+                QCOMPARE(support::CellText(list(), m_main->m_urlModel->RowOf(c)), name);
         }
     }
 
@@ -399,7 +399,7 @@ private slots:
         QVERIFY(NodeAt(tree(), QStringLiteral("\\A\\B\\C")) == dNode);
 
         SelectRows({"Q"});
-        QCOMPARE(RowFolder(m_main->SelectedRow()), c);
+        QCOMPARE(m_main->SelectedRow().folder, c);
         FocusOn(list());
         const Shown shown = RunProperty([](QDialog* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("m_edtName"))->setText(QStringLiteral("R"));

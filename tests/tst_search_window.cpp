@@ -5,6 +5,7 @@
 #include "core/platform/CodePage.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
+#include "tst_mainwindow_support.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -65,22 +66,17 @@ URLFOLDER_LIST DuplicateBook()
 }
 
 // Each results row as "title|address|folder path".
-QStringList ResultRows(const QTreeWidget* results)
+QStringList ResultRows(const QAbstractItemView* results)
 {
     QStringList rows;
-    for (int i = 0; i < results->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = results->topLevelItem(i);
-        rows << row->text(0) + QLatin1Char('|') + row->text(1) + QLatin1Char('|') + row->text(2);
-    }
+    for (int i = 0; i < results->model()->rowCount(); ++i)
+        rows << support::CellTexts(results, i).join(QLatin1Char('|'));
     return rows;
 }
 
-QStringList RowCaptions(const QTreeWidget* view)
+QStringList RowCaptions(const QAbstractItemView* view)
 {
-    QStringList captions;
-    for (int i = 0; i < view->topLevelItemCount(); ++i)
-        captions << view->topLevelItem(i)->text(0);
-    return captions;
+    return support::topTexts(view);
 }
 
 QStringList ItemTitles(const URLITEM_LIST& items)
@@ -126,7 +122,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_workDir;
     std::unique_ptr<TfrmMain> m_main;
 
-    QTreeWidget* results() const { return m_main->m_lvFind; }
+    QTreeView* results() const { return m_main->m_lvFind; }
     URLBOOK_T& book() const { return m_main->m_book; }
 
     void Load(URLFOLDER_LIST roots)
@@ -150,12 +146,12 @@ private:
     {
         results()->clearSelection();
         for (const int row : rows)
-            results()->topLevelItem(row)->setSelected(true);
+            support::SelectRow(results(), row);
     }
 
     QPoint RowCenter(int row) const
     {
-        return results()->visualItemRect(results()->topLevelItem(row)).center();
+        return results()->visualRect(results()->model()->index(row, 0)).center();
     }
 
     bool ResultsShown() const { return m_main->m_plFind->isVisible() && m_main->m_muiResults->isChecked(); }
@@ -226,10 +222,10 @@ private slots:
         QCOMPARE(m_main->StatusText(), QStringLiteral("Search complete"));
         QVERIFY(ResultsShown());
         // Rows carry the items themselves.
-        for (int i = 0; i < results()->topLevelItemCount(); ++i) {
-            const auto* item = static_cast<const URLITEM_T*>(ViewRecord(results()->topLevelItem(i)));
+        for (int i = 0; i < results()->model()->rowCount(); ++i) {
+            const URLITEM_T* item = m_main->m_resultsModel->Item(i);
             QVERIFY(item);
-            QCOMPARE(FromAnsi(item->strTitle), results()->topLevelItem(i)->text(0));
+            QCOMPARE(FromAnsi(item->strTitle), support::CellText(results(), i));
         }
     }
 
@@ -268,7 +264,7 @@ private slots:
         QFETCH(bool, duplicates);
         Load(SearchBook());
         Search(QStringLiteral("a"));
-        QVERIFY(results()->topLevelItemCount() > 1);
+        QVERIFY(results()->model()->rowCount() > 1);
 
         if (duplicates)
             m_main->m_muiSearchDup->trigger();
@@ -320,9 +316,9 @@ private slots:
         Search(QStringLiteral("t"), true, false, false);
         QCoreApplication::processEvents();
 
-        const QTreeWidget* view = results();
+        const QTreeView* view = results();
         int total = 0;
-        for (int column = 0; column < view->columnCount(); ++column)
+        for (int column = 0; column < view->model()->columnCount(); ++column)
             total += view->columnWidth(column);
         QVERIFY2(total <= view->viewport()->width(),
                  qPrintable(QStringLiteral("%1 %2 %3 in %4")
@@ -342,7 +338,7 @@ private slots:
         Load(SearchBook());
         Search(QStringLiteral("abc"));
         m_main->m_muiSearchDup->trigger();
-        QCOMPARE(results()->topLevelItemCount(), 0);
+        QCOMPARE(results()->model()->rowCount(), 0);
         QCOMPARE(m_main->StatusText(), QStringLiteral("Search complete"));
         QVERIFY(ResultsShown());
     }
@@ -484,7 +480,7 @@ private slots:
         SelectResults({0});
         m_main->m_lvFindDblClick();
         QCOMPARE(Prompts::RecordedTexts(), QStringList {"Open browser failed."});
-        QCOMPARE(results()->topLevelItemCount(), 4);
+        QCOMPARE(results()->model()->rowCount(), 4);
     }
 
     // ---- panels ----

@@ -157,8 +157,8 @@ private slots:
         m_frm->m_btnSearch->click();
 
         QStringList found;
-        for (int i = 0; i < m_frm->m_lvFind->topLevelItemCount(); ++i)
-            found << m_frm->m_lvFind->topLevelItem(i)->text(0);
+        for (int i = 0; i < m_frm->m_lvFind->model()->rowCount(); ++i)
+            found << support::CellText(m_frm->m_lvFind, i);
         QStringList expected;
         if (!trimmed.isEmpty()) {
             for (const QString& title : AllTexts()) {
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(FromAnsi(items.front()->strTitle), trimmed);
         QCOMPARE(FromAnsi(items.front()->strAddress), trimmed);
         QCOMPARE(FromAnsi(items.front()->strRemark), trimmed);
-        QCOMPARE(m_frm->m_lvURL->topLevelItem(0)->text(0), trimmed);
+        QCOMPARE(support::CellText(m_frm->m_lvURL, 0), trimmed);
     }
 
     // The browser dialog checks its two texts trimmed and keeps them as typed.

@@ -83,11 +83,6 @@ QStringList ItemTitles(const URLFOLDER_T* folder)
     return titles;
 }
 
-QStringList RowTexts(const QTreeWidgetItem* row)
-{
-    return {row->text(0), row->text(1), row->text(2)};
-}
-
 } // namespace
 
 class TestURLItem : public QObject
@@ -112,7 +107,7 @@ private:
     {
         m_frm->m_lvURL->clearSelection();
         for (int row : rows)
-            m_frm->m_lvURL->topLevelItem(row)->setSelected(true);
+            support::SelectRow(m_frm->m_lvURL, row);
     }
 
     void OpenProperties() { TfrmURL::ShowURLDialog(m_frm.get(), URLEditMode::Edit); }
@@ -161,9 +156,8 @@ private slots:
         QCOMPARE(item->strAddress, std::string("http://c.example/"));
         QCOMPARE(item->strRemark, std::string("one\r\ntwo"));
         QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "beta", "charlie", "delta", "gamma"}));
-        QTreeWidgetItem* row = m_frm->m_lvURL->topLevelItem(2);
-        QCOMPARE(RowTexts(row), (QStringList {"charlie", "http://c.example/", "one\r\ntwo"}));
-        QCOMPARE(RowItem(row), item);
+        QCOMPARE(CellTexts(m_frm->m_lvURL, 2), (QStringList {"charlie", "http://c.example/", "one\r\ntwo"}));
+        QCOMPARE(m_frm->m_urlModel->RowItem(2), item);
         QVERIFY(m_frm->SelectedRows().isEmpty());
         QCOMPARE(m_frm->StatusText(), QStringLiteral("untouched"));
     }
@@ -191,7 +185,7 @@ private slots:
         QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "charlie", "delta", "gamma", "zulu"}));
         // The edited row stays selected through the re-sort.
         QCOMPARE(m_frm->SelectedRows().size(), 1);
-        QCOMPARE(m_frm->SelectedRow()->text(0), QStringLiteral("zulu"));
+        QCOMPARE(FromAnsi(m_frm->SelectedRow().item->strTitle), QStringLiteral("zulu"));
     }
 
     void cancelWritesNothing()
@@ -204,7 +198,7 @@ private slots:
                        QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
                    });
         QCOMPARE(folder->lstItems.size(), size_t(3));
-        QCOMPARE(m_frm->m_lvURL->topLevelItemCount(), 4);
+        QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 4);
     }
 
     void newItemInputChecks_data()
@@ -259,13 +253,13 @@ private slots:
             QVERIFY(!stayedOpen);
             QCOMPARE(ItemTitles(folder).size(), 4);
             QCOMPARE(ItemTitles(folder).back(), title);
-            QCOMPARE(m_frm->m_lvURL->topLevelItemCount(), 5);
+            QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 5);
         } else {
             QCOMPARE(Prompts::RecordedTexts(), QStringList {message});
             QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
             QVERIFY(stayedOpen);
             QCOMPARE(ItemTitles(folder).size(), 3);
-            QCOMPARE(m_frm->m_lvURL->topLevelItemCount(), 4);
+            QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 4);
         }
     }
 
@@ -298,7 +292,7 @@ private slots:
         QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Warning);
         for (const URLFOLDER_T* root : m_frm->m_book.lstFolders)
             QCOMPARE(root->lstItems.size(), size_t(3));
-        QCOMPARE(m_frm->m_lvURL->topLevelItemCount(), 0);
+        QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 0);
     }
 
     void propertiesOfOneItem_data()
@@ -349,9 +343,9 @@ private slots:
             QVERIFY(Prompts::Recorded().empty());
             QCOMPARE(FromAnsi(item->strTitle), rows[2]);
             QCOMPARE(item->strRemark, std::string("first\r\nsecond!"));
-            QCOMPARE(RowTexts(m_frm->m_lvURL->topLevelItem(2)),
+            QCOMPARE(CellTexts(m_frm->m_lvURL, 2),
                      (QStringList {rows[2], "http://d.example/", "first\r\nsecond!"}));
-            QCOMPARE(RowItem(m_frm->m_lvURL->topLevelItem(2)), item);
+            QCOMPARE(m_frm->m_urlModel->RowItem(2), item);
         } else {
             QCOMPARE(Prompts::RecordedTexts(), QStringList {message});
             QCOMPARE(item->strTitle, std::string("delta"));
@@ -386,7 +380,7 @@ private slots:
         QCOMPARE(ItemTitles(folder), (QStringList {"gamma", "beta", "delta"}));
         QCOMPARE(folder->lstItems[1]->strAddress, std::string("http://b.example/"));
         QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "beta", "delta", "gamma"}));
-        QCOMPARE(RowTexts(m_frm->m_lvURL->topLevelItem(1)), (QStringList {"beta", "http://b.example/", ""}));
+        QCOMPARE(CellTexts(m_frm->m_lvURL, 1), (QStringList {"beta", "http://b.example/", ""}));
     }
 
     void addressFromClipboard_data()

@@ -68,8 +68,8 @@ TfrmMain::~TfrmMain()
     }
     // A book never closed (the run ended without closing the window) is not
     // written, only freed with the editor; rows pointing into it go first.
-    m_lvURL->clear();
-    m_lvFind->clear();
+    m_urlModel->ShowFolder(nullptr);
+    m_resultsModel->Clear();
     if (frmMain == this)
         frmMain = nullptr;
 }

@@ -3,14 +3,14 @@
 #include "core/store/BookEditor.h"
 #include "core/store/BookModel.h"
 #include "gui/views/FolderTreeModel.h"
-#include "gui/views/ViewItems.h"
+#include "gui/views/ResultsModel.h"
+#include "gui/views/URLListModel.h"
 
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTreeView>
-#include <QTreeWidget>
 
 class QAction;
 class QCheckBox;
@@ -48,24 +48,8 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
-// The same for the lists that still hold one widget item per row.
-class TViewList : public QTreeWidget
-{
-    Q_OBJECT
-public:
-    using QTreeWidget::QTreeWidget;
-
-signals:
-    void mousePressed(Qt::MouseButton button, const QPoint& pos);
-    void mouseReleased(Qt::MouseButton button, const QPoint& pos);
-    // Raised in place of the view's own drag: the window decides what it carries.
-    void dragStarting();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void startDrag(Qt::DropActions supportedActions) override;
-};
+// The data type of folders and rows dragged from one place of the window to another.
+inline const QString MoveMimeType = QStringLiteral("application/x-quarvel-move");
 
 // The program's one main window: it owns the current book for the whole run
 // and shows it in the folder tree and the URL list.
@@ -100,10 +84,12 @@ public:
     QCheckBox* m_cbAddress = nullptr;
     QCheckBox* m_cbRemark = nullptr;
     QSplitter* m_plRight = nullptr; // the URL list above, the results panel below
-    TViewList* m_lvURL = nullptr;
+    TViewTree* m_lvURL = nullptr;
+    URLListModel* m_urlModel = nullptr; // what m_lvURL shows
     QWidget* m_plFind = nullptr;
     QToolButton* m_spbClose3 = nullptr;
-    TViewList* m_lvFind = nullptr;
+    TViewTree* m_lvFind = nullptr;
+    ResultsModel* m_resultsModel = nullptr; // what m_lvFind shows
     QStatusBar* m_ssbStatus = nullptr;
     QLabel* m_lblStatus = nullptr; // the status bar's one text
     QSystemTrayIcon* m_trayicon = nullptr;
@@ -210,7 +196,6 @@ public:
     // The tree shows the book sorted at every level, as after a load.
     void BuildFolderTree();
     void m_tvFolderChange(const QModelIndex& node);
-    int CompareURLRows(const QTreeWidgetItem* a, const QTreeWidgetItem* b) const;
     void m_tvFolderAddition();
     void m_tvFolderCustomDraw();
     void m_tvFolderMouseDown(Qt::MouseButton button, const QPoint& pos);
@@ -223,10 +208,8 @@ public:
     int AbsoluteIndex(const QModelIndex& node) const; // -1 for invalid
     QModelIndex NodeByAbsoluteIndex(int index) const; // invalid when out of range
     void FillURLList(); // refill for the selected node
-    QTreeWidgetItem* AddURLRow(URLITEM_T* item); // inserted at its sorted place
-    QTreeWidgetItem* AddFolderRow(URLFOLDER_T* folder); // inserted at its sorted place
-    QList<QTreeWidgetItem*> SelectedRows() const; // in list order
-    QTreeWidgetItem* SelectedRow() const; // the first selected in list order, or null
+    QList<ListRecord> SelectedRows() const; // in list order
+    ListRecord SelectedRow() const; // the first selected in list order, or none
     void SetStatusText(const QString& text);
     QString StatusText() const;
     void SetFolderCommandsEnabled(bool enabled);
@@ -250,9 +233,6 @@ public:
     void m_muiPropClick();
 
     // ---- search results rows ----
-    // Appends a results row: the item's title and address, the path ("\A\B")
-    // of the folder holding it; the row keeps the item and that folder.
-    QTreeWidgetItem* AddResultRow(URLITEM_T* item, URLFOLDER_T* folder, const QString& folderPath);
     // Deletes the selected results rows' items from the book, after asking.
     void DeleteResultRows();
 
@@ -377,17 +357,11 @@ private:
     bool IsForm(const QWidget* window) const;
     void ShowHiddenWindows();
     void BringToFront(); // restored from minimized, raised and active
-    QTreeWidgetItem* InsertSortedRow(QTreeWidgetItem* row);
-    // Puts the list rows in the order a refill gives them, keeping the selection.
-    void SortURLList();
 
     bool m_bShowMainForm = true;
     bool m_bWorkPathReady = false; // InitWorkPath succeeded: the settings file may be used
     bool m_bBookOpen = false; // the views show a book that FormClose must write
     int m_nExitNode = -1; // the selected node's absolute index when FormClose closed the book
-    // A caption changed since the list was sorted: rows keep their places
-    // then, so the list may be out of order.
-    bool m_bListOutOfOrder = false;
     Qt::WindowStates m_startState = Qt::WindowNoState;
     QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
     FolderTreeModel* m_folderModel = nullptr; // what m_tvFolder shows

@@ -23,10 +23,9 @@ namespace {
 const QString kOptionRefused = QStringLiteral(
     "Not opened: an address that begins with \"-\" would be taken by the browser for an option.");
 
-QString rowAddress(const QTreeWidgetItem* row)
+QString rowAddress(const ListRecord& row)
 {
-    const URLITEM_T* item = RowItem(row);
-    return item ? FromAnsi(item->strAddress) : QString();
+    return row.item ? FromAnsi(row.item->strAddress) : QString();
 }
 
 } // namespace
@@ -144,12 +143,12 @@ void TfrmMain::OpenInBrowser(const QString& address)
 
 void TfrmMain::m_lvURLDblClick()
 {
-    QTreeWidgetItem* row = SelectedRow();
+    const ListRecord row = SelectedRow();
     if (!row)
         return;
-    if (IsFolderRow(row)) {
+    if (row.IsFolder()) {
         // Selecting the node refills the list with that folder.
-        if (const QModelIndex node = FindChildNode(SelectedNode(), row->text(0)); node.isValid())
+        if (const QModelIndex node = NodeOf(row.folder); node.isValid())
             m_tvFolder->setCurrentIndex(node);
         return;
     }
@@ -158,15 +157,15 @@ void TfrmMain::m_lvURLDblClick()
 
 void TfrmMain::m_pmuiOpenClick()
 {
-    const QList<QTreeWidgetItem*> rows = SelectedRows();
+    const QList<ListRecord> rows = SelectedRows();
     if (rows.size() == 1) {
         m_lvURLDblClick();
         return;
     }
     // Taken first: an error box of one launch lets events run before the next.
     QStringList addresses;
-    for (const QTreeWidgetItem* row : rows) {
-        if (RowItem(row))
+    for (const ListRecord& row : rows) {
+        if (row.item)
             addresses << rowAddress(row);
     }
     for (const QString& address : addresses)
@@ -175,8 +174,8 @@ void TfrmMain::m_pmuiOpenClick()
 
 void TfrmMain::m_pmuiCpAddrClick()
 {
-    const QTreeWidgetItem* row = SelectedRow();
-    if (!RowItem(row))
+    const ListRecord row = SelectedRow();
+    if (!row.item)
         return;
     QGuiApplication::clipboard()->setText(rowAddress(row));
 }

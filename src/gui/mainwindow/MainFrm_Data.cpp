@@ -91,7 +91,7 @@ void TfrmMain::CloseDataFile(const QString& path)
         throw DataFileError(DataFileWriteErrorText(path, e).toStdString());
     }
     m_bBookOpen = false;
-    m_lvURL->clear();
+    m_urlModel->ShowFolder(nullptr);
     m_editor.Clear();
 }
 
@@ -109,7 +109,7 @@ bool TfrmMain::FormClose()
     // taken first; rows pointing into the book go before it.
     m_nExitNode = AbsoluteIndex(SelectedNode());
     m_bBookOpen = false;
-    m_lvURL->clear();
+    m_urlModel->ShowFolder(nullptr);
     m_editor.Clear();
     RevokeDropTarget(m_lvURL, m_pDropTarget);
     m_pDropTarget = nullptr;

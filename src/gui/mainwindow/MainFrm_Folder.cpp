@@ -129,86 +129,17 @@ QSet<T*> HeldBy(const std::vector<T*>& list, const QSet<T*>& wanted)
     return held;
 }
 
-// The folders and URL items of a subtree, its top included.
-struct Subtree
-{
-    QSet<const URLFOLDER_T*> folders;
-    QSet<const URLITEM_T*> items;
-};
-
-Subtree CollectSubtree(const URLFOLDER_T* top)
-{
-    Subtree subtree;
-    std::vector<const URLFOLDER_T*> pending {top};
-    while (!pending.empty()) {
-        const URLFOLDER_T* current = pending.back();
-        pending.pop_back();
-        subtree.folders.insert(current);
-        for (const URLITEM_T* item : current->lstItems)
-            subtree.items.insert(item);
-        pending.insert(pending.end(), current->lstFolders.begin(), current->lstFolders.end());
-    }
-    return subtree;
-}
-
-URLFOLDER_T* ResultFolder(const QTreeWidgetItem* row)
-{
-    return static_cast<URLFOLDER_T*>(row->data(0, ResultFolderRole).value<void*>());
-}
-
-// Removes the rows of a list view that `doomed` picks, keeping the order of
-// the others. The rows leave the view in one step and the kept ones come
-// back in one: removed one by one, each would lay the rest out again.
-template <typename Pick>
-void RemoveRows(QTreeWidget* view, Pick doomed)
-{
-    QTreeWidgetItem* top = view->invisibleRootItem();
-    bool any = false;
-    for (int i = 0; i < top->childCount() && !any; ++i)
-        any = doomed(top->child(i));
-    if (!any)
-        return;
-    QList<QTreeWidgetItem*> rows = top->takeChildren();
-    const auto kept = std::stable_partition(rows.begin(), rows.end(),
-                                            [&doomed](const QTreeWidgetItem* row) { return !doomed(row); });
-    for (auto it = kept; it != rows.end(); ++it)
-        delete *it;
-    rows.erase(kept, rows.end());
-    view->addTopLevelItems(rows);
-}
-
-// Results rows refer to an item and its folder by address. Before either is
-// freed, the rows that refer to it go, so no row can reach freed memory, nor
-// later a new record that happens to reuse the address.
-void ForgetResultRows(TfrmMain& main, const Subtree& freed)
-{
-    RemoveRows(main.m_lvFind, [&freed](const QTreeWidgetItem* row) {
-        return freed.items.contains(RowItem(row)) || freed.folders.contains(ResultFolder(row));
-    });
-}
-
-// The rows that the selection of `view` holds.
-QSet<const QTreeWidgetItem*> SelectedRowSet(const QTreeWidget* view)
-{
-    QSet<const QTreeWidgetItem*> selected;
-    for (const QModelIndex& index : view->selectionModel()->selectedRows())
-        selected.insert(view->itemFromIndex(index));
-    return selected;
-}
-
 void DeleteSelectedFolder(TfrmMain& main)
 {
     if (!Confirmed(QStringLiteral("Are you sure to delete the selected category and all its contents ?")))
         return;
 
     const QModelIndex node = main.SelectedNode();
-    // The list may show the folder's rows: they go before their records.
-    main.m_lvURL->clear();
     main.m_editor.DeleteFolder(main.ParentFolder(node), NodeFolder(node));
 
     const QAbstractItemModel* tree = main.m_tvFolder->model();
     if (tree->rowCount() == 0) {
-        main.m_lvURL->clear();
+        main.m_urlModel->ShowFolder(nullptr);
     } else {
         QModelIndex next = main.m_tvFolder->currentIndex();
         if (!next.isValid())
@@ -226,19 +157,16 @@ void DeleteSelectedRows(TfrmMain& main)
     if (!shown)
         return;
 
-    const QList<QTreeWidgetItem*> rows = main.SelectedRows();
     QSet<URLFOLDER_T*> selectedFolders;
     QSet<URLITEM_T*> selectedItems;
-    for (const QTreeWidgetItem* row : rows) {
-        if (URLFOLDER_T* folder = RowFolder(row))
-            selectedFolders.insert(folder);
-        else if (URLITEM_T* item = RowItem(row))
-            selectedItems.insert(item);
+    for (const ListRecord& row : main.SelectedRows()) {
+        if (row.folder)
+            selectedFolders.insert(row.folder);
+        else if (row.item)
+            selectedItems.insert(row.item);
     }
-
-    const QSet<const QTreeWidgetItem*> doomedRows(rows.cbegin(), rows.cend());
-    RemoveRows(main.m_lvURL, [&doomedRows](const QTreeWidgetItem* row) { return doomedRows.contains(row); });
-    // Only what the shown folder really holds is freed; the tree follows.
+    // Only what the shown folder really holds is freed; the views follow the
+    // editor, the items leaving the list in one step.
     for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders))
         main.m_editor.DeleteFolder(shown, folder);
     main.m_editor.DeleteItems(shown, selectedItems);
@@ -260,25 +188,6 @@ void TfrmMain::ConnectFolderCommands()
 {
     m_tvFolder->setItemDelegate(new FolderNameDelegate(this));
     connect(m_pmuiFDelete, &QAction::triggered, this, &TfrmMain::DeleteResultRows);
-
-    // The results rows follow what the editor frees.
-    connect(&m_editor, &BookEditor::folderAboutToBeRemoved, this, [this](URLFOLDER_T* parent, int index) {
-        if (m_lvFind->topLevelItemCount() > 0)
-            ForgetResultRows(*this, CollectSubtree(m_editor.SubFolders(parent)[static_cast<size_t>(index)]));
-    });
-    connect(&m_editor, &BookEditor::itemsAboutToBeRemoved, this,
-            [this](URLFOLDER_T* folder, const QList<int>& indexes) {
-                if (m_lvFind->topLevelItemCount() == 0)
-                    return;
-                Subtree freed;
-                for (const int index : indexes)
-                    freed.items.insert(folder->lstItems[static_cast<size_t>(index)]);
-                ForgetResultRows(*this, freed);
-            });
-    connect(&m_editor, &BookEditor::bookAboutToBeReset, m_lvFind, &QTreeWidget::clear);
-    // A caption changed in place leaves the list's rows where they are.
-    connect(&m_editor, &BookEditor::itemChanged, this, [this] { m_bListOutOfOrder = true; });
-    connect(&m_editor, &BookEditor::folderRenamed, this, [this] { m_bListOutOfOrder = true; });
 }
 
 URLFOLDER_T* TfrmMain::ParentFolder(const QModelIndex& node) const
@@ -337,20 +246,8 @@ void TfrmMain::m_muiDeleteClick()
         DeleteSelectedFolder(*this);
     else if (HasKeyboardFocus(m_lvURL) && SelectedRow())
         DeleteSelectedRows(*this);
-    else if (HasKeyboardFocus(m_lvFind) && !m_lvFind->selectedItems().isEmpty())
+    else if (HasKeyboardFocus(m_lvFind) && m_lvFind->selectionModel()->hasSelection())
         DeleteResultRows();
-}
-
-QTreeWidgetItem* TfrmMain::AddResultRow(URLITEM_T* item, URLFOLDER_T* folder, const QString& folderPath)
-{
-    auto* row = new QTreeWidgetItem(URLRowType);
-    row->setText(0, FromAnsi(item->strTitle));
-    row->setText(1, FromAnsi(item->strAddress));
-    row->setText(2, folderPath);
-    row->setData(0, RecordRole, QVariant::fromValue(static_cast<void*>(item)));
-    row->setData(0, ResultFolderRole, QVariant::fromValue(static_cast<void*>(folder)));
-    m_lvFind->addTopLevelItem(row);
-    return row;
 }
 
 void TfrmMain::DeleteResultRows()
@@ -361,18 +258,28 @@ void TfrmMain::DeleteResultRows()
     // A row's item is freed only when the folder it was found in is still in
     // the book and still holds it; a row whose item moved is only removed.
     // Rows of freed records never stay behind (see ForgetResultRows).
-    const QSet<const QTreeWidgetItem*> selected = SelectedRowSet(m_lvFind);
+    // The items go through the editor first, which takes their rows out;
+    // the rest of the selected rows (items moved or already gone) follow in
+    // one step.
     QHash<URLFOLDER_T*, QSet<URLITEM_T*>> doomed;
-    for (const QTreeWidgetItem* row : selected) {
-        if (URLITEM_T* item = RowItem(row))
-            doomed[ResultFolder(row)].insert(item);
+    const QModelIndexList selected = m_lvFind->selectionModel()->selectedRows();
+    QList<QPersistentModelIndex> rows;
+    rows.reserve(selected.size());
+    for (const QModelIndex& index : selected) {
+        rows.append(index);
+        doomed[m_resultsModel->Folder(index.row())].insert(m_resultsModel->Item(index.row()));
     }
-    RemoveRows(m_lvFind, [&selected](const QTreeWidgetItem* row) { return selected.contains(row); });
     const std::unordered_set<const URLFOLDER_T*> folders = FoldersOf(m_book);
     for (auto it = doomed.cbegin(); it != doomed.cend(); ++it) {
         if (folders.contains(it.key()))
             m_editor.DeleteItems(it.key(), it.value());
     }
+    QList<int> left;
+    for (const QPersistentModelIndex& row : rows) {
+        if (row.isValid())
+            left.append(row.row());
+    }
+    m_resultsModel->RemoveRows(left);
     if (const QModelIndex node = SelectedNode(); node.isValid())
         m_tvFolderChange(node);
 }
@@ -422,8 +329,9 @@ bool TfrmMain::SiblingNameExists(const QModelIndex& node, const QString& name) c
 void TfrmMain::m_muiPropClick()
 {
     if (HasKeyboardFocus(m_lvURL) && SelectedRow()) {
-        const QList<QTreeWidgetItem*> rows = SelectedRows();
-        const auto folderRows = std::count_if(rows.begin(), rows.end(), IsFolderRow);
+        const QList<ListRecord> rows = SelectedRows();
+        const auto folderRows
+            = std::count_if(rows.begin(), rows.end(), [](const ListRecord& row) { return row.IsFolder(); });
         if (folderRows == 0)
             TfrmURL::ShowURLDialog(this, URLEditMode::Edit);
         else if (folderRows == rows.size() && rows.size() < 2)

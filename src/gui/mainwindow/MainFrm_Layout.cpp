@@ -256,8 +256,11 @@ void TfrmMain::BuildViews()
 
     m_plRight = named(new QSplitter(Qt::Vertical, m_spl1), "m_plRight");
     m_plRight->setChildrenCollapsible(false);
-    m_lvURL = named(new TViewList(m_plRight), "m_lvURL");
-    m_lvURL->setHeaderLabels({QStringLiteral("TITLE"), QStringLiteral("ADDRESS"), QStringLiteral("REMARK")});
+    m_lvURL = named(new TViewTree(m_plRight), "m_lvURL");
+    m_urlModel = new URLListModel(m_editor, this);
+    m_urlModel->SetPictures(ImageLists::ListImage(ImageLists::ListPicture::URLItem),
+                            ImageLists::ListImage(ImageLists::ListPicture::Folder));
+    m_lvURL->setModel(m_urlModel);
     m_lvURL->setRootIsDecorated(false);
     m_lvURL->setItemsExpandable(false);
     m_lvURL->setUniformRowHeights(true);
@@ -280,9 +283,9 @@ void TfrmMain::BuildViews()
     bold.setBold(true);
     findCaption->setFont(bold);
     findLayout->addWidget(findHead);
-    m_lvFind = named(new TViewList(m_plFind), "m_lvFind");
-    m_lvFind->setHeaderLabels(
-        {QStringLiteral("Title"), QStringLiteral("Address"), QStringLiteral("In Folder")});
+    m_lvFind = named(new TViewTree(m_plFind), "m_lvFind");
+    m_resultsModel = new ResultsModel(m_editor, this);
+    m_lvFind->setModel(m_resultsModel);
     m_lvFind->setColumnWidth(0, 150);
     m_lvFind->setRootIsDecorated(false);
     m_lvFind->setUniformRowHeights(true);
@@ -368,9 +371,9 @@ void TfrmMain::ConnectCommands()
             m_tvFolderCustomDraw();
     });
     connect(m_tvFolder, &TViewTree::mousePressed, this, &TfrmMain::m_tvFolderMouseDown);
-    connect(m_lvURL, &TViewList::mousePressed, this, &TfrmMain::m_lvURLMouseDown);
+    connect(m_lvURL, &TViewTree::mousePressed, this, &TfrmMain::m_lvURLMouseDown);
     // The status count is read again once a click's selection is complete.
-    connect(m_lvURL, &TViewList::mouseReleased, this, &TfrmMain::m_lvURLMouseDown);
+    connect(m_lvURL, &TViewTree::mouseReleased, this, &TfrmMain::m_lvURLMouseDown);
     connect(m_pmuFolder, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFolderPopup);
     connect(m_pmuURL, &QMenu::aboutToShow, this, &TfrmMain::m_pmuURLPopup);
     connect(m_tvFolder, &QWidget::customContextMenuRequested, this,

@@ -79,11 +79,11 @@ using RowRecord = std::variant<URLFOLDER_T*, URLITEM_T*>;
 QList<RowRecord> SelectedRecords(const TfrmMain& main)
 {
     QList<RowRecord> records;
-    for (const QTreeWidgetItem* row : main.SelectedRows()) {
-        if (URLFOLDER_T* folder = RowFolder(row))
-            records << folder;
-        else if (URLITEM_T* item = RowItem(row))
-            records << item;
+    for (const ListRecord& row : main.SelectedRows()) {
+        if (row.folder)
+            records << row.folder;
+        else if (row.item)
+            records << row.item;
     }
     return records;
 }
@@ -186,10 +186,9 @@ void MoveFolderRowsToTop(TfrmMain& main)
 
 // Rows dragged onto a folder row: the first clash of a folder name stops the
 // move there.
-void MoveRowsToFolderRow(TfrmMain& main, QTreeWidgetItem* dropRow)
+void MoveRowsToFolderRow(TfrmMain& main, URLFOLDER_T* destination)
 {
     URLFOLDER_T* listed = NodeFolder(main.SelectedNode());
-    URLFOLDER_T* destination = RowFolder(dropRow);
     // Kept by the tree through the moves that follow.
     const QPersistentModelIndex target = SubFolderNode(main, destination);
     if (!target.isValid())
@@ -222,8 +221,9 @@ bool HeadAccepts(const TfrmMain& main, const QWidget* source)
         return node.isValid() && node.parent().isValid();
     }
     if (source == main.m_lvURL) {
-        const QList<QTreeWidgetItem*> rows = main.SelectedRows();
-        return !rows.isEmpty() && std::all_of(rows.begin(), rows.end(), IsFolderRow);
+        const QList<ListRecord> rows = main.SelectedRows();
+        return !rows.isEmpty()
+            && std::all_of(rows.begin(), rows.end(), [](const ListRecord& row) { return row.IsFolder(); });
     }
     return false;
 }
@@ -458,7 +458,7 @@ void TfrmMain::ConnectMoveCommands()
         if (SelectedNode().isValid())
             StartMoveDrag(*this, m_tvFolder, DragPicture(1));
     });
-    connect(m_lvURL, &TViewList::dragStarting, this, &TfrmMain::m_lvURLStartDrag);
+    connect(m_lvURL, &TViewTree::dragStarting, this, &TfrmMain::m_lvURLStartDrag);
 
     InstallDropFilter(this, m_tvFolder->viewport(), MoveDropFilter::Place::Tree);
     InstallDropFilter(this, m_lvURL->viewport(), MoveDropFilter::Place::List);
@@ -507,14 +507,15 @@ void TfrmMain::m_tvFolderDragDrop(QWidget* source, const QPoint& pos)
 
 bool TfrmMain::m_lvURLDragOver(QWidget* source, const QPoint& pos, DragState)
 {
-    const QTreeWidgetItem* row = m_lvURL->itemAt(pos);
-    return source == m_lvURL && IsFolderRow(row) && !row->isSelected();
+    const QModelIndex row = m_lvURL->indexAt(pos);
+    return source == m_lvURL && m_urlModel->IsFolderRow(row.row())
+        && !m_lvURL->selectionModel()->isRowSelected(row.row());
 }
 
 void TfrmMain::m_lvURLDragDrop(QWidget* source, const QPoint& pos)
 {
     if (m_lvURLDragOver(source, pos, DragState::Move))
-        MoveRowsToFolderRow(*this, m_lvURL->itemAt(pos));
+        MoveRowsToFolderRow(*this, m_urlModel->RowFolder(m_lvURL->indexAt(pos).row()));
 }
 
 bool TfrmMain::m_plFolderHeadDragOver(QWidget* source, DragState state)

@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int ResultAddressColumn = 1;
-
 // Calls visit(item, folder, folder path) for every URL item of the book:
 // folders in the tree's display order, collapsed branches included, and each
 // folder's items in list order.
@@ -59,7 +57,7 @@ void showResultsPanel(TfrmMain& main, bool shown)
 // is painted at once, as the search keeps the window busy.
 void startResults(TfrmMain& main)
 {
-    main.m_lvFind->clear();
+    main.m_resultsModel->Clear();
     showResultsPanel(main, true);
     main.SetStatusText(QStringLiteral("Searching ..."));
     main.m_lblStatus->repaint();
@@ -109,16 +107,16 @@ qsizetype selectedResultCount(const TfrmMain& main)
     return main.m_lvFind->selectionModel()->selectedRows().size();
 }
 
-// The first selected results row in list order, or null.
-QTreeWidgetItem* firstSelectedResult(const TfrmMain& main)
+// The first selected results row in list order, or -1.
+int firstSelectedResult(const TfrmMain& main)
 {
     const QModelIndexList indexes = main.m_lvFind->selectionModel()->selectedRows();
     if (indexes.isEmpty())
-        return nullptr;
+        return -1;
     const auto first
         = std::min_element(indexes.begin(), indexes.end(),
                            [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    return main.m_lvFind->itemFromIndex(*first);
+    return first->row();
 }
 
 } // namespace
@@ -132,7 +130,7 @@ void TfrmMain::ConnectSearchCommands()
     connect(m_spbClose3, &QToolButton::clicked, this, &TfrmMain::m_spbClose3Click);
     connect(m_lvFind, &QAbstractItemView::doubleClicked, this, &TfrmMain::m_lvFindDblClick);
     connect(m_pmuiFOpen, &QAction::triggered, this, &TfrmMain::m_lvFindDblClick);
-    connect(m_lvFind, &TViewList::mousePressed, this, &TfrmMain::m_lvFindMouseDown);
+    connect(m_lvFind, &TViewTree::mousePressed, this, &TfrmMain::m_lvFindMouseDown);
     connect(m_pmuFind, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFindPopup);
     connect(m_lvFind, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmuFind->popup(m_lvFind->viewport()->mapToGlobal(pos)); });
@@ -155,10 +153,12 @@ void TfrmMain::m_btnSearchClick()
     startResults(*this);
     const TextSearch search(text,
                             {m_cbTitle->isChecked(), m_cbAddress->isChecked(), m_cbRemark->isChecked()});
+    std::vector<ResultsModel::Found> found;
     forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
         if (search.Matches(*item))
-            AddResultRow(item, folder, path);
+            found.push_back({item, folder, path});
     });
+    m_resultsModel->Append(found);
     finishResults(*this);
 }
 
@@ -171,18 +171,20 @@ void TfrmMain::m_muiSearchDupClick()
         entries.push_back({item, path});
         folders.push_back(folder);
     });
+    std::vector<ResultsModel::Found> found;
     for (const URLDUP_T* entry : ListDuplicates(entries))
-        AddResultRow(entry->pItem, folders[static_cast<size_t>(entry - entries.data())],
-                     entry->strFolderPath);
+        found.push_back(
+            {entry->pItem, folders[static_cast<size_t>(entry - entries.data())], entry->strFolderPath});
+    m_resultsModel->Append(found);
     finishResults(*this);
 }
 
 void TfrmMain::m_lvFindDblClick()
 {
-    const QTreeWidgetItem* row = firstSelectedResult(*this);
-    if (!row)
+    const int row = firstSelectedResult(*this);
+    if (row < 0)
         return;
-    OpenInBrowser(row->text(ResultAddressColumn));
+    OpenInBrowser(m_resultsModel->Text(row, ResultsModel::AddressColumn));
 }
 
 void TfrmMain::m_lvFindMouseDown(Qt::MouseButton, const QPoint& pos)
@@ -190,8 +192,8 @@ void TfrmMain::m_lvFindMouseDown(Qt::MouseButton, const QPoint& pos)
     const qsizetype selected = selectedResultCount(*this);
     if (selected >= 2)
         SetStatusText(QString::number(selected) + QStringLiteral(" item(s) selected"));
-    else if (const QTreeWidgetItem* row = m_lvFind->itemAt(pos))
-        SetStatusText(row->text(ResultAddressColumn));
+    else if (const QModelIndex row = m_lvFind->indexAt(pos); row.isValid())
+        SetStatusText(m_resultsModel->Text(row.row(), ResultsModel::AddressColumn));
 }
 
 void TfrmMain::m_pmuFindPopup()

@@ -31,6 +31,7 @@ URLListModel::URLListModel(BookEditor& editor, QObject* parent)
 {
     connect(&editor, &BookEditor::bookAboutToBeReset, this, [this] {
         beginResetModel();
+        m_colours.clear();
         m_orders.clear();
         m_folder = nullptr;
         m_shown = nullptr;
@@ -85,6 +86,10 @@ QVariant URLListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DecorationRole)
         return index.column() == CaptionColumn ? (IsFolderRow(row) ? m_folderPicture : m_urlPicture)
                                                : QVariant();
+    if (role == Qt::BackgroundRole || role == Qt::ForegroundRole) {
+        const auto colour = m_colours.find({RowFolder(row), role});
+        return colour == m_colours.end() ? QVariant() : colour->second;
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     // A folder row shows its caption only.
@@ -127,6 +132,19 @@ Qt::ItemFlags URLListModel::flags(const QModelIndex& index) const
     return IsFolderRow(index.row()) ? flags | Qt::ItemIsDropEnabled : flags;
 }
 
+bool URLListModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    const URLFOLDER_T* folder = index.isValid() ? RowFolder(index.row()) : nullptr;
+    if (!folder || (role != Qt::BackgroundRole && role != Qt::ForegroundRole))
+        return false;
+    if (value.isValid())
+        m_colours[{folder, role}] = value;
+    else
+        m_colours.erase({folder, role});
+    emit dataChanged(index, index, {role});
+    return true;
+}
+
 void URLListModel::SetPictures(const QIcon& urlItem, const QIcon& folder)
 {
     m_urlPicture = urlItem;
@@ -138,6 +156,7 @@ void URLListModel::SetPictures(const QIcon& urlItem, const QIcon& folder)
 void URLListModel::ShowFolder(URLFOLDER_T* folder)
 {
     beginResetModel();
+    m_colours.clear();
     m_folder = folder;
     m_shown = nullptr;
     if (folder) {
@@ -170,6 +189,11 @@ URLITEM_T* URLListModel::RowItem(int row) const
         return nullptr;
     const size_t at = static_cast<size_t>(row) - m_shown->folders.size();
     return at < m_shown->items.size() ? m_shown->items[at] : nullptr;
+}
+
+ListRecord URLListModel::RecordAt(int row) const
+{
+    return {RowFolder(row), RowItem(row)};
 }
 
 int URLListModel::RowOf(const void* record) const
@@ -302,6 +326,8 @@ void URLListModel::TakeFolder(URLFOLDER_T* parent, int index)
     if (!order)
         return;
     const URLFOLDER_T* folder = parent->lstFolders[static_cast<size_t>(index)];
+    m_colours.erase({folder, Qt::BackgroundRole});
+    m_colours.erase({folder, Qt::ForegroundRole});
     Remove(*order, order->folders, 0, [folder](const URLFOLDER_T* row) { return row == folder; });
 }
 

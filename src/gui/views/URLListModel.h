@@ -6,8 +6,19 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 
+#include <map>
 #include <unordered_map>
 #include <vector>
+
+// What a URL-list row shows: a sub-folder or a URL item; neither for no row.
+struct ListRecord
+{
+    URLFOLDER_T* folder = nullptr;
+    URLITEM_T* item = nullptr;
+
+    bool IsFolder() const { return folder != nullptr; }
+    explicit operator bool() const { return folder || item; }
+};
 
 // Follows the editor's announcements. Each folder shown once keeps its rows'
 // order here, so showing it again sorts nothing. The order is the one a whole
@@ -35,6 +46,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Takes only a folder row's background and text colours, as a drop
+    // target shows while a move is over it.
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     void SetPictures(const QIcon& urlItem, const QIcon& folder);
 
@@ -45,6 +59,7 @@ public:
     bool IsFolderRow(int row) const;
     URLFOLDER_T* RowFolder(int row) const; // null for a URL row or no row
     URLITEM_T* RowItem(int row) const; // null for a folder row or no row
+    ListRecord RecordAt(int row) const;
     int RowOf(const void* record) const; // -1 when not listed
 
 private:
@@ -76,6 +91,7 @@ private:
     std::unordered_map<const URLFOLDER_T*, Order> m_orders;
     URLFOLDER_T* m_folder = nullptr;
     Order* m_shown = nullptr;
+    std::map<std::pair<const URLFOLDER_T*, int>, QVariant> m_colours; // by folder row and role
     QIcon m_urlPicture;
     QIcon m_folderPicture;
 };

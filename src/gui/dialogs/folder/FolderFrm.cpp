@@ -5,7 +5,6 @@
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
-#include "gui/views/ViewItems.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,7 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeWidget>
 
 TfrmFolder* frmFolder = nullptr;
 
@@ -116,7 +114,7 @@ void TfrmFolder::FormShow()
     QModelIndex locationStart;
     m_bListMode = main->HasKeyboardFocus(main->m_lvURL);
     if (m_bListMode) {
-        folder = RowFolder(main->SelectedRow());
+        folder = main->SelectedRow().folder;
         locationStart = main->SelectedNode();
     } else {
         const QModelIndex node = main->SelectedNode();
@@ -142,7 +140,7 @@ QModelIndex TfrmFolder::NodeToRename() const
         return selected;
     // The row's caption can be older than its node's text, so the node is
     // found by the folder it carries: a name match could rename another folder.
-    const QModelIndex node = main->NodeOf(RowFolder(main->SelectedRow()));
+    const QModelIndex node = main->NodeOf(main->SelectedRow().folder);
     return node.isValid() && node.parent() == selected ? node : QModelIndex();
 }
 
@@ -178,8 +176,6 @@ void TfrmFolder::m_btnOKClick()
 
 void TfrmFolder::Rename(const QModelIndex& node, const QString& name)
 {
-    // The node follows the editor; a list row keeps its caption until told.
+    // The node and the list row follow the editor; the row keeps its place.
     frmMain->m_editor.RenameFolder(frmMain->ParentFolder(node), NodeFolder(node), ToAnsi(name));
-    if (m_bListMode)
-        frmMain->SelectedRow()->setText(0, name);
 }

@@ -2,12 +2,10 @@
 
 #include "gui/dialogs/folder/FolderFrm.h"
 #include "gui/mainwindow/MainFrm.h"
-#include "gui/views/ViewItems.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeWidget>
 
 TfrmMix* frmMix = nullptr;
 
@@ -44,8 +42,8 @@ void TfrmMix::FormShow()
 {
     int folders = 0;
     int items = 0;
-    for (const QTreeWidgetItem* row : frmMain->SelectedRows()) {
-        if (URLFOLDER_T* folder = RowFolder(row)) {
+    for (const ListRecord& row : frmMain->SelectedRows()) {
+        if (URLFOLDER_T* folder = row.folder) {
             // A selected folder counts itself as well as its whole subtree.
             CountFolderContents(folder, folders, items);
             ++folders;

@@ -19,7 +19,6 @@
 #include <QShowEvent>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTreeWidget>
 
 #include <limits>
 #include <memory>
@@ -186,7 +185,7 @@ void TfrmURL::showEvent(QShowEvent* event)
 void TfrmURL::FormShow()
 {
     if (m_bEditMode == URLEditMode::Edit) {
-        const QList<QTreeWidgetItem*> rows = frmMain->SelectedRows();
+        const QList<ListRecord> rows = frmMain->SelectedRows();
         if (rows.size() != 1)
             ShowSeveralItems();
         else
@@ -207,10 +206,10 @@ void TfrmURL::ShowSeveralItems()
     m_mmRemark->clear();
 }
 
-void TfrmURL::ShowItem(const QTreeWidgetItem* row)
+void TfrmURL::ShowItem(const ListRecord& row)
 {
     setWindowTitle(tr("URL Property"));
-    const URLITEM_T* item = RowItem(row);
+    const URLITEM_T* item = row.item;
     if (!item)
         return;
     m_edtTitle->setText(FromAnsi(item->strTitle));
@@ -258,11 +257,11 @@ bool TfrmURL::InputAccepted()
     }
 
     // Only the rows of the listed folder count, its sub-folders included.
-    const QTreeWidget* list = frmMain->m_lvURL;
-    const QTreeWidgetItem* self = m_bEditMode == URLEditMode::Edit ? frmMain->SelectedRow() : nullptr;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = list->topLevelItem(i);
-        if (row != self && row->text(0) == title) {
+    const URLListModel* list = frmMain->m_urlModel;
+    const URLITEM_T* self = m_bEditMode == URLEditMode::Edit ? frmMain->SelectedRow().item : nullptr;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        if ((!self || list->RowItem(row) != self)
+            && list->index(row, URLListModel::CaptionColumn).data().toString() == title) {
             MessageDlg(tr("The title has existed!"), MsgKind::Error, MsgButtons::Ok, this);
             return false;
         }
@@ -281,22 +280,15 @@ void TfrmURL::AddURLItem()
     const QString title = TitleText();
     const QString address = AddressText();
     const QString remark = RemarkText();
-    URLITEM_T* item
-        = frmMain->m_editor.AddItem(NodeFolder(node), {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
-
-    // The row shows the texts as typed, also characters the code page lacks.
-    QTreeWidgetItem* row = frmMain->AddURLRow(item);
-    row->setText(0, title);
-    row->setText(1, address);
-    row->setText(2, remark);
+    // The list shows the new row where a whole sort puts it.
+    frmMain->m_editor.AddItem(NodeFolder(node), {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
 }
 
 void TfrmURL::UpdateURLItem()
 {
     if (frmMain->SelectedRows().size() > 1)
         return;
-    QTreeWidgetItem* row = frmMain->SelectedRow();
-    URLITEM_T* item = RowItem(row);
+    URLITEM_T* item = frmMain->SelectedRow().item;
     if (!item)
         return;
 
@@ -305,10 +297,7 @@ void TfrmURL::UpdateURLItem()
     const QString remark = RemarkText();
     frmMain->m_editor.ChangeItem(NodeFolder(frmMain->SelectedNode()), item,
                                  {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
-    // The row keeps its place until the list is next filled.
-    row->setText(0, title);
-    row->setText(1, address);
-    row->setText(2, remark);
+    // The row shows the new texts and keeps its place until the list is next filled.
 }
 
 void TfrmURL::m_btnGetTitleClick()

@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeWidgetItem;
+struct ListRecord;
 
 // What the URL item dialog is opened for: a new item, or the properties of the
 // selected URL row or rows.
@@ -63,7 +63,7 @@ protected:
 private:
     void BuildControls();
     void ShowSeveralItems();
-    void ShowItem(const QTreeWidgetItem* row);
+    void ShowItem(const ListRecord& row);
     void TakeClipboardAddress();
     bool ChecksApply() const;
     bool InputAccepted();

@@ -1,3 +1,4 @@
+// Text dragged from other programs and dropped on the window becomes a new URL item.
 #include "gui/mainwindow/DropTarget.h"
 
 #include "core/platform/CodePage.h"

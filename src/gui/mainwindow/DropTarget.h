@@ -1,3 +1,4 @@
+// The window's drop target for text dragged from other programs.
 #pragma once
 
 #include <QObject>

@@ -1,3 +1,4 @@
+// The program's pictures, drawn into the binary, as the views and the tool bar use them.
 #include "gui/mainwindow/ImageLists.h"
 
 #include <QString>

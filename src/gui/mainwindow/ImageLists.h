@@ -1,3 +1,4 @@
+// The program's pictures: tree levels, list rows, tool buttons.
 #pragma once
 
 #include <QIcon>

@@ -1,3 +1,4 @@
+// The main window's creation, first show, close and exit settings.
 #include "gui/mainwindow/MainFrm.h"
 
 #include "core/platform/IniFile.h"

@@ -1,3 +1,4 @@
+// The main window, TfrmMain: its controls and data; its handlers live in MainFrm_*.cpp by concern.
 #pragma once
 
 #include "core/store/BookEditor.h"

@@ -1,3 +1,4 @@
+// The main window's keys, panel and bar toggles, font, and the View and Help menus.
 #include "core/platform/IniFile.h"
 #include "gui/dialogs/about/AboutFrm.h"
 #include "gui/mainwindow/MainFrm.h"

@@ -1,3 +1,4 @@
+// The main window's controls, menus, tool bar and popup menus, made and laid out.
 #include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
 

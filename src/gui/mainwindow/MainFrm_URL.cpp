@@ -1,3 +1,4 @@
+// The New URL command, and new URL items from an address given from outside.
 #include "core/platform/CodePage.h"
 #include "gui/dialogs/url/URLFrm.h"
 #include "gui/mainwindow/MainFrm.h"

@@ -1,3 +1,4 @@
+// The main window's place among windows: stay on top, hide, the tray, bring to front, exit.
 #include "gui/mainwindow/MainFrm.h"
 
 #include <QAction>

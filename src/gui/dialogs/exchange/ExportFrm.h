@@ -1,3 +1,4 @@
+// The Export dialog: the destination and the form of output, and the run that writes them.
 #pragma once
 
 #include "core/exchange/Export.h"

@@ -1,3 +1,4 @@
+// The Import dialog: five sources, each read into a new root folder of the book.
 #pragma once
 
 #include "core/exchange/FirefoxImport.h"

@@ -1,3 +1,4 @@
+// The folder properties dialog: the name, renamed through the book's editor, place and contents.
 #include "gui/dialogs/folder/FolderFrm.h"
 
 #include "core/platform/CodePage.h"

@@ -1,3 +1,4 @@
+// The folder properties dialog: a folder's name, place and contents.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The properties of several selected rows: how many folders and URL items, and where.
 #include "gui/dialogs/folder/MixFrm.h"
 
 #include "gui/dialogs/folder/FolderFrm.h"

@@ -1,3 +1,4 @@
+// The properties dialog of several selected rows of the URL list.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// The "Move to..." dialog: a copy of the folder tree to choose where the selected rows go.
 #include "gui/dialogs/folder/MoveToFrm.h"
 
 #include "gui/mainwindow/ImageLists.h"

@@ -1,3 +1,4 @@
+// The "Move to..." dialog.
 #pragma once
 
 #include <QDialog>

@@ -1,3 +1,4 @@
+// A web page's title, fetched with libcurl for the URL item dialog.
 #include "gui/dialogs/url/PageTitle.h"
 
 #include "core/platform/Trim.h"

@@ -1,3 +1,4 @@
+// A web page's title, fetched for the URL item dialog.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The URL item dialog: a new item, or the properties of the selected ones, saved through the book's editor.
 #include "gui/dialogs/url/URLFrm.h"
 
 #include "core/platform/CodePage.h"

@@ -1,3 +1,4 @@
+// The URL item dialog: a new item, or the properties of the selected ones.
 #pragma once
 
 #include "gui/dialogs/url/PageTitle.h"

@@ -1,4 +1,5 @@
 // The book's editor: the shape each change leaves and the announcements it makes.
+#include "common/FolderPath.h"
 #include "core/store/BookEditor.h"
 #include "core/store/DataFile.h"
 
@@ -122,21 +123,6 @@ private:
         editor.ReplaceBook(book);
     }
 
-    static URLFOLDER_T* find(BookEditor& editor, const char* path)
-    {
-        URLFOLDER_T* found = nullptr;
-        for (const QString& name : QString::fromLatin1(path).split(QLatin1Char('/'))) {
-            const URLFOLDER_LIST& folders = editor.SubFolders(found);
-            const auto it = std::find_if(folders.begin(), folders.end(), [&name](const URLFOLDER_T* f) {
-                return f->strName == name.toStdString();
-            });
-            if (it == folders.end())
-                return nullptr;
-            found = *it;
-        }
-        return found;
-    }
-
     static URLITEM_T* item(URLFOLDER_T* f, const char* title)
     {
         for (URLITEM_T* entry : f->lstItems) {
@@ -212,11 +198,12 @@ private slots:
         const QString before = shapeOf(editor.Book().lstFolders);
         const QStringList words = operation.split(QLatin1Char(' '));
         auto at = [&](qsizetype i) {
-            return words[i] == QLatin1String("-") ? nullptr : find(editor, words[i].toLatin1().constData());
+            return words[i] == QLatin1String("-") ? nullptr
+                                                  : FolderAtPath(editor, words[i].toLatin1().constData());
         };
         auto parentOf = [&](qsizetype i) {
             const qsizetype slash = words[i].lastIndexOf(QLatin1Char('/'));
-            return slash < 0 ? nullptr : find(editor, words[i].left(slash).toLatin1().constData());
+            return slash < 0 ? nullptr : FolderAtPath(editor, words[i].left(slash).toLatin1().constData());
         };
 
         Announcements heard(&editor);
@@ -238,9 +225,9 @@ private slots:
             editor.MoveFolder(parentOf(1), at(1), at(3));
         } else if (verb == QLatin1String("delete items")) {
             URLFOLDER_T* b = at(2);
-            QCOMPARE(
-                editor.DeleteItems(b, {item(b, "b1"), item(b, "b2"), find(editor, "Z")->lstItems.front()}),
-                2);
+            QCOMPARE(editor.DeleteItems(
+                         b, {item(b, "b1"), item(b, "b2"), FolderAtPath(editor, "Z")->lstItems.front()}),
+                     2);
         } else if (words[0] == QLatin1String("delete")) {
             editor.DeleteFolder(parentOf(1), at(1));
         } else if (words[0] == QLatin1String("import")) {
@@ -262,11 +249,11 @@ private slots:
     {
         BookEditor editor;
         fill(editor);
-        const URLFOLDER_T* b = find(editor, "A/B");
-        const URLFOLDER_T* c = find(editor, "A/B/C");
+        const URLFOLDER_T* b = FolderAtPath(editor, "A/B");
+        const URLFOLDER_T* c = FolderAtPath(editor, "A/B/C");
         QCOMPARE(FoldersOf(editor.Book()).size(), size_t(5));
         QVERIFY(FoldersOf(editor.Book()).contains(c));
-        editor.DeleteFolder(find(editor, "A"), find(editor, "A/B"));
+        editor.DeleteFolder(FolderAtPath(editor, "A"), FolderAtPath(editor, "A/B"));
         // Only compared, never reached, once freed.
         QCOMPARE(FoldersOf(editor.Book()).size(), size_t(3));
         QVERIFY(!FoldersOf(editor.Book()).contains(b));
@@ -317,11 +304,11 @@ private slots:
             : QStringLiteral("R(S[s1])[r1,r2]");
         QCOMPARE(shapeOf(editor.Book().lstFolders), expected);
 
-        URLFOLDER_T* r = find(editor, imported ? "Imported/R" : "R");
+        URLFOLDER_T* r = FolderAtPath(editor, imported ? "Imported/R" : "R");
         editor.ChangeItem(r, r->lstItems.front(), URLITEM_T {"r1 changed", "http://r1.example/", "remark"});
         editor.AddItem(r, URLITEM_T {"r3", "http://r3.example/", ""});
         QCOMPARE(editor.DeleteItems(r, {r->lstItems[1]}), 1);
-        editor.MoveFolder(r, find(editor, imported ? "Imported/R/S" : "R/S"), nullptr);
+        editor.MoveFolder(r, FolderAtPath(editor, imported ? "Imported/R/S" : "R/S"), nullptr);
         QCOMPARE(shapeOf(editor.Book().lstFolders),
                  imported ? QStringLiteral("A(B(C[c1])[b1,b2],D),Z[z1],Imported(R[r1 changed,r3]),S[s1]")
                           : QStringLiteral("R[r1 changed,r3],S[s1]"));

@@ -1,4 +1,5 @@
 // The views' models over a book changed through its editor: Qt's model checks and the order rules.
+#include "common/FolderPath.h"
 #include "core/store/BookEditor.h"
 #include "gui/views/FolderTreeModel.h"
 #include "gui/views/ResultsModel.h"
@@ -31,21 +32,6 @@ void fill(BookEditor& editor)
                   {"m", "c", "k"}),
            folder("charlie", {}, {"b", "a"})};
     editor.ReplaceBook(book);
-}
-
-URLFOLDER_T* find(BookEditor& editor, const char* path)
-{
-    URLFOLDER_T* found = nullptr;
-    for (const QString& name : QString::fromLatin1(path).split(QLatin1Char('/'))) {
-        const URLFOLDER_LIST& folders = editor.SubFolders(found);
-        const auto it = std::find_if(folders.begin(), folders.end(), [&name](const URLFOLDER_T* f) {
-            return f->strName == name.toStdString();
-        });
-        if (it == folders.end())
-            return nullptr;
-        found = *it;
-    }
-    return found;
 }
 
 URLITEM_T* item(URLFOLDER_T* f, const char* title)
@@ -90,8 +76,8 @@ std::vector<ResultsModel::Found> everyItem(BookEditor& editor)
 // One change to the book of fill(), by name.
 void apply(BookEditor& editor, const QString& change)
 {
-    URLFOLDER_T* delta = find(editor, "delta");
-    URLFOLDER_T* charlie = find(editor, "charlie");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
+    URLFOLDER_T* charlie = FolderAtPath(editor, "charlie");
     if (change == "add folder") {
         editor.AddFolder(delta, "echo");
     } else if (change == "add root") {
@@ -99,13 +85,13 @@ void apply(BookEditor& editor, const QString& change)
     } else if (change == "add item") {
         editor.AddItem(delta, texts("d"));
     } else if (change == "rename folder") {
-        editor.RenameFolder(delta, find(editor, "delta/alpha"), "yankee");
+        editor.RenameFolder(delta, FolderAtPath(editor, "delta/alpha"), "yankee");
     } else if (change == "change item") {
         editor.ChangeItem(delta, item(delta, "m"), texts("a0"));
     } else if (change == "move folder") {
-        editor.MoveFolder(delta, find(editor, "delta/alpha"), charlie);
+        editor.MoveFolder(delta, FolderAtPath(editor, "delta/alpha"), charlie);
     } else if (change == "move folder to the roots") {
-        editor.MoveFolder(delta, find(editor, "delta/bravo"), nullptr);
+        editor.MoveFolder(delta, FolderAtPath(editor, "delta/bravo"), nullptr);
     } else if (change == "move a root under another") {
         editor.MoveFolder(nullptr, charlie, delta);
     } else if (change == "move items out") {
@@ -113,7 +99,7 @@ void apply(BookEditor& editor, const QString& change)
     } else if (change == "move items in") {
         editor.MoveItems(charlie, {item(charlie, "b"), item(charlie, "a")}, delta);
     } else if (change == "delete sub-folder") {
-        editor.DeleteFolder(delta, find(editor, "delta/alpha"));
+        editor.DeleteFolder(delta, FolderAtPath(editor, "delta/alpha"));
     } else if (change == "delete shown folder") {
         editor.DeleteFolder(nullptr, delta);
     } else if (change == "delete items") {
@@ -203,7 +189,7 @@ void TestViewModels::modelsPassQtChecks()
     FolderTreeModel tree(editor);
     URLListModel list(editor);
     ResultsModel results(editor);
-    list.ShowFolder(find(editor, "delta"));
+    list.ShowFolder(FolderAtPath(editor, "delta"));
     results.Append(everyItem(editor));
     // Each tester connects to its model's signals and checks every change.
     QAbstractItemModelTester treeTester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -233,12 +219,12 @@ void TestViewModels::listFollowsAsARefillWould()
     BookEditor editor;
     fill(editor);
     URLListModel list(editor);
-    list.ShowFolder(find(editor, "delta"));
-    list.ShowFolder(find(editor, "charlie"));
-    list.ShowFolder(find(editor, "delta"));
+    list.ShowFolder(FolderAtPath(editor, "delta"));
+    list.ShowFolder(FolderAtPath(editor, "charlie"));
+    list.ShowFolder(FolderAtPath(editor, "delta"));
     apply(editor, change);
     for (const char* path : {"delta", "charlie"}) {
-        URLFOLDER_T* shown = find(editor, path);
+        URLFOLDER_T* shown = FolderAtPath(editor, path);
         if (!shown)
             continue;
         list.ShowFolder(shown);
@@ -254,7 +240,7 @@ void TestViewModels::treeLoadSortsEveryLevel()
     FolderTreeModel tree(editor);
     fill(editor);
     QCOMPARE(captions(tree), (QStringList {"charlie", "delta"}));
-    QCOMPARE(captions(tree, tree.IndexOf(find(editor, "delta"))), (QStringList {"alpha", "bravo"}));
+    QCOMPARE(captions(tree, tree.IndexOf(FolderAtPath(editor, "delta"))), (QStringList {"alpha", "bravo"}));
     // The book's own lists keep their order.
     QCOMPARE(editor.Book().lstFolders.front()->strName, "delta");
 }
@@ -264,16 +250,16 @@ void TestViewModels::treeAddAndMoveAppend()
     BookEditor editor;
     fill(editor);
     FolderTreeModel tree(editor);
-    URLFOLDER_T* delta = find(editor, "delta");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     editor.AddFolder(delta, "aardvark");
     QCOMPARE(captions(tree, tree.IndexOf(delta)), (QStringList {"alpha", "bravo", "aardvark"}));
     editor.AddFolder(nullptr, "able");
     QCOMPARE(captions(tree), (QStringList {"charlie", "delta", "able"}));
-    URLFOLDER_T* charlie = find(editor, "charlie");
+    URLFOLDER_T* charlie = FolderAtPath(editor, "charlie");
     editor.AddFolder(charlie, "zz");
-    editor.MoveFolder(delta, find(editor, "delta/alpha"), charlie);
+    editor.MoveFolder(delta, FolderAtPath(editor, "delta/alpha"), charlie);
     QCOMPARE(captions(tree, tree.IndexOf(charlie)), (QStringList {"zz", "alpha"}));
-    QCOMPARE(captions(tree, tree.IndexOf(find(editor, "charlie/alpha"))), QStringList {"zulu"});
+    QCOMPARE(captions(tree, tree.IndexOf(FolderAtPath(editor, "charlie/alpha"))), QStringList {"zulu"});
 }
 
 void TestViewModels::treeRenameSortsSiblings()
@@ -281,14 +267,14 @@ void TestViewModels::treeRenameSortsSiblings()
     BookEditor editor;
     fill(editor);
     FolderTreeModel tree(editor);
-    URLFOLDER_T* delta = find(editor, "delta");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     editor.AddFolder(delta, "aardvark");
-    QPersistentModelIndex bravo = tree.IndexOf(find(editor, "delta/bravo"));
-    editor.RenameFolder(delta, find(editor, "delta/alpha"), "zeta");
+    QPersistentModelIndex bravo = tree.IndexOf(FolderAtPath(editor, "delta/bravo"));
+    editor.RenameFolder(delta, FolderAtPath(editor, "delta/alpha"), "zeta");
     QCOMPARE(captions(tree, tree.IndexOf(delta)), (QStringList {"aardvark", "bravo", "zeta"}));
     // Indexes kept by a view follow their nodes.
     QCOMPARE(bravo.row(), 1);
-    QCOMPARE(tree.Folder(bravo), find(editor, "delta/bravo"));
+    QCOMPARE(tree.Folder(bravo), FolderAtPath(editor, "delta/bravo"));
 }
 
 void TestViewModels::treeSortAll()
@@ -297,10 +283,10 @@ void TestViewModels::treeSortAll()
     fill(editor);
     FolderTreeModel tree(editor);
     editor.AddFolder(nullptr, "able");
-    editor.AddFolder(find(editor, "delta"), "aardvark");
+    editor.AddFolder(FolderAtPath(editor, "delta"), "aardvark");
     tree.SortAll();
     QCOMPARE(captions(tree), (QStringList {"able", "charlie", "delta"}));
-    QCOMPARE(captions(tree, tree.IndexOf(find(editor, "delta"))),
+    QCOMPARE(captions(tree, tree.IndexOf(FolderAtPath(editor, "delta"))),
              (QStringList {"aardvark", "alpha", "bravo"}));
 }
 
@@ -312,7 +298,7 @@ void TestViewModels::treeAbsoluteIndex()
     // charlie, delta, alpha, zulu, bravo: each node followed by its descendants.
     const QStringList order {"charlie", "delta", "delta/alpha", "delta/alpha/zulu", "delta/bravo"};
     for (int i = 0; i < order.size(); ++i) {
-        const QModelIndex index = tree.IndexOf(find(editor, qPrintable(order[i])));
+        const QModelIndex index = tree.IndexOf(FolderAtPath(editor, qPrintable(order[i])));
         QCOMPARE(tree.AbsoluteIndex(index), i);
         QCOMPARE(tree.IndexAtAbsolute(i), index);
     }
@@ -326,7 +312,7 @@ void TestViewModels::listRefillSortsFoldersFirst()
     BookEditor editor;
     fill(editor);
     URLListModel list(editor);
-    URLFOLDER_T* delta = find(editor, "delta");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     editor.AddItem(delta, texts("alpha"));
     list.ShowFolder(delta);
     QCOMPARE(captions(list), (QStringList {"alpha", "bravo", "alpha", "c", "k", "m"}));
@@ -357,7 +343,7 @@ void TestViewModels::listAddTakesSortedPlace()
     BookEditor editor;
     fill(editor);
     URLListModel list(editor);
-    list.ShowFolder(find(editor, "delta"));
+    list.ShowFolder(FolderAtPath(editor, "delta"));
     apply(editor, change);
     QCOMPARE(captions(list), rows);
 }
@@ -367,10 +353,10 @@ void TestViewModels::listCaptionChangeKeepsPlaces()
     BookEditor editor;
     fill(editor);
     URLListModel list(editor);
-    URLFOLDER_T* delta = find(editor, "delta");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     list.ShowFolder(delta);
     editor.ChangeItem(delta, item(delta, "c"), texts("z"));
-    editor.RenameFolder(delta, find(editor, "delta/alpha"), "zeta");
+    editor.RenameFolder(delta, FolderAtPath(editor, "delta/alpha"), "zeta");
     QCOMPARE(captions(list), (QStringList {"zeta", "bravo", "z", "k", "m"}));
     // A row added then finds the list sorted whole first.
     editor.AddItem(delta, texts("l"));
@@ -382,9 +368,9 @@ void TestViewModels::listRefillAfterCaptionChangeSorts()
     BookEditor editor;
     fill(editor);
     URLListModel list(editor);
-    URLFOLDER_T* delta = find(editor, "delta");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     list.ShowFolder(delta);
-    list.ShowFolder(find(editor, "charlie"));
+    list.ShowFolder(FolderAtPath(editor, "charlie"));
     // A caption changed while its folder is not shown.
     editor.ChangeItem(delta, item(delta, "c"), texts("z"));
     list.ShowFolder(delta);
@@ -399,7 +385,7 @@ void TestViewModels::listKeepsSelectionThroughResort()
     BookEditor editor;
     fill(editor);
     URLListModel list(editor);
-    URLFOLDER_T* delta = find(editor, "delta");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     list.ShowFolder(delta);
     URLITEM_T* m = item(delta, "m");
     const QPersistentModelIndex selected = list.index(list.RowOf(m), 1);
@@ -414,13 +400,13 @@ void TestViewModels::resultsKeepTextsAsFound()
     BookEditor editor;
     fill(editor);
     ResultsModel results(editor);
-    URLFOLDER_T* charlie = find(editor, "charlie");
+    URLFOLDER_T* charlie = FolderAtPath(editor, "charlie");
     results.Append({item(charlie, "b"), charlie, "\\charlie"});
     results.Append({item(charlie, "a"), charlie, "\\charlie"});
     editor.ChangeItem(charlie, item(charlie, "b"), texts("new"));
     editor.ChangeItem(charlie, item(charlie, "new"), texts("newer"));
     editor.RenameFolder(nullptr, charlie, "renamed");
-    editor.MoveItems(charlie, {item(charlie, "a")}, find(editor, "delta"));
+    editor.MoveItems(charlie, {item(charlie, "a")}, FolderAtPath(editor, "delta"));
     QCOMPARE(results.rowCount(), 2);
     QCOMPARE(results.Text(0, ResultsModel::TitleColumn), "b");
     QCOMPARE(results.Text(0, ResultsModel::AddressColumn), "http://b");
@@ -471,7 +457,7 @@ void TestViewModels::resultsRemoveScatteredRows()
     results.RemoveRows({1, 2});
     QCOMPARE(captions(results), (QStringList {"a", "y", "x2"}));
     // Rows no longer held no longer count: freeing their items leaves the rest alone.
-    URLFOLDER_T* delta = find(editor, "delta");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     editor.DeleteItems(delta, {item(delta, "c"), item(delta, "k")});
     QCOMPARE(captions(results), (QStringList {"a", "y", "x2"}));
 }

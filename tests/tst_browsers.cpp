@@ -6,7 +6,7 @@
 #include "common/ModalDriver.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/dialogs/browser/CusBrowserFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>

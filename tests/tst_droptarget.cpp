@@ -4,7 +4,7 @@
 #include "common/ModalDriver.h"
 #include "gui/dialogs/url/URLFrm.h"
 #include "gui/mainwindow/DropTarget.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -5,7 +5,7 @@
 #include "gui/dialogs/exchange/ExportFrm.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
 #include "tst_exchange_support.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 #include "tst_progress_support.h"
 
 #include <QAction>

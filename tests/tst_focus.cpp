@@ -3,7 +3,7 @@
 
 #include "gui/dialogs/data/OpenFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>

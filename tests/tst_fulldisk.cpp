@@ -2,7 +2,7 @@
 // bytes, each run of writes shows its error once, and the program goes on.
 
 #include "common/DiskFaults.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 using namespace support;
 

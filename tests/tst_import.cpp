@@ -7,7 +7,7 @@
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/exchange/ImportFrm.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 #include "tst_progress_support.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The main window's layout tables: menus, tool bar, popup menus, column and
 // panel headers, the window's title and the looks of its panels.
 
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "core/platform/Clock.h"
 #include "gui/dialogs/data/OpenFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>

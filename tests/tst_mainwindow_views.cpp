@@ -1,7 +1,7 @@
 // The folder tree and the URL list of the main window.
 
 #include "gui/mainwindow/ImageLists.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QItemSelectionModel>

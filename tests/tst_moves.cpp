@@ -8,7 +8,7 @@
 #include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "gui/dialogs/url/URLFrm.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "core/platform/CodePage.h"
 #include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "common/ModalDriver.h"
 #include "core/platform/Clock.h"
 #include "gui/dialogs/data/EntryFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QApplication>
 

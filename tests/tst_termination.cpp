@@ -6,7 +6,7 @@
 #include "common/ModalDriver.h"
 #include "gui/app/SessionEnd.h"
 #include "gui/dialogs/data/OpenFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "core/store/FolderName.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>

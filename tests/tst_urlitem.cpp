@@ -1,7 +1,7 @@
 // The URL item dialog, driven through the main window.
 
 #include "gui/dialogs/url/URLFrm.h"
-#include "tst_mainwindow_support.h"
+#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>

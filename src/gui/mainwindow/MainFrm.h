@@ -68,6 +68,11 @@ public:
     // minimized, or only the tray icon.
     void ShowAsCreated();
 
+    // The open book, to read; every change goes through the window's commands.
+    const URLBOOK_T& Book() const { return m_book; }
+    // The data file the book is written to.
+    const QString& DataFile() const { return m_strDataFile; }
+
     // ---- controls ----
     QWidget* m_plTop = nullptr;
     QMenuBar* m_tobMenu = nullptr;

@@ -1,7 +1,5 @@
+// Shared by the main-window tests: books to write, look-ups of nodes and rows in views, a work folder.
 #pragma once
-
-// Shared by the main-window tests: a temporary user data folder per test and
-// small books written as data files into the work folder.
 
 #include "core/platform/CodePage.h"
 #include "core/platform/IniFile.h"

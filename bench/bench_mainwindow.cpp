@@ -9,7 +9,9 @@
 #include "gui/views/FolderTreeModel.h"
 #include "gui/views/URLListModel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -47,11 +49,42 @@ int countFolders(const URLFOLDER_LIST& folders)
     return count;
 }
 
-// A main window on an empty work folder, for handing books to by hand.
-std::unique_ptr<TfrmMain> emptyWindow(const QTemporaryDir& home)
+// The data file of a work folder inside `home`, as the window looks for it.
+QString dataFileIn(const QTemporaryDir& home)
 {
+    const QString folder = home.path() + QStringLiteral("/Halvory/Quarvel");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/Record.QVL");
+}
+
+// A main window started over `roots` written as the data file of a work
+// folder inside `home`, as the program's start makes it. The records stay the caller's.
+std::unique_ptr<TfrmMain> windowOver(const QTemporaryDir& home, const URLFOLDER_LIST& roots)
+{
+    URLBOOK_T book;
+    book.lstFolders = roots;
+    WriteDataFile(dataFileIn(home), book);
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    return std::make_unique<TfrmMain>();
+    auto frm = std::make_unique<TfrmMain>();
+    frm->ShowAsCreated();
+    QCoreApplication::processEvents();
+    return frm;
+}
+
+template <typename Widget>
+Widget* control(const TfrmMain& frm, const char* name)
+{
+    return frm.findChild<Widget*>(QLatin1String(name));
+}
+
+QTreeView* view(const TfrmMain& frm, const char* name)
+{
+    return control<QTreeView>(frm, name);
+}
+
+void trigger(const TfrmMain& frm, const char* action)
+{
+    control<QAction>(frm, action)->trigger();
 }
 
 // Books of the sizes asked for, made once each.
@@ -64,19 +97,20 @@ URLBOOK_T* bookOf(int items)
     return book.get();
 }
 
-void BM_BuildFolderTree(benchmark::State& state)
+// A shown window's book read again from its data file, its folder tree
+// rebuilt and sorted at every level (a switch to the same file).
+void BM_LoadBookInWindow(benchmark::State& state)
 {
     QTemporaryDir home;
-    auto frm = emptyWindow(home);
     URLBOOK_T* book = bookOf(static_cast<int>(state.range(0)));
-    frm->m_book.lstFolders = book->lstFolders;
-    for (auto _ : state)
-        frm->BuildFolderTree();
-    frm->m_book.lstFolders.clear();
-    frm->BuildFolderTree();
+    auto frm = windowOver(home, book->lstFolders);
+    for (auto _ : state) {
+        frm->LoadDataFile(dataFileIn(home), false);
+        QCoreApplication::processEvents(); // the one layout and repaint
+    }
     state.counters["folders"] = countFolders(book->lstFolders);
 }
-BENCHMARK(BM_BuildFolderTree)
+BENCHMARK(BM_LoadBookInWindow)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
@@ -86,18 +120,17 @@ BENCHMARK(BM_BuildFolderTree)
 // A shown window whose book is one root folder of `items` URL items, selected.
 std::unique_ptr<TfrmMain> windowWithFolder(const QTemporaryDir& home, int items)
 {
-    auto frm = emptyWindow(home);
-    auto* folder = new URLFOLDER_T {"listed", {}, {}};
+    URLFOLDER_T folder {"listed", {}, {}};
     for (int i = 0; i < items; ++i) {
         const std::string n = std::to_string(i);
         // Pairs of equal addresses: every item is a duplicate.
-        folder->lstItems.push_back(
+        folder.lstItems.push_back(
             new URLITEM_T {"title " + n, "http://example.com/" + std::to_string(i / 2), ""});
     }
-    frm->m_book.lstFolders.push_back(folder);
-    frm->BuildFolderTree();
-    frm->show();
-    frm->m_tvFolder->setCurrentIndex(frm->m_tvFolder->model()->index(0, 0));
+    auto frm = windowOver(home, {&folder});
+    FreeFolderContents(&folder);
+    QTreeView* tree = view(*frm, "m_tvFolder");
+    tree->setCurrentIndex(tree->model()->index(0, 0));
     QCoreApplication::processEvents();
     return frm;
 }
@@ -111,14 +144,15 @@ void BM_DeleteAllRowsOfFolder(benchmark::State& state)
         state.PauseTiming();
         QTemporaryDir home;
         auto frm = windowWithFolder(home, rows);
-        frm->m_lvURL->setFocus();
-        frm->m_lvURL->selectAll();
+        QTreeView* list = view(*frm, "m_lvURL");
+        list->setFocus();
+        list->selectAll();
         Prompts::QueueAnswer(MsgResult::Yes);
         state.ResumeTiming();
-        frm->m_muiDeleteClick();
+        trigger(*frm, "m_muiDelete");
         QCoreApplication::processEvents(); // the one repaint
         state.PauseTiming();
-        if (frm->m_lvURL->model()->rowCount() != 0)
+        if (list->model()->rowCount() != 0)
             state.SkipWithError("rows left");
         frm.reset();
         state.ResumeTiming();
@@ -141,14 +175,15 @@ void BM_DeleteAllDuplicateResults(benchmark::State& state)
         state.PauseTiming();
         QTemporaryDir home;
         auto frm = windowWithFolder(home, rows);
-        frm->m_muiSearchDupClick();
-        frm->m_lvFind->selectAll();
+        trigger(*frm, "m_muiSearchDup");
+        QTreeView* results = view(*frm, "m_lvFind");
+        results->selectAll();
         Prompts::QueueAnswer(MsgResult::Yes);
         state.ResumeTiming();
-        frm->DeleteResultRows();
+        trigger(*frm, "m_pmuiFDelete");
         QCoreApplication::processEvents();
         state.PauseTiming();
-        if (frm->m_lvFind->model()->rowCount() != 0 || !frm->m_book.lstFolders.front()->lstItems.empty())
+        if (results->model()->rowCount() != 0 || !frm->Book().lstFolders.front()->lstItems.empty())
             state.SkipWithError("rows or items left");
         frm.reset();
         state.ResumeTiming();
@@ -166,7 +201,6 @@ void BM_RefillURLList(benchmark::State& state)
 {
     const auto rows = static_cast<size_t>(state.range(0));
     QTemporaryDir home;
-    auto frm = emptyWindow(home);
     // One folder listing items borrowed from the big book.
     URLFOLDER_T listed {"listed", {}, {}};
     std::vector<const URLFOLDER_T*> pending(bigBook().book->lstFolders.begin(),
@@ -180,22 +214,23 @@ void BM_RefillURLList(benchmark::State& state)
         }
         pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
     }
-    // The window opens on an empty folder first, so the first refill timed is
-    // the big folder's first showing (the list keeps a shown folder's order).
+    // The window opens on an empty folder; each refill timed is a click from
+    // it to the big folder, the first one that folder's first showing (the
+    // list keeps a shown folder's order).
     URLFOLDER_T opened {"a", {}, {}};
-    frm->m_book.lstFolders = {&opened, &listed};
-    frm->BuildFolderTree();
-    frm->ShowAsCreated();
-    QCoreApplication::processEvents();
-    const QModelIndex node = frm->m_tvFolder->model()->index(1, 0);
+    auto frm = windowOver(home, {&opened, &listed});
+    QTreeView* tree = view(*frm, "m_tvFolder");
+    const QModelIndex empty = tree->model()->index(0, 0);
+    const QModelIndex big = tree->model()->index(1, 0);
     for (auto _ : state) {
-        frm->m_tvFolderChange(node);
+        state.PauseTiming();
+        tree->setCurrentIndex(empty);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        tree->setCurrentIndex(big);
         QCoreApplication::processEvents(); // the one repaint
     }
-    state.counters["rows"] = frm->m_lvURL->model()->rowCount();
-    frm->m_urlModel->ShowFolder(nullptr);
-    frm->m_book.lstFolders.clear();
-    frm->BuildFolderTree();
+    state.counters["rows"] = view(*frm, "m_lvURL")->model()->rowCount();
 }
 // A large folder, and one of the size users keep by the thousands.
 BENCHMARK(BM_RefillURLList)->Arg(50000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(10);

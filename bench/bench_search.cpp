@@ -7,13 +7,18 @@
 #include "ChildProcess.h"
 #include "common/BookGenerator.h"
 #include "core/platform/CodePage.h"
+#include "core/store/DataFile.h"
 #include "core/store/Search.h"
 #include "gui/mainwindow/MainFrm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCollator>
+#include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -269,26 +274,26 @@ void BM_WindowSearch(benchmark::State& state)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     QTemporaryDir home;
+    static URLBOOK_T* book = generateBook(100000);
+    const QString folder = home.path() + QStringLiteral("/Halvory/Quarvel");
+    QDir().mkpath(folder);
+    WriteDataFile(folder + QStringLiteral("/Record.QVL"), *book);
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     auto frm = std::make_unique<TfrmMain>();
-    static URLBOOK_T* book = generateBook(100000);
-    frm->m_book.lstFolders = book->lstFolders;
-    frm->BuildFolderTree();
     frm->ShowAsCreated();
     QCoreApplication::processEvents();
     // A text in every address: every item gets a row.
-    frm->m_edtFind->setText(QStringLiteral("example.com"));
+    frm->findChild<QLineEdit*>(QStringLiteral("m_edtFind"))->setText(QStringLiteral("example.com"));
+    auto* search = frm->findChild<QPushButton*>(QStringLiteral("m_btnSearch"));
+    auto* searchDup = frm->findChild<QAction*>(QStringLiteral("m_muiSearchDup"));
     for (auto _ : state) {
         if (state.range(0) == 0)
-            frm->m_btnSearchClick();
+            search->click();
         else
-            frm->m_muiSearchDupClick();
+            searchDup->trigger();
         QCoreApplication::processEvents(); // the repaint
     }
-    state.counters["rows"] = frm->m_lvFind->model()->rowCount();
-    frm->m_resultsModel->Clear();
-    frm->m_book.lstFolders.clear();
-    frm->BuildFolderTree();
+    state.counters["rows"] = frm->findChild<QTreeView*>(QStringLiteral("m_lvFind"))->model()->rowCount();
 }
 BENCHMARK(BM_WindowSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 

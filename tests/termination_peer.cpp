@@ -83,8 +83,10 @@ int main(int argc, char* argv[])
     if (!window.ShowMainForm())
         return 1;
     window.ShowAsCreated();
-    if (!AddEditedRoot(window))
+    if (!AddEditedRoot(window)) {
+        std::fputs("termination_peer: the new root could not be named\n", stderr);
         return 1;
+    }
     SessionEnd sessionEnd(&window);
     if (mode == "dialog")
         QTimer::singleShot(0, window.findChild<QAction*>(QStringLiteral("m_muiOpen")), &QAction::trigger);

@@ -11,8 +11,11 @@
 #include <QAction>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
+#include <QTreeView>
 
 #include <cstdio>
 
@@ -42,6 +45,30 @@ private:
     bool m_dismissBoxes;
 };
 
+// Adds the root folder "Edited" as a person does: New Root, then the name
+// typed into the folder's in-place editor and confirmed with Enter.
+bool AddEditedRoot(TfrmMain& window)
+{
+    auto* newRoot = window.findChild<QAction*>(QStringLiteral("m_muiNewRoot"));
+    auto* tree = window.findChild<QTreeView*>(QStringLiteral("m_tvFolder"));
+    if (!newRoot || !tree)
+        return false;
+    newRoot->trigger();
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : tree->viewport()->findChildren<QLineEdit*>()) {
+        if (open->isVisible())
+            editor = open;
+    }
+    if (!editor)
+        return false;
+    editor->setText(QStringLiteral("Edited"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &enter);
+    // The editor hands its text over from a queued call.
+    QCoreApplication::processEvents();
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -55,11 +82,14 @@ int main(int argc, char* argv[])
     TfrmMain window;
     if (!window.ShowMainForm())
         return 1;
-    window.m_book.lstFolders.push_back(new URLFOLDER_T {"Edited", {}, {}});
-    SessionEnd sessionEnd(&window);
     window.ShowAsCreated();
+    if (!AddEditedRoot(window)) {
+        std::fputs("termination_peer: the new root could not be named\n", stderr);
+        return 1;
+    }
+    SessionEnd sessionEnd(&window);
     if (mode == "dialog")
-        QTimer::singleShot(0, window.m_muiOpen, &QAction::trigger);
+        QTimer::singleShot(0, window.findChild<QAction*>(QStringLiteral("m_muiOpen")), &QAction::trigger);
     app.exec();
     return 0;
 }

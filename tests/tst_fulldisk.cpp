@@ -89,7 +89,9 @@ private slots:
         auto frm = std::make_unique<TfrmMain>();
         expectSettingsErrors(setup.iniFile, 1);
         QVERIFY(frm->ShowMainForm());
-        QVERIFY(frm->m_bLoaded);
+        // The default data file, not there yet, starts an empty book.
+        QCOMPARE(frm->DataFile(), setup.disk.Path() + QStringLiteral("/Halvory/Quarvel/Record.QVL"));
+        QVERIFY(frm->Book().lstFolders.empty());
         frm->ShowAsCreated();
         QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
 

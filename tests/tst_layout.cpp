@@ -1,7 +1,7 @@
 // The main window's layout tables: menus, tool bar, popup menus, column and
 // panel headers, the window's title and the looks of its panels.
 
-#include "common/MainWindowSupport.h"
+#include "common/MainWindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -60,42 +60,31 @@ class TestLayout : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_frm;
+    std::unique_ptr<MainWindowFixture> m_main;
 
     template <typename T = QWidget>
     T* Child(const QString& name) const
     {
-        T* child = m_frm->findChild<T*>(name);
-        if (!child)
-            qFatal("no %s", qPrintable(name));
-        return child;
+        return m_main->Control<T>(qPrintable(name));
     }
 
 private slots:
     void initTestCase()
     {
-        Prompts::StartScript();
-        m_work = std::make_unique<WorkFolder>();
-        writeBook(m_work->dataFile(), {{"web", {}, {"a|http://a.example/|"}}});
+        m_main = std::make_unique<MainWindowFixture>();
         // Not a first run: the browser submenu keeps only its fixed items.
-        m_work->writeSetting(QStringLiteral("BROWSER"), QStringLiteral("Count"), QStringLiteral("0"));
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
+        m_main->Work().writeSetting(QStringLiteral("BROWSER"), QStringLiteral("Count"), QStringLiteral("0"));
+        m_main->OpenSpec({{"web", {}, {"a|http://a.example/|"}}});
     }
 
-    void cleanupTestCase()
-    {
-        m_frm.reset();
-        m_work.reset();
-    }
+    void cleanupTestCase() { m_main.reset(); }
 
     void windowTitleAndTray()
     {
-        QCOMPARE(m_frm->windowTitle(), QStringLiteral("Quarvel"));
-        QCOMPARE(m_frm->m_trayicon->toolTip(), QStringLiteral("Quarvel"));
-        QCOMPARE(m_frm->m_trayicon->contextMenu(), Child<QMenu>("m_pmuTray"));
+        QCOMPARE(m_main->Window()->windowTitle(), QStringLiteral("Quarvel"));
+        const auto* tray = Child<QSystemTrayIcon>("m_trayicon");
+        QCOMPARE(tray->toolTip(), QStringLiteral("Quarvel"));
+        QCOMPARE(tray->contextMenu(), Child<QMenu>("m_pmuTray"));
     }
 
     void mainMenu()

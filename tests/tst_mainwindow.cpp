@@ -1,33 +1,58 @@
 // Start-up, settings and data files of the main window.
 
-#include "core/platform/Clock.h"
-#include "gui/dialogs/data/OpenFrm.h"
+#include "common/MainWindowFixture.h"
 #include "common/MainWindowSupport.h"
+#include "common/ModalDriver.h"
+#include "core/platform/Clock.h"
+#include "gui/dialogs/data/EntryFrm.h"
+#include "gui/dialogs/data/OpenFrm.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QDialog>
-#include <QHeaderView>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWindow>
 
 using namespace support;
+using modal::Child;
 
 namespace {
 
-// The load the main window hands its Switch dialog.
-TfrmOpen::LoadDataFileFn SwitchOf(TfrmMain& frm)
+const QString Password = QStringLiteral("0cc175b9c0f1b6a831c399e269772661");
+
+// Names `path` in the Switch dialog and presses OK.
+void ChooseAndConfirm(TfrmOpen* dialog, const QString& path)
 {
-    return [&frm](const QString& path, bool bSwitch) {
-        return frm.LoadDataFile(path, bSwitch);
-    };
+    modal::Fill(dialog, "m_edtOpen", path);
+    modal::Press(dialog, "m_btnOK");
+}
+
+// Switches to `path` through File > Switch...; true when the dialog closed.
+bool SwitchTo(const MainWindowFixture& main, const QString& path)
+{
+    return modal::Drive<TfrmOpen>([&] { main.Trigger("m_muiOpen"); },
+                                  [&](TfrmOpen* dialog) { ChooseAndConfirm(dialog, path); });
+}
+
+// Drags `data` over the middle of `place` and drops it there, as the platform would.
+void DropOn(QWidget* place, const QMimeData* data)
+{
+    const QPoint pos = place->rect().center();
+    QDragEnterEvent enter(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(place, &enter);
+    QDragMoveEvent move(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(place, &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(pos, Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(place, &drop);
 }
 
 } // namespace
@@ -75,7 +100,6 @@ private slots:
 
 void TestMainWindow::initTestCase()
 {
-    Prompts::StartScript();
     // No desktop opener of web addresses to find, unless a test puts one.
     QVERIFY(m_programs.isValid());
     qputenv("PATH", m_programs.path().toLocal8Bit());
@@ -83,6 +107,8 @@ void TestMainWindow::initTestCase()
 
 void TestMainWindow::init()
 {
+    // A window fixture ends the script with the test.
+    Prompts::StartScript();
     Prompts::ClearRecorded();
     Clock::SetToday(QDate());
 }
@@ -94,23 +120,23 @@ void TestMainWindow::firstRunWritesDefaultsAndAnEmptyBook()
     auto frm = std::make_unique<TfrmMain>();
     QVERIFY(frm->ShowMainForm());
     QVERIFY(QFileInfo(work.iniFile()).isFile());
-    QCOMPARE(frm->m_strDataFile, work.dataFile());
+    QCOMPARE(frm->DataFile(), work.dataFile());
     QCOMPARE(work.setting("SETTINGS", "DATAFILE"), work.dataFile());
     QVERIFY(!fileBytes(work.iniFile()).contains("[BROWSER]"));
-    QVERIFY(frm->m_book.lstFolders.empty());
-    QCOMPARE(support::TopCount(frm->m_tvFolder), 0);
-    for (QAction* command : {frm->m_muiNewURL, frm->m_muiNewFolder, frm->m_tbnNewURL, frm->m_tbnNewFolder})
-        QVERIFY2(!command->isEnabled(), qPrintable(command->objectName()));
-    QVERIFY(frm->m_muiNewRoot->isEnabled());
-    QVERIFY(frm->m_tbnFolder->isChecked());
-    QVERIFY(!frm->m_tbnSearch->isChecked());
+    QVERIFY(frm->Book().lstFolders.empty());
+    QCOMPARE(support::TopCount(Child<QTreeView>(frm.get(), "m_tvFolder")), 0);
+    for (const char* command : {"m_muiNewURL", "m_muiNewFolder", "m_tbnNewURL", "m_tbnNewFolder"})
+        QVERIFY2(!Child<QAction>(frm.get(), command)->isEnabled(), command);
+    QVERIFY(Child<QAction>(frm.get(), "m_muiNewRoot")->isEnabled());
+    QVERIFY(Child<QAction>(frm.get(), "m_tbnFolder")->isChecked());
+    QVERIFY(!Child<QAction>(frm.get(), "m_tbnSearch")->isChecked());
     QVERIFY(!QFileInfo::exists(work.dataFile()));
 
     frm->ShowAsCreated();
     QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-    QCOMPARE(frm->m_plFolder->width(), 186);
+    QCOMPARE(Child<QWidget>(frm.get(), "m_plFolder")->width(), 186);
     for (int column = 0; column < 3; ++column)
-        QCOMPARE(frm->m_lvURL->columnWidth(column), 166);
+        QCOMPARE(Child<QTreeView>(frm.get(), "m_lvURL")->columnWidth(column), 166);
 
     QVERIFY(frm->close());
     frm.reset();
@@ -140,11 +166,13 @@ void TestMainWindow::firstRunRegistersTheDesktopOpener()
     QFETCH(bool, openerOnPath);
     QFETCH(bool, settingsThere);
     WorkFolder work;
+    writeBook(work.dataFile(), {{"web", {}, {"a|http://a.example/|"}}});
     const QString opener = m_programs.filePath(QStringLiteral("xdg-open"));
+    const QString opened = work.path(QStringLiteral("opened.txt")); // what the opener was given
     if (openerOnPath) {
         QFile file(opener);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n");
+        file.write(QStringLiteral("#!/bin/sh\necho \"$1\" > '%1'\n").arg(opened).toLocal8Bit());
         file.close();
         QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
     }
@@ -156,17 +184,23 @@ void TestMainWindow::firstRunRegistersTheDesktopOpener()
     frm.show();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QStringList items;
-    for (const QAction* action : frm.m_muiDefBrowser->actions())
+    for (const QAction* action : Child<QMenu>(&frm, "m_muiDefBrowser")->actions())
         items << (action->isChecked() ? QStringLiteral("*") : QString()) + action->text();
+    // Opening an item starts the default browser with its address.
+    SelectNode(Child<QTreeView>(&frm, "m_tvFolder"), QStringLiteral("\\web"));
+    SelectRowsByCaption(Child<QTreeView>(&frm, "m_lvURL"), {"a"});
+    Child<QAction>(&frm, "m_pmuiOpen")->trigger();
     if (openerOnPath && !settingsThere) {
         QCOMPARE(work.setting("BROWSER", "Count"), QStringLiteral("1"));
         QCOMPARE(work.setting("BROWSER", "Browser1"),
                  QStringLiteral("Internet Explorer,\"%1\",Default").arg(opener));
-        QCOMPARE(frm.m_strBrowserPath, opener);
+        QTRY_COMPARE(fileBytes(opened), QByteArray("http://a.example/\n"));
+        QVERIFY(Prompts::Recorded().empty());
         QCOMPARE(items, (QStringList {"*Internet Explorer", "", "Customize..."}));
     } else {
         QVERIFY(!fileBytes(work.iniFile()).contains("[BROWSER]"));
-        QCOMPARE(frm.m_strBrowserPath, QString());
+        QCOMPARE(Prompts::RecordedTexts(), QStringList {"Open browser failed."});
+        QVERIFY(!QFileInfo::exists(opened));
         QCOMPARE(items, (QStringList {"", "Customize..."}));
     }
 }
@@ -214,17 +248,17 @@ void TestMainWindow::missingDataFileFallsBackToTheDefault()
     writeBook(work.dataFile(), {{"Default", {}, {}}});
     work.writeSetting("SETTINGS", "DATAFILE", work.path("moved.QVL"));
     auto frm = std::make_unique<TfrmMain>();
-    QCOMPARE(frm->m_strDataFile, work.dataFile());
+    QCOMPARE(frm->DataFile(), work.dataFile());
     QCOMPARE(work.setting("SETTINGS", "DATAFILE"), work.dataFile());
-    QCOMPARE(topTexts(frm->m_tvFolder), QStringList {"Default"});
+    QCOMPARE(topTexts(Child<QTreeView>(frm.get(), "m_tvFolder")), QStringList {"Default"});
 
     // A stored name that exists is used as it is.
     frm.reset();
     writeBook(work.path("other.QVL"), {{"Other", {}, {}}});
     work.writeSetting("SETTINGS", "DATAFILE", work.path("other.QVL"));
     frm = std::make_unique<TfrmMain>();
-    QCOMPARE(frm->m_strDataFile, work.path("other.QVL"));
-    QCOMPARE(topTexts(frm->m_tvFolder), QStringList {"Other"});
+    QCOMPARE(frm->DataFile(), work.path("other.QVL"));
+    QCOMPARE(topTexts(Child<QTreeView>(frm.get(), "m_tvFolder")), QStringList {"Other"});
 }
 
 void TestMainWindow::storedLayoutIsApplied()
@@ -243,12 +277,13 @@ void TestMainWindow::storedLayoutIsApplied()
     frm->ShowAsCreated();
     QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
     QCOMPARE(frm->geometry(), QRect(40, 30, 600, 504));
-    QCOMPARE(frm->m_plFolder->width(), 220);
-    QCOMPARE(frm->m_lvURL->columnWidth(0), 90);
-    QCOMPARE(frm->m_lvURL->columnWidth(1), 166);
-    QCOMPARE(frm->m_lvURL->columnWidth(2), 300);
-    for (QWidget* view : {static_cast<QWidget*>(frm->m_tvFolder), static_cast<QWidget*>(frm->m_lvURL),
-                          static_cast<QWidget*>(frm->m_lvFind)}) {
+    QCOMPARE(Child<QWidget>(frm.get(), "m_plFolder")->width(), 220);
+    auto* list = Child<QTreeView>(frm.get(), "m_lvURL");
+    QCOMPARE(list->columnWidth(0), 90);
+    QCOMPARE(list->columnWidth(1), 166);
+    QCOMPARE(list->columnWidth(2), 300);
+    for (const char* name : {"m_tvFolder", "m_lvURL", "m_lvFind"}) {
+        const QWidget* view = Child<QTreeView>(frm.get(), name);
         QCOMPARE(view->font().family(), QStringLiteral("Courier"));
         QCOMPARE(view->font().pointSize(), 14);
     }
@@ -256,17 +291,13 @@ void TestMainWindow::storedLayoutIsApplied()
 
 void TestMainWindow::exitSettingsRoundTrip()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"A", {{"A1", {}, {}}, {"A2", {}, {}}}, {}}, {"B", {}, {}}});
-    {
-        TfrmMain frm;
-        frm.ShowAsCreated();
-        QVERIFY(QTest::qWaitForWindowExposed(&frm));
-        frm.setGeometry(50, 60, 640, 480);
-        frm.m_lvURL->setColumnWidth(1, 222);
-        frm.m_tvFolder->setCurrentIndex(support::ChildNode(support::TopNode(frm.m_tvFolder, 0), 1));
-        QVERIFY(frm.close());
-    }
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
+    main.OpenSpec({{"A", {{"A1", {}, {}}, {"A2", {}, {}}}, {}}, {"B", {}, {}}}, QStringLiteral("\\A\\A2"));
+    main.Window()->setGeometry(50, 60, 640, 480);
+    main.List()->setColumnWidth(1, 222);
+    QVERIFY(main.Window()->close());
+    main.Destroy();
     QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("2"));
     QCOMPARE(work.setting("FORM", "LEFT"), QStringLiteral("50"));
     QCOMPARE(work.setting("FORM", "TOP"), QStringLiteral("60"));
@@ -274,12 +305,10 @@ void TestMainWindow::exitSettingsRoundTrip()
     QCOMPARE(work.setting("FORM", "HEIGHT"), QStringLiteral("480"));
     QCOMPARE(work.setting("URLCOLUMN", "ADDRESS_WIDTH"), QStringLiteral("222"));
 
-    TfrmMain again;
-    QCOMPARE(again.SelectedNode().data().toString(), QStringLiteral("A2"));
-    again.ShowAsCreated();
-    QVERIFY(QTest::qWaitForWindowExposed(&again));
-    QCOMPARE(again.geometry(), QRect(50, 60, 640, 480));
-    QCOMPARE(again.m_lvURL->columnWidth(1), 222);
+    main.Start();
+    QCOMPARE(main.Tree()->currentIndex(), NodeAt(main.Tree(), QStringLiteral("\\A\\A2")));
+    QCOMPARE(main.Window()->geometry(), QRect(50, 60, 640, 480));
+    QCOMPARE(main.List()->columnWidth(1), 222);
 }
 
 void TestMainWindow::maximizedExitStartsMaximized()
@@ -307,16 +336,18 @@ void TestMainWindow::hiddenFolderPanelKeepsItsWidth()
         TfrmMain frm;
         frm.ShowAsCreated();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
-        frm.m_spl1->setSizes({250, 0, 400});
-        QCOMPARE(frm.m_plFolder->width(), 250);
-        frm.m_plFolder->hide();
+        Child<QSplitter>(&frm, "m_spl1")->setSizes({250, 0, 400});
+        auto* panel = Child<QWidget>(&frm, "m_plFolder");
+        QCOMPARE(panel->width(), 250);
+        panel->hide();
     }
     QCOMPARE(work.setting("FOLDER", "WIDTH"), QStringLiteral("250"));
     TfrmMain again;
     again.ShowAsCreated();
     QVERIFY(QTest::qWaitForWindowExposed(&again));
-    QVERIFY(again.m_plFolder->isVisible());
-    QCOMPARE(again.m_plFolder->width(), 250);
+    auto* panel = Child<QWidget>(&again, "m_plFolder");
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->width(), 250);
 }
 
 void TestMainWindow::startStateFollowsSettings_data()
@@ -345,9 +376,9 @@ void TestMainWindow::startStateFollowsSettings()
     work.writeSetting("SETTINGS", "HIDESTATUS", hideStatus ? "1" : "0");
     work.writeSetting("FORM", "MAXIMIZED", maximized ? "1" : "0");
     auto frm = std::make_unique<TfrmMain>();
-    QCOMPARE(frm->m_muiHide->isChecked(), isHide);
-    QCOMPARE(frm->m_trayicon->isVisible(), isHide);
-    QCOMPARE(frm->m_muiTop->isChecked(), isTop);
+    QCOMPARE(Child<QAction>(frm.get(), "m_muiHide")->isChecked(), isHide);
+    QCOMPARE(Child<QSystemTrayIcon>(frm.get(), "m_trayicon")->isVisible(), isHide);
+    QCOMPARE(Child<QAction>(frm.get(), "m_muiTop")->isChecked(), isTop);
     QCOMPARE(frm->windowFlags().testFlag(Qt::WindowStaysOnTopHint), isTop);
 
     frm->ShowAsCreated();
@@ -376,14 +407,15 @@ void TestMainWindow::trayOnlyStartComesBack()
     work.writeSetting("SETTINGS", "HIDESTATUS", "1");
     TfrmMain frm;
     frm.ShowAsCreated();
+    auto* tray = Child<QSystemTrayIcon>(&frm, "m_trayicon");
     QVERIFY(!frm.isVisible());
-    QVERIFY(frm.m_trayicon->isVisible());
+    QVERIFY(tray->isVisible());
     if (how == QLatin1String("menu"))
-        frm.m_muiTrayOpen->trigger();
+        Child<QAction>(&frm, "m_muiTrayOpen")->trigger();
     else if (how == QLatin1String("click"))
-        emit frm.m_trayicon->activated(QSystemTrayIcon::Trigger);
+        emit tray->activated(QSystemTrayIcon::Trigger);
     else if (how == QLatin1String("double click"))
-        emit frm.m_trayicon->activated(QSystemTrayIcon::DoubleClick);
+        emit tray->activated(QSystemTrayIcon::DoubleClick);
     else
         frm.ActivateMainWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
@@ -391,7 +423,7 @@ void TestMainWindow::trayOnlyStartComesBack()
     QTest::qWait(50);
     QVERIFY(frm.isVisible());
     QVERIFY(!frm.isMinimized());
-    QVERIFY(frm.m_trayicon->isVisible());
+    QVERIFY(tray->isVisible());
 }
 
 // Hidden to the tray, the program hides its own windows only: Qt's further
@@ -404,6 +436,7 @@ void TestMainWindow::minimizingHidesOnlyTheProgramsWindows()
     TfrmMain frm;
     frm.ShowAsCreated();
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
+    auto* tray = Child<QSystemTrayIcon>(&frm, "m_trayicon");
     QDialog dialog(&frm);
     dialog.show();
     QWidget notAForm; // stands in for the tray icon's window
@@ -413,15 +446,15 @@ void TestMainWindow::minimizingHidesOnlyTheProgramsWindows()
     QTRY_VERIFY(!frm.isVisible());
     QVERIFY(!dialog.isVisible());
     QVERIFY(notAForm.isVisible());
-    QVERIFY(frm.m_trayicon->isVisible());
+    QVERIFY(tray->isVisible());
 
-    emit frm.m_trayicon->activated(QSystemTrayIcon::Trigger);
+    emit tray->activated(QSystemTrayIcon::Trigger);
     QVERIFY(QTest::qWaitForWindowExposed(&frm));
     QTest::qWait(50);
     QVERIFY(frm.isVisible());
     QVERIFY(!frm.isMinimized());
     QVERIFY(dialog.isVisible());
-    QVERIFY(frm.m_trayicon->isVisible());
+    QVERIFY(tray->isVisible());
 
     // Minimized and restored at once: the queued hiding finds the window
     // restored and leaves it.
@@ -453,7 +486,7 @@ void TestMainWindow::unreadableDataFileAtStartIsNeverWritten()
 
     auto frm = std::make_unique<TfrmMain>();
     QVERIFY(!frm->ShowMainForm());
-    QVERIFY(!frm->m_bLoaded);
+    QCOMPARE(support::TopCount(Child<QTreeView>(frm.get(), "m_tvFolder")), 0);
     QCOMPARE(Prompts::RecordedTexts(),
              QStringList {
                  QStringLiteral("Cannot read the data file \"%1\":\n%2").arg(work.dataFile(), readerError)});
@@ -468,16 +501,14 @@ void TestMainWindow::unreadableDataFileAtStartIsNeverWritten()
 void TestMainWindow::refusedPasswordAtStartEndsWithoutWriting()
 {
     WorkFolder work;
-    writeBook(work.dataFile(), {{"Secret", {}, {}}}, QStringLiteral("0cc175b9c0f1b6a831c399e269772661"));
+    writeBook(work.dataFile(), {{"Secret", {}, {}}}, Password);
     const QByteArray before = fileBytes(work.dataFile());
-    QTimer::singleShot(0, [] {
-        if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            prompt->reject();
-    });
+    modal::WhenShown<TfrmEntry> prompt([](TfrmEntry* entry) { modal::Press(entry, "m_btnCancel"); });
     auto frm = std::make_unique<TfrmMain>();
+    QVERIFY2(prompt.Driven(), prompt.Failure());
     QVERIFY(!frm->ShowMainForm());
-    QVERIFY(!frm->m_bLoaded);
-    QCOMPARE(support::TopCount(frm->m_tvFolder), 0);
+    QVERIFY(frm->Book().lstFolders.empty());
+    QCOMPARE(support::TopCount(Child<QTreeView>(frm.get(), "m_tvFolder")), 0);
     frm.reset();
     QCOMPARE(fileBytes(work.dataFile()), before);
     QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("<missing>")); // no setting either
@@ -485,29 +516,27 @@ void TestMainWindow::refusedPasswordAtStartEndsWithoutWriting()
 
 void TestMainWindow::failedWriteAtCloseKeepsWindowAndBook()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Kept", {}, {"t|http://a/|"}}});
-    auto frm = std::make_unique<TfrmMain>();
-    frm->ShowAsCreated();
-    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
+    main.OpenSpec({{"Kept", {}, {"t|http://a/|"}}}, QStringLiteral("\\Kept"));
     // A folder where the data file should be: no write can succeed.
     QVERIFY(QFile::remove(work.dataFile()));
     QVERIFY(QDir().mkdir(work.dataFile()));
 
-    QVERIFY(!frm->close());
-    QVERIFY(frm->isVisible());
+    QVERIFY(!main.Window()->close());
+    QVERIFY(main.Window()->isVisible());
     QCOMPARE(Prompts::Recorded().size(), size_t(1));
     QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
     QVERIFY(Prompts::RecordedTexts().front().startsWith(
         QStringLiteral("Cannot write the data file \"%1\":\n").arg(work.dataFile())));
-    QCOMPARE(frm->m_book.lstFolders.size(), size_t(1));
-    QCOMPARE(frm->m_book.lstFolders.front()->strName, std::string("Kept"));
-    QCOMPARE(frm->m_lvURL->model()->rowCount(), 1);
+    QCOMPARE(main.Book().lstFolders.size(), size_t(1));
+    QCOMPARE(main.Book().lstFolders.front()->strName, std::string("Kept"));
+    QCOMPARE(main.List()->model()->rowCount(), 1);
 
     // Closing again tries again.
     QVERIFY(QDir().rmdir(work.dataFile()));
-    QVERIFY(frm->close());
-    frm.reset();
+    QVERIFY(main.Window()->close());
+    main.Destroy();
     QCOMPARE(ReadDataFile(work.dataFile())->lstFolders.front()->lstItems.size(), size_t(1));
 }
 
@@ -515,108 +544,94 @@ void TestMainWindow::deepBookOpensShowsMovesAndCloses()
 {
     // Far deeper than a walk that recurses once per level could go.
     constexpr int depth = 200000;
-    WorkFolder work;
-    {
-        BookPtr book(new URLBOOK_T);
-        auto* top = new URLFOLDER_T {"Top", {}, {}};
-        book->lstFolders.push_back(top);
-        URLFOLDER_T* current = top;
-        for (int level = 1; level <= depth; ++level) {
-            auto* sub = new URLFOLDER_T {"L" + std::to_string(level), {}, {}};
-            current->lstFolders.push_back(sub);
-            current = sub;
-        }
-        current->lstItems.push_back(new URLITEM_T {"deepest", "http://deep.example/", ""});
-        WriteDataFile(work.dataFile(), *book);
+    auto* top = new URLFOLDER_T {"Top", {}, {}};
+    URLFOLDER_T* current = top;
+    for (int level = 1; level <= depth; ++level) {
+        auto* sub = new URLFOLDER_T {"L" + std::to_string(level), {}, {}};
+        current->lstFolders.push_back(sub);
+        current = sub;
     }
+    current->lstItems.push_back(new URLITEM_T {"deepest", "http://deep.example/", ""});
 
-    auto frm = std::make_unique<TfrmMain>();
-    QVERIFY(frm->ShowMainForm());
-    frm->ShowAsCreated();
-    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
-    QCOMPARE(topTexts(frm->m_tvFolder), QStringList {"Top"});
+    MainWindowFixture main;
+    main.Open({top}, QStringLiteral("\\Top\\L1"));
+    QCOMPARE(topTexts(main.Tree()), QStringList {"Top"});
 
-    // The first level below the top, with all below it, becomes a root.
-    frm->m_tvFolder->setCurrentIndex(support::ChildNode(support::TopNode(frm->m_tvFolder, 0), 0));
-    frm->m_plFolderHeadDragDrop(frm->m_tvFolder);
-    QCOMPARE(topTexts(frm->m_tvFolder), (QStringList {"L1", "Top"}));
+    // The first level below the top, with all below it, dropped on the
+    // folders' header, becomes a root.
+    const std::unique_ptr<QMimeData> dragged(main.Window()->MoveDragData(main.Tree()));
+    DropOn(main.Control<QWidget>("m_plFolderHead"), dragged.get());
+    QCOMPARE(topTexts(main.Tree()), (QStringList {"L1", "Top"}));
     QCoreApplication::processEvents();
 
-    QVERIFY(frm->close());
-    frm.reset();
-    BookPtr written = ReadDataFile(work.dataFile());
+    QVERIFY(main.Window()->close());
+    main.Destroy();
+    BookPtr written = ReadDataFile(main.Work().dataFile());
     QCOMPARE(written->lstFolders.size(), size_t(2));
     QCOMPARE(FoldersOf(*written).size(), size_t(depth + 1));
 }
 
 void TestMainWindow::switchWritesTheOldBookFirst()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Old", {}, {"result|http://result.example/|"}}});
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
     writeBook(work.path("next.QVL"), {{"Next", {{"Inner", {}, {}}}, {}}});
-    TfrmMain frm;
-    URLFOLDER_T* old = frm.m_book.lstFolders.front();
-    old->strName = "Edited";
-    frm.m_resultsModel->Append(ResultsModel::Found {old->lstItems.front(), old, QStringLiteral("\\Old")});
+    main.OpenSpec({{"Old", {}, {"result|http://result.example/|"}}});
+    main.Rename(QStringLiteral("\\Old"), QStringLiteral("Edited"));
+    main.Trigger("m_tbnSearch");
+    main.Control<QLineEdit>("m_edtFind")->setText(QStringLiteral("result"));
+    main.Control<QPushButton>("m_btnSearch")->click();
+    QCOMPARE(main.Results()->model()->rowCount(), 1);
 
-    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
-    dialog.m_edtOpen->setText(work.path("next.QVL"));
-    dialog.m_btnOKClick();
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(SwitchTo(main, work.path("next.QVL")));
 
     QCOMPARE(ReadDataFile(work.dataFile())->lstFolders.front()->strName, std::string("Edited"));
-    QCOMPARE(frm.m_strDataFile, work.path("next.QVL"));
-    QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Next"});
-    QCOMPARE(frm.SelectedNode().data().toString(), QStringLiteral("Next"));
-    QCOMPARE(topTexts(frm.m_lvURL), QStringList {"Inner"});
-    QCOMPARE(frm.m_lvFind->model()->rowCount(), 0);
+    QCOMPARE(main.Window()->DataFile(), work.path("next.QVL"));
+    QCOMPARE(topTexts(main.Tree()), QStringList {"Next"});
+    QCOMPARE(main.Tree()->currentIndex(), NodeAt(main.Tree(), QStringLiteral("\\Next")));
+    QCOMPARE(topTexts(main.List()), QStringList {"Inner"});
+    QCOMPARE(main.Results()->model()->rowCount(), 0);
     QVERIFY(Prompts::Recorded().empty());
 }
 
 void TestMainWindow::switchToNewNameCreatesNothingYet()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Old", {}, {"t|a|r"}}});
-    TfrmMain frm;
-    QVERIFY(frm.m_muiNewURL->isEnabled());
-    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
-    dialog.m_edtOpen->setText(work.path("fresh.QVL"));
-    dialog.m_btnOKClick();
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
+    main.OpenSpec({{"Old", {}, {"t|a|r"}}}, QStringLiteral("\\Old"));
+    QVERIFY(main.Action("m_muiNewURL")->isEnabled());
+
+    QVERIFY(SwitchTo(main, work.path("fresh.QVL")));
 
     QVERIFY(!QFileInfo::exists(work.path("fresh.QVL")));
-    QCOMPARE(frm.m_strDataFile, work.path("fresh.QVL"));
-    QVERIFY(frm.m_book.lstFolders.empty());
-    QCOMPARE(support::TopCount(frm.m_tvFolder), 0);
-    QCOMPARE(frm.m_lvURL->model()->rowCount(), 0);
-    QVERIFY(!frm.m_muiNewURL->isEnabled());
-    QVERIFY(!frm.m_tbnNewFolder->isEnabled());
+    QCOMPARE(main.Window()->DataFile(), work.path("fresh.QVL"));
+    QVERIFY(main.Book().lstFolders.empty());
+    QCOMPARE(support::TopCount(main.Tree()), 0);
+    QCOMPARE(main.List()->model()->rowCount(), 0);
+    QVERIFY(!main.Action("m_muiNewURL")->isEnabled());
+    QVERIFY(!main.Action("m_tbnNewFolder")->isEnabled());
     QCOMPARE(ReadDataFile(work.dataFile())->lstFolders.front()->lstItems.size(), size_t(1));
 }
 
 void TestMainWindow::switchRefusedPasswordChangesNothing()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Mine", {}, {}}});
-    writeBook(work.path("locked.QVL"), {{"Locked", {}, {}}},
-              QStringLiteral("0cc175b9c0f1b6a831c399e269772661"));
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
+    writeBook(work.path("locked.QVL"), {{"Locked", {}, {}}}, Password);
+    main.OpenSpec({{"Mine", {}, {}}});
     const QByteArray before = fileBytes(work.dataFile());
-    TfrmMain frm;
-    URLFOLDER_T* mine = frm.m_book.lstFolders.front();
-    mine->strName = "Edited in memory";
+    main.Rename(QStringLiteral("\\Mine"), QStringLiteral("Edited in memory"));
+    const URLFOLDER_T* mine = main.Book().lstFolders.front();
 
-    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
-    dialog.m_edtOpen->setText(work.path("locked.QVL"));
-    QTimer::singleShot(0, [] {
-        if (auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-            prompt->reject();
-    });
-    dialog.m_btnOKClick();
+    modal::WhenShown<TfrmEntry> prompt([](TfrmEntry* entry) { modal::Press(entry, "m_btnCancel"); });
+    QVERIFY(SwitchTo(main, work.path("locked.QVL")));
+    QVERIFY2(prompt.Driven(), prompt.Failure());
 
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(frm.m_strDataFile, work.dataFile());
+    QCOMPARE(main.Window()->DataFile(), work.dataFile());
     // The tree still shows the book in memory, not one read again.
-    QCOMPARE(NodeFolder(support::TopNode(frm.m_tvFolder, 0)), mine);
-    QCOMPARE(frm.m_book.lstFolders.front()->strName, std::string("Edited in memory"));
+    QCOMPARE(topTexts(main.Tree()), QStringList {"Edited in memory"});
+    QCOMPARE(NodeFolder(support::TopNode(main.Tree(), 0)), mine);
+    QCOMPARE(main.Book().lstFolders.front()->strName, std::string("Edited in memory"));
     QCOMPARE(fileBytes(work.dataFile()), before);
 }
 
@@ -625,36 +640,29 @@ void TestMainWindow::switchRefusedPasswordChangesNothing()
 // the middle of the screen.
 void TestMainWindow::switchPasswordPromptOpensAboveTheSwitchDialog()
 {
-    WorkFolder work;
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
     work.writeSetting("SETTINGS", "ISTOP", "1");
-    writeBook(work.dataFile(), {{"Mine", {}, {}}});
-    writeBook(work.path("locked.QVL"), {{"Locked", {}, {}}},
-              QStringLiteral("0cc175b9c0f1b6a831c399e269772661"));
-    TfrmMain frm;
-    frm.ShowAsCreated();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm));
-    QVERIFY(frm.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    writeBook(work.path("locked.QVL"), {{"Locked", {}, {}}}, Password);
+    main.OpenSpec({{"Mine", {}, {}}});
+    QVERIFY(main.Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
-    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
     bool prompted = false;
-    QTimer::singleShot(0, [&] {
-        dialog.m_edtOpen->setText(work.path("locked.QVL"));
-        QTimer::singleShot(0, [&] {
-            auto* prompt = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            QVERIFY(prompt && prompt != &dialog);
-            QCOMPARE(prompt->windowTitle(), QStringLiteral("Verifying"));
-            QCOMPARE(prompt->parentWidget(), &dialog);
-            QCOMPARE(prompt->windowHandle()->transientParent(), dialog.windowHandle());
-            const QPoint middle = prompt->screen()->availableGeometry().center();
-            QVERIFY((prompt->geometry().center() - middle).manhattanLength() <= 8);
-            prompted = true;
-            prompt->reject();
-        });
-        dialog.m_btnOK->click();
-    });
-    dialog.exec();
+    modal::Drive<TfrmOpen>([&] { main.Trigger("m_muiOpen"); },
+                           [&](TfrmOpen* dialog) {
+                               modal::WhenShown<TfrmEntry> prompt([&](TfrmEntry* entry) {
+                                   QCOMPARE(entry->windowTitle(), QStringLiteral("Verifying"));
+                                   QCOMPARE(entry->parentWidget(), dialog);
+                                   QCOMPARE(entry->windowHandle()->transientParent(), dialog->windowHandle());
+                                   const QPoint middle = entry->screen()->availableGeometry().center();
+                                   QVERIFY((entry->geometry().center() - middle).manhattanLength() <= 8);
+                                   prompted = true;
+                                   modal::Press(entry, "m_btnCancel");
+                               });
+                               ChooseAndConfirm(dialog, work.path("locked.QVL"));
+                           });
     QVERIFY(prompted);
-    QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Mine"});
+    QCOMPARE(topTexts(main.Tree()), QStringList {"Mine"});
 }
 
 void TestMainWindow::switchErrorsKeepDialogAndBook_data()
@@ -667,8 +675,8 @@ void TestMainWindow::switchErrorsKeepDialogAndBook_data()
 void TestMainWindow::switchErrorsKeepDialogAndBook()
 {
     QFETCH(bool, targetDamaged);
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Mine", {}, {"t|a|r"}}});
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
     const QString target = work.path("target.QVL");
     if (targetDamaged) {
         QFile file(target);
@@ -677,17 +685,14 @@ void TestMainWindow::switchErrorsKeepDialogAndBook()
     } else {
         writeBook(target, {{"Target", {}, {}}});
     }
-    TfrmMain frm;
+    main.OpenSpec({{"Mine", {}, {"t|a|r"}}}, QStringLiteral("\\Mine"));
     if (!targetDamaged) {
         QVERIFY(QFile::remove(work.dataFile()));
         QVERIFY(QDir().mkdir(work.dataFile()));
     }
 
-    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
-    dialog.m_edtOpen->setText(target);
-    dialog.m_btnOKClick();
+    QVERIFY(!SwitchTo(main, target)); // the dialog stayed open
 
-    QCOMPARE(dialog.result(), int(QDialog::Rejected)); // still open
     QCOMPARE(Prompts::Recorded().size(), size_t(1));
     QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
     const QString expected = targetDamaged
@@ -695,48 +700,52 @@ void TestMainWindow::switchErrorsKeepDialogAndBook()
         : QStringLiteral("Cannot write the data file \"%1\":\n").arg(work.dataFile());
     QVERIFY2(Prompts::RecordedTexts().front().startsWith(expected),
              qPrintable(Prompts::RecordedTexts().front()));
-    QCOMPARE(frm.m_strDataFile, work.dataFile());
-    QCOMPARE(topTexts(frm.m_tvFolder), QStringList {"Mine"});
-    QCOMPARE(frm.m_lvURL->model()->rowCount(), 1);
-    QCOMPARE(frm.m_book.lstFolders.front()->lstItems.size(), size_t(1));
+    QCOMPARE(main.Window()->DataFile(), work.dataFile());
+    QCOMPARE(topTexts(main.Tree()), QStringList {"Mine"});
+    QCOMPARE(main.List()->model()->rowCount(), 1);
+    QCOMPARE(main.Book().lstFolders.front()->lstItems.size(), size_t(1));
     if (!targetDamaged)
         QVERIFY(QDir().rmdir(work.dataFile()));
 }
 
 void TestMainWindow::switchDialogChecksItsInput()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Mine", {}, {}}});
-    TfrmMain frm;
-    TfrmOpen dialog(&frm, frm.m_strDataFile, SwitchOf(frm));
-    dialog.show();
-    QCOMPARE(dialog.m_edtCurrent->text(), work.dataFile());
-    QVERIFY(dialog.m_edtCurrent->isReadOnly());
-
-    dialog.m_btnOKClick();
-    QCOMPARE(Prompts::RecordedTexts(), QStringList {"Please give a file name !"});
-    QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Information);
-    QVERIFY(dialog.isVisible());
-
-    // The file dialog's cancel keeps the name; a choice replaces it.
-    Prompts::QueuePath(work.path("chosen.QVL"));
-    dialog.m_btnOpen->click();
-    QCOMPARE(dialog.m_edtOpen->text(), work.path("chosen.QVL"));
-    Prompts::QueuePath(QString());
-    dialog.m_btnOpen->click();
-    QCOMPARE(dialog.m_edtOpen->text(), work.path("chosen.QVL"));
-
-    // The current file itself: the dialog closes, nothing is written.
-    dialog.m_edtOpen->setText(work.dataFile());
+    MainWindowFixture main;
+    const WorkFolder& work = main.Work();
+    main.OpenSpec({{"Mine", {}, {}}});
     const QByteArray before = fileBytes(work.dataFile());
-    URLFOLDER_T* mine = frm.m_book.lstFolders.front();
-    mine->strName = "Changed";
-    dialog.m_btnOKClick();
-    QVERIFY(!dialog.isVisible());
-    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    main.Rename(QStringLiteral("\\Mine"), QStringLiteral("Changed"));
+    const URLFOLDER_T* mine = main.Book().lstFolders.front();
+
+    const bool closed = modal::Drive<TfrmOpen>(
+        [&] { main.Trigger("m_muiOpen"); },
+        [&](TfrmOpen* dialog) {
+            auto* current = Child<QLineEdit>(dialog, "m_edtCurrent");
+            QCOMPARE(current->text(), work.dataFile());
+            QVERIFY(current->isReadOnly());
+
+            modal::Press(dialog, "m_btnOK");
+            QCOMPARE(Prompts::RecordedTexts(), QStringList {"Please give a file name !"});
+            QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Information);
+            QVERIFY(dialog->isVisible());
+
+            // The file dialog's cancel keeps the name; a choice replaces it.
+            auto* chosen = Child<QLineEdit>(dialog, "m_edtOpen");
+            Prompts::QueuePath(work.path("chosen.QVL"));
+            modal::Press(dialog, "m_btnOpen");
+            QCOMPARE(chosen->text(), work.path("chosen.QVL"));
+            Prompts::QueuePath(QString());
+            modal::Press(dialog, "m_btnOpen");
+            QCOMPARE(chosen->text(), work.path("chosen.QVL"));
+
+            // The current file itself: the dialog closes, nothing is written.
+            ChooseAndConfirm(dialog, work.dataFile());
+        });
+    QVERIFY(closed);
     QCOMPARE(fileBytes(work.dataFile()), before);
     // Nothing was read again: the tree shows the same folder.
-    QCOMPARE(NodeFolder(support::TopNode(frm.m_tvFolder, 0)), mine);
+    QCOMPARE(topTexts(main.Tree()), QStringList {"Changed"});
+    QCOMPARE(NodeFolder(support::TopNode(main.Tree(), 0)), mine);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -3,10 +3,10 @@
 // itself), and the session manager's commit request, close the main window
 // the normal way, so the book is written as a close writes it.
 
+#include "common/MainWindowFixture.h"
 #include "common/ModalDriver.h"
 #include "gui/app/SessionEnd.h"
 #include "gui/dialogs/data/OpenFrm.h"
-#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,13 +224,14 @@ void TestTermination::sessionCommitClosesWindow()
     QFETCH(bool, dialogOpen);
     auto* manager = qApp->findChild<QSessionManager*>();
     QVERIFY(manager);
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Kept", {}, {}}});
-    TfrmMain frm;
-    frm.m_book.lstFolders.push_back(new URLFOLDER_T {"Edited", {}, {}});
+    MainWindowFixture main;
+    main.OpenSpec({{"Kept", {}, {}}});
+    // An edit that only a close writes.
+    main.Trigger("m_muiNewRoot");
+    main.Type(QStringLiteral("Edited"));
+    QCOMPARE(topTexts(main.Tree()), QStringList({"Edited", "Kept"}));
+    TfrmMain& frm = *main.Window();
     SessionEnd sessionEnd(&frm);
-    frm.ShowAsCreated();
-    QVERIFY(QTest::qWaitForWindowExposed(&frm));
 
     bool dialogWasOpen = false;
     if (dialogOpen) {
@@ -240,7 +241,7 @@ void TestTermination::sessionCommitClosesWindow()
             // The session's end dismisses it, not the driver.
             QTRY_VERIFY_WITH_TIMEOUT(!dialog->isVisible(), WaitMs);
         });
-        frm.m_muiOpen->trigger();
+        main.Trigger("m_muiOpen");
         QVERIFY(dialogWasOpen);
         QVERIFY(!whileOpen.LeftOpen());
     } else {
@@ -248,7 +249,7 @@ void TestTermination::sessionCommitClosesWindow()
     }
 
     QTRY_VERIFY_WITH_TIMEOUT(!frm.isVisible(), WaitMs);
-    QCOMPARE(rootNames(work.dataFile()), QStringList({"Kept", "Edited"}));
+    QCOMPARE(rootNames(main.Work().dataFile()), QStringList({"Kept", "Edited"}));
     QVERIFY(Prompts::Recorded().empty());
 }
 

@@ -1,31 +1,27 @@
 // The main window's key handler, the View menu's switches, the Options items,
 // help and the About box, driven through the real window.
 
-#include "common/ModalDriver.h"
+#include "common/MainWindowFixture.h"
 #include "gui/dialogs/about/AboutFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
-#include <QSplitter>
-#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
-#include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 
-#include <functional>
+#include <memory>
 
 using namespace support;
 
@@ -40,14 +36,9 @@ const QList<FolderSpec> kBook {{"web",
 const QString kDeleteFolderQuestion
     = QStringLiteral("Are you sure to delete the selected category and all its contents ?");
 
-// Runs `action`; every modal dialog it shows is handed to `visit` and closed.
-// Answers how many were shown.
-int RunClosingDialogs(const std::function<void()>& action, const std::function<void(QWidget*)>& visit = {})
-{
-    modal::WhenShown<QWidget> watch(visit, {}, modal::Times::Every);
-    action();
-    return watch.Shown();
-}
+// The command that shows the panel of a control while it is hidden.
+const QHash<QString, const char*> kShownBy {
+    {"m_tvFolder", "m_muiFolder"}, {"m_edtFind", "m_muiSearch"}, {"m_lvFind", "m_muiResults"}};
 
 } // namespace
 
@@ -69,60 +60,64 @@ class TestKeys : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_frm;
+    std::unique_ptr<MainWindowFixture> m_window;
     UrlRecorder m_desktop;
     QTemporaryDir m_noPrograms;
+
+    TfrmMain* Window() const { return m_window->Window(); }
+
+    template <typename Widget = QWidget>
+    Widget* Control(const QString& name) const
+    {
+        return m_window->Control<Widget>(qPrintable(name));
+    }
 
     // The window shown and active, the first folder selected and the tree focused.
     void Open(const QList<FolderSpec>& book = kBook)
     {
-        m_work = std::make_unique<WorkFolder>();
-        writeBook(m_work->dataFile(), book);
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-        if (support::TopCount(m_frm->m_tvFolder) > 0)
-            m_frm->m_tvFolder->setCurrentIndex(support::TopNode(m_frm->m_tvFolder, 0));
+        m_window->OpenSpec(book, book.isEmpty() ? QString() : QStringLiteral("\\web"));
         Focus("m_tvFolder");
     }
 
-    QWidget* Widget(const QString& name) const { return m_frm->findChild<QWidget*>(name); }
-
+    // Gives the control the focus, first showing its panel as the View and
+    // File menus do.
     void Focus(const QString& name)
     {
-        QWidget* widget = Widget(name);
+        QWidget* widget = Control(name);
         QVERIFY(widget);
-        if (widget == m_frm->m_edtFind)
-            m_frm->ShowLeftArea(TfrmMain::LeftArea::Search);
-        if (widget == m_frm->m_lvFind)
-            m_frm->m_plFind->show();
-        widget->setFocus();
-        QVERIFY(m_frm->HasKeyboardFocus(widget));
+        if (!widget->isVisible() && kShownBy.contains(name))
+            m_window->Trigger(kShownBy.value(name));
+        m_window->FocusOn(widget);
     }
 
     // A key press goes where the keyboard sends it: to the focused control.
     void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget* focus = m_frm->focusWidget();
-        QTest::keyClick(focus ? focus : m_frm.get(), key, modifiers);
+        QWidget* focus = Window()->focusWidget();
+        QTest::keyClick(focus ? focus : Window(), key, modifiers);
     }
 
-    void AddResults(int count)
+    // Searches the addresses for "example": the results list holds the three
+    // items of "web", in list order. The folders are shown again afterwards.
+    void FindWebItems()
     {
-        URLFOLDER_T* web = m_frm->m_book.lstFolders.front();
-        for (int i = 0; i < count; ++i)
-            m_frm->m_resultsModel->Append(
-                ResultsModel::Found {web->lstItems.at(i), web, QStringLiteral("\\web")});
+        m_window->Trigger("m_muiSearch");
+        Control<QLineEdit>("m_edtFind")->setText(QStringLiteral("example"));
+        Control<QPushButton>("m_btnSearch")->click();
+        QCOMPARE(m_window->Results()->model()->rowCount(), 3);
+        m_window->Trigger("m_muiFolder");
     }
 
     QString LeftAreaState() const
     {
-        const bool folders = m_frm->m_plFolder->isVisibleTo(m_frm.get());
-        const bool search = m_frm->m_plSearch->isVisibleTo(m_frm.get());
+        const bool folders = Control("m_plFolder")->isVisibleTo(Window());
+        const bool search = Control("m_plSearch")->isVisibleTo(Window());
         // Every indicator has to agree with the panel shown.
-        if (m_frm->m_tbnFolder->isChecked() != folders || m_frm->m_muiFolder->isChecked() != folders
-            || m_frm->m_tbnSearch->isChecked() != search || m_frm->m_muiVSearch->isChecked() != search)
+        auto checked = [this](const char* name) {
+            return m_window->Action(name)->isChecked();
+        };
+        if (checked("m_tbnFolder") != folders || checked("m_muiFolder") != folders
+            || checked("m_tbnSearch") != search || checked("m_muiVSearch") != search)
             return QStringLiteral("indicators disagree");
         if (folders && search)
             return QStringLiteral("both panels");
@@ -135,7 +130,6 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Prompts::StartScript();
         // No desktop opener to find: a first run registers no browser, and
         // nothing here starts a real one.
         QVERIFY(m_noPrograms.isValid());
@@ -144,7 +138,7 @@ private slots:
 
     void init()
     {
-        Prompts::ClearRecorded();
+        m_window = std::make_unique<MainWindowFixture>();
         QApplication::clipboard()->clear();
         m_desktop.opened.clear();
     }
@@ -153,8 +147,7 @@ private slots:
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        m_frm.reset();
-        m_work.reset();
+        m_window.reset();
     }
 
     // ---- keys ----
@@ -182,9 +175,10 @@ private slots:
         Open(emptyBook ? QList<FolderSpec> {} : kBook);
         Focus(focus);
         QStringList titles;
-        const int shown = RunClosingDialogs([&] { Press(Qt::Key_F6); },
-                                            [&](QWidget* dialog) { titles << dialog->windowTitle(); });
-        QCOMPARE(shown, dialogs);
+        modal::WhenShown<QWidget> watch([&](QWidget* dialog) { titles << dialog->windowTitle(); }, {},
+                                        modal::Times::Every);
+        Press(Qt::Key_F6);
+        QCOMPARE(watch.Shown(), dialogs);
         if (dialogs > 0)
             QCOMPARE(titles, QStringList {QStringLiteral("New URL")});
         QVERIFY(!frmURL);
@@ -216,15 +210,14 @@ private slots:
 
         Open(emptyBook ? QList<FolderSpec> {} : kBook);
         Focus(focus);
-        const int roots = support::TopCount(m_frm->m_tvFolder);
-        const int subFolders
-            = emptyBook ? 0 : m_frm->m_tvFolder->model()->rowCount(support::TopNode(m_frm->m_tvFolder, 0));
+        QTreeView* tree = m_window->Tree();
+        const int roots = TopCount(tree);
+        const int subFolders = emptyBook ? 0 : tree->model()->rowCount(TopNode(tree, 0));
         Press(Qt::Key(key));
-        QCOMPARE(support::TopCount(m_frm->m_tvFolder), roots + newRoots);
-        QCOMPARE(int(m_frm->m_book.lstFolders.size()), roots + newRoots);
+        QCOMPARE(TopCount(tree), roots + newRoots);
+        QCOMPARE(int(m_window->Book().lstFolders.size()), roots + newRoots);
         if (!emptyBook)
-            QCOMPARE(m_frm->m_tvFolder->model()->rowCount(support::TopNode(m_frm->m_tvFolder, 0)),
-                     subFolders + newSubFolders);
+            QCOMPARE(tree->model()->rowCount(TopNode(tree, 0)), subFolders + newSubFolders);
     }
 
     void helpKeyAndButton_data()
@@ -255,7 +248,7 @@ private slots:
         if (byKey)
             Press(Qt::Key_F1);
         else
-            m_frm->m_tbnHelp->trigger();
+            m_window->Trigger("m_tbnHelp");
 
         if (fileThere) {
             QCOMPARE(m_desktop.opened, QList<QUrl> {QUrl::fromLocalFile(path)});
@@ -290,16 +283,17 @@ private slots:
         QFETCH(bool, resultsAll);
 
         Open();
-        AddResults(3);
+        FindWebItems();
         Focus(focus);
-        QWidget* focusedBefore = m_frm->focusWidget();
+        QWidget* focusedBefore = Window()->focusWidget();
         Press(Qt::Key_A, Qt::KeyboardModifiers(modifiers));
 
-        const int rows = m_frm->m_lvURL->model()->rowCount();
+        QTreeView* list = m_window->List();
+        const int rows = list->model()->rowCount();
         QCOMPARE(rows, 4);
-        QCOMPARE(int(m_frm->m_lvURL->selectionModel()->selectedRows().size()), listAll ? rows : 0);
-        QCOMPARE(int(m_frm->m_lvFind->selectionModel()->selectedRows().size()), resultsAll ? 3 : 0);
-        QCOMPARE(m_frm->focusWidget(), listAll ? m_frm->m_lvURL : focusedBefore);
+        QCOMPARE(SelectedRowCount(list), listAll ? rows : 0);
+        QCOMPARE(SelectedRowCount(m_window->Results()), resultsAll ? 3 : 0);
+        QCOMPARE(Window()->focusWidget(), listAll ? list : focusedBefore);
     }
 
     void deleteKeyActsOnTheFocusedViewOnce_data()
@@ -317,26 +311,26 @@ private slots:
         QFETCH(QStringList, prompts);
 
         Open();
-        m_frm->m_edtFind->setText(QStringLiteral("abc"));
-        m_frm->m_edtFind->setCursorPosition(0);
+        auto* find = Control<QLineEdit>("m_edtFind");
+        find->setText(QStringLiteral("abc"));
+        find->setCursorPosition(0);
         Focus(focus);
         Prompts::QueueAnswer(MsgResult::No);
         Prompts::QueueAnswer(MsgResult::No);
         Press(Qt::Key_Delete);
 
         QCOMPARE(Prompts::RecordedTexts(), prompts);
-        QCOMPARE(m_frm->m_book.lstFolders.size(), size_t(2));
+        QCOMPARE(m_window->Book().lstFolders.size(), size_t(2));
         // The box still gets the key as usual.
-        QCOMPARE(m_frm->m_edtFind->text(),
-                 focus == "m_edtFind" ? QStringLiteral("bc") : QStringLiteral("abc"));
+        QCOMPARE(find->text(), focus == "m_edtFind" ? QStringLiteral("bc") : QStringLiteral("abc"));
     }
 
     void enterInTheTreeExpandsOneLevel()
     {
         Open();
-        const QModelIndex web = support::TopNode(m_frm->m_tvFolder, 0);
-        const QModelIndex mail = support::ChildNode(web, 0);
-        QTreeView* tree = m_frm->m_tvFolder;
+        QTreeView* tree = m_window->Tree();
+        const QModelIndex web = TopNode(tree, 0);
+        const QModelIndex mail = ChildNode(web, 0);
         QVERIFY(!tree->isExpanded(web));
         Press(Qt::Key_Return);
         QVERIFY(tree->isExpanded(web));
@@ -344,17 +338,18 @@ private slots:
         Press(Qt::Key_Enter);
         QVERIFY(tree->isExpanded(web));
         QVERIFY(!tree->isExpanded(mail));
-        QCOMPARE(m_frm->SelectedNode(), web);
+        QCOMPARE(tree->currentIndex(), web);
     }
 
     void enterInTheSearchBoxSearches()
     {
         Open();
         Focus("m_edtFind");
-        QSignalSpy searches(m_frm->m_btnSearch, &QPushButton::clicked);
+        auto* search = Control<QPushButton>("m_btnSearch");
+        QSignalSpy searches(search, &QPushButton::clicked);
         Press(Qt::Key_Return);
         QCOMPARE(searches.count(), 1);
-        QCOMPARE(m_frm->focusWidget(), m_frm->m_btnSearch);
+        QCOMPARE(Window()->focusWidget(), search);
     }
 
     void enterInTheResultsOpensOneRow_data()
@@ -373,11 +368,12 @@ private slots:
         QFETCH(int, opened);
 
         Open();
-        AddResults(3);
+        FindWebItems();
         Focus("m_lvFind");
+        QTreeView* results = m_window->Results();
         for (int row : selected)
-            support::SelectRow(m_frm->m_lvFind, row);
-        QSignalSpy opens(m_frm->m_lvFind, &QAbstractItemView::doubleClicked);
+            SelectRow(results, row);
+        QSignalSpy opens(results, &QAbstractItemView::doubleClicked);
         Press(Qt::Key_Return);
         QCOMPARE(opens.count(), opened);
         if (opened)
@@ -388,10 +384,11 @@ private slots:
     {
         Open();
         Focus("m_lvURL");
-        support::SelectRow(m_frm->m_lvURL, 1);
-        const int shown = RunClosingDialogs([&] { Press(Qt::Key_Return); });
-        QCOMPARE(shown, 0);
-        QVERIFY(!m_frm->m_tvFolder->isExpanded(support::TopNode(m_frm->m_tvFolder, 0)));
+        SelectRow(m_window->List(), 1);
+        modal::WhenShown<QWidget> watch({}, {}, modal::Times::Every);
+        Press(Qt::Key_Return);
+        QCOMPARE(watch.Shown(), 0);
+        QVERIFY(!m_window->Tree()->isExpanded(TopNode(m_window->Tree(), 0)));
     }
 
     // ---- left area and bars ----
@@ -428,32 +425,30 @@ private slots:
 
         Open();
         for (const QString& name : clicks) {
-            if (auto* action = m_frm->findChild<QAction*>(name))
+            if (auto* action = Window()->findChild<QAction*>(name))
                 action->trigger();
             else
-                m_frm->findChild<QToolButton*>(name)->click();
+                Control<QToolButton>(name)->click();
         }
         QCOMPARE(LeftAreaState(), state);
-        QVERIFY(m_frm->m_plRight->isVisible());
-        QCOMPARE(m_frm->HasKeyboardFocus(m_frm->m_edtFind), findFocused);
+        QVERIFY(Control("m_plRight")->isVisible());
+        QCOMPARE(Window()->focusWidget() == Control("m_edtFind"), findFocused);
     }
 
     void folderPanelKeepsItsWidth()
     {
-        m_work = std::make_unique<WorkFolder>();
-        m_work->writeSetting(QStringLiteral("FOLDER"), QStringLiteral("WIDTH"), QStringLiteral("230"));
-        writeBook(m_work->dataFile(), kBook);
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
-        const int width = m_frm->m_plFolder->width();
+        m_window->Work().writeSetting(QStringLiteral("FOLDER"), QStringLiteral("WIDTH"),
+                                      QStringLiteral("230"));
+        m_window->OpenSpec(kBook);
+        QWidget* folders = Control("m_plFolder");
+        const int width = folders->width();
         QCOMPARE(width, 230);
 
-        m_frm->m_tbnSearch->trigger();
-        m_frm->m_tbnFolder->trigger();
+        m_window->Trigger("m_tbnSearch");
+        m_window->Trigger("m_tbnFolder");
         QCOMPARE(LeftAreaState(), QStringLiteral("Folders"));
-        QCOMPARE(m_frm->m_plFolder->width(), width);
-        QCOMPARE(m_frm->m_plFolder->x(), 0);
+        QCOMPARE(folders->width(), width);
+        QCOMPARE(folders->x(), 0);
     }
 
     void barsFollowTheirItems_data()
@@ -473,15 +468,15 @@ private slots:
         QFETCH(QString, bar);
 
         Open();
-        auto* action = m_frm->findChild<QAction*>(item);
-        QWidget* widget = Widget(bar);
+        QAction* action = m_window->Action(qPrintable(item));
+        QWidget* widget = Control(bar);
         QVERIFY(action->isChecked());
         QVERIFY(widget->isVisible());
         for (bool shown : {false, true}) {
             action->trigger();
             QCOMPARE(action->isChecked(), shown);
             QCOMPARE(widget->isVisible(), shown);
-            QVERIFY(m_frm->m_tobMenu->isVisible());
+            QVERIFY(Control("m_tobMenu")->isVisible());
         }
     }
 
@@ -504,19 +499,19 @@ private slots:
         QFETCH(QString, key);
 
         Open();
-        auto* action = m_frm->findChild<QAction*>(item);
+        QAction* action = m_window->Action(qPrintable(item));
         auto applied = [&] {
-            return item == "m_muiTop" ? m_frm->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
-                                      : m_frm->m_trayicon->isVisible();
+            return item == "m_muiTop" ? Window()->windowFlags().testFlag(Qt::WindowStaysOnTopHint)
+                                      : Control<QSystemTrayIcon>("m_trayicon")->isVisible();
         };
         QVERIFY(!applied());
         for (bool on : {true, false}) {
             action->trigger();
             QCOMPARE(action->isChecked(), on);
             QCOMPARE(applied(), on);
-            QCOMPARE(m_work->setting(QStringLiteral("SETTINGS"), key),
+            QCOMPARE(m_window->Work().setting(QStringLiteral("SETTINGS"), key),
                      on ? QStringLiteral("1") : QStringLiteral("0"));
-            QVERIFY(m_frm->isVisible());
+            QVERIFY(Window()->isVisible());
         }
     }
 
@@ -533,29 +528,30 @@ private slots:
         QFETCH(bool, accepted);
 
         Open();
-        QFont italic = m_frm->m_lvFind->font();
+        QTreeView* tree = m_window->Tree();
+        QTreeView* results = m_window->Results();
+        QFont italic = results->font();
         italic.setItalic(true);
-        m_frm->m_lvFind->setFont(italic);
-        const QFont before = m_frm->m_tvFolder->font();
+        results->setFont(italic);
+        const QFont before = tree->font();
 
         Prompts::QueueFont(QFont(QStringLiteral("DejaVu Serif"), 15), accepted);
-        m_frm->m_muiFont->trigger();
+        m_window->Trigger("m_muiFont");
 
         QCOMPARE(Prompts::Recorded().size(), size_t(1));
         QCOMPARE(Prompts::Recorded().front().kind, Prompts::Kind::Font);
         const QString family = accepted ? QStringLiteral("DejaVu Serif") : before.family();
         const int points = accepted ? 15 : before.pointSize();
-        QCOMPARE(m_work->setting(QStringLiteral("FONT"), QStringLiteral("FontName")),
+        QCOMPARE(m_window->Work().setting(QStringLiteral("FONT"), QStringLiteral("FontName")),
                  accepted ? family : QStringLiteral("<missing>"));
-        QCOMPARE(m_work->setting(QStringLiteral("FONT"), QStringLiteral("FontSize")),
+        QCOMPARE(m_window->Work().setting(QStringLiteral("FONT"), QStringLiteral("FontSize")),
                  accepted ? QStringLiteral("15") : QStringLiteral("<missing>"));
-        for (QWidget* view : {static_cast<QWidget*>(m_frm->m_tvFolder), static_cast<QWidget*>(m_frm->m_lvURL),
-                              static_cast<QWidget*>(m_frm->m_lvFind)}) {
+        for (QTreeView* view : {tree, m_window->List(), results}) {
             QCOMPARE(view->font().family(), family);
             QCOMPARE(view->font().pointSize(), points);
         }
-        QVERIFY(m_frm->m_lvFind->font().italic());
-        QVERIFY(!m_frm->m_tvFolder->font().italic());
+        QVERIFY(results->font().italic());
+        QVERIFY(!tree->font().italic());
     }
 
     // ---- About ----
@@ -577,23 +573,25 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("No such method.*refuse")));
         Open();
         bool stayedOpen = false;
-        const int shown
-            = RunClosingDialogs([&] { m_frm->m_muiAbout->trigger(); },
-                                [&](QWidget* dialog) {
-                                    QCOMPARE(dialog, frmAbout);
-                                    QCOMPARE(dialog->parentWidget(), m_frm.get());
-                                    QCOMPARE(dialog->windowTitle(), QStringLiteral("ABOUT"));
-                                    QCOMPARE(dialog->size(), QSize(362, 126));
-                                    QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
-                                    QCOMPARE(dialog->font().family(), QStringLiteral("Tahoma"));
-                                    QCOMPARE(dialog->font().pointSize(), 10);
-                                    QVERIFY(dialog->findChildren<QPushButton*>().isEmpty());
-                                    QCOMPARE(frmAbout->m_lblProduct->text(), QStringLiteral("Quarvel"));
-                                    QCOMPARE(frmAbout->m_lblURL->cursor().shape(), Qt::PointingHandCursor);
-                                    QTest::mouseClick(frmAbout->m_lblURL, Qt::LeftButton);
-                                    stayedOpen = dialog->isVisible();
-                                });
-        QCOMPARE(shown, 1);
+        modal::WhenShown<QWidget> watch(
+            [&](QWidget* dialog) {
+                QCOMPARE(dialog, frmAbout);
+                QCOMPARE(dialog->parentWidget(), Window());
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("ABOUT"));
+                QCOMPARE(dialog->size(), QSize(362, 126));
+                QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+                QCOMPARE(dialog->font().family(), QStringLiteral("Tahoma"));
+                QCOMPARE(dialog->font().pointSize(), 10);
+                QVERIFY(dialog->findChildren<QPushButton*>().isEmpty());
+                QCOMPARE(modal::Child<QLabel>(dialog, "m_lblProduct")->text(), QStringLiteral("Quarvel"));
+                auto* link = modal::Child<QLabel>(dialog, "m_lblURL");
+                QCOMPARE(link->cursor().shape(), Qt::PointingHandCursor);
+                QTest::mouseClick(link, Qt::LeftButton);
+                stayedOpen = dialog->isVisible();
+            },
+            {}, modal::Times::Every);
+        m_window->Trigger("m_muiAbout");
+        QCOMPARE(watch.Shown(), 1);
         QVERIFY(stayedOpen);
         QVERIFY(!frmAbout);
         if (browser) {

@@ -1,11 +1,14 @@
 // The folder tree and the URL list of the main window.
 
+#include "common/MainWindowFixture.h"
 #include "gui/mainwindow/ImageLists.h"
-#include "common/MainWindowSupport.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QItemSelectionModel>
 #include <QLocale>
+#include <QMenu>
 
 using namespace support;
 
@@ -17,15 +20,44 @@ const QList<FolderSpec> kNested = {
     {"A", {{"A2", {{"A21", {}, {}}}, {"in A2|http://a2/|"}}, {"A1", {}, {}}}, {}},
 };
 
+// A folder row "sub" above the URL rows "one" and "two".
+const QList<FolderSpec> kRows = {{"F", {{"sub", {}, {}}}, {"one|http://one/|", "two|http://two/|"}}};
+
 bool samePicture(const QIcon& shown, const QIcon& expected, QIcon::Mode mode = QIcon::Normal)
 {
     const QImage image = shown.pixmap(QSize(16, 16), mode).toImage();
     return !image.isNull() && image == expected.pixmap(QSize(16, 16)).toImage();
 }
 
-QStringList rowTexts(const QAbstractItemView* list)
+QIcon picture(const QModelIndex& node)
 {
-    return topTexts(list);
+    return node.data(Qt::DecorationRole).value<QIcon>();
+}
+
+// Asks `view` for its popup menu as a right click there would; the menu has
+// set up its items when this returns and is closed again by the caller.
+QMenu* requestPopup(QAbstractItemView* view)
+{
+    const QPoint pos(5, 5);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+    QApplication::sendEvent(view->viewport(), &request);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+}
+
+// Runs the URL dialog that `command` opens, typing `title` (and `address`,
+// when one is given) and pressing OK; fails the test when none shows.
+void runURLDialog(const MainWindowFixture& window, const char* command, const QString& title,
+                  const QString& address = {})
+{
+    const bool closed = modal::Drive<QDialog>([&] { window.Trigger(command); },
+                                              [&](QDialog* dialog) {
+                                                  modal::Fill(dialog, "m_edtTitle", title);
+                                                  if (!address.isEmpty())
+                                                      modal::Fill(dialog, "m_edtAddress", address);
+                                                  modal::Press(dialog, "m_btnOK");
+                                              },
+                                              QStringLiteral("frmURL"));
+    QVERIFY2(closed, "the URL dialog stayed open");
 }
 
 } // namespace
@@ -36,7 +68,6 @@ class TestMainWindowViews : public QObject
 
 private slots:
     void initTestCase();
-    void init();
 
     void treeIsSortedAtEveryLevelAfterLoad();
     void picturesFollowLevelAndRowKind();
@@ -54,75 +85,54 @@ private slots:
     void urlPopupEnabling_data();
     void urlPopupEnabling();
     void folderPopupEnabling();
-
-private:
-    std::unique_ptr<TfrmMain> shownWindow(const WorkFolder& work, const QList<FolderSpec>& roots);
 };
 
 void TestMainWindowViews::initTestCase()
 {
     // Locale-aware order differs from code-unit order here ("apple" before "Banana").
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    Prompts::StartScript();
-}
-
-void TestMainWindowViews::init()
-{
-    Prompts::ClearRecorded();
-}
-
-std::unique_ptr<TfrmMain> TestMainWindowViews::shownWindow(const WorkFolder& work,
-                                                           const QList<FolderSpec>& roots)
-{
-    writeBook(work.dataFile(), roots);
-    auto frm = std::make_unique<TfrmMain>();
-    frm->ShowAsCreated();
-    if (!QTest::qWaitForWindowActive(frm.get()))
-        return nullptr;
-    return frm;
 }
 
 void TestMainWindowViews::treeIsSortedAtEveryLevelAfterLoad()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(),
-              {{"cherry", {{"b2", {}, {}}, {"B1", {}, {}}, {"a3", {}, {}}}, {}},
-               {"Banana", {}, {}},
-               {"apple", {}, {}}});
-    TfrmMain frm;
-    QCOMPARE(topTexts(frm.m_tvFolder), (QStringList {"apple", "Banana", "cherry"}));
-    QCOMPARE(childTexts(support::TopNode(frm.m_tvFolder, 2)), (QStringList {"a3", "B1", "b2"}));
+    MainWindowFixture window;
+    window.OpenSpec({{"cherry", {{"b2", {}, {}}, {"B1", {}, {}}, {"a3", {}, {}}}, {}},
+                     {"Banana", {}, {}},
+                     {"apple", {}, {}}});
+    QTreeView* tree = window.Tree();
+    QCOMPARE(topTexts(tree), (QStringList {"apple", "Banana", "cherry"}));
+    QCOMPARE(childTexts(TopNode(tree, 2)), (QStringList {"a3", "B1", "b2"}));
     // The book keeps its stored order; every node carries its folder.
-    QCOMPARE(frm.m_book.lstFolders.front()->strName, std::string("cherry"));
-    QCOMPARE(NodeFolder(support::TopNode(frm.m_tvFolder, 2)), frm.m_book.lstFolders.front());
-    QCOMPARE(NodeFolder(support::ChildNode(support::TopNode(frm.m_tvFolder, 2), 0)),
-             frm.m_book.lstFolders.front()->lstFolders.back());
+    const URLFOLDER_T* cherry = window.Book().lstFolders.front();
+    QCOMPARE(cherry->strName, std::string("cherry"));
+    QCOMPARE(NodeFolder(TopNode(tree, 2)), cherry);
+    QCOMPARE(NodeFolder(ChildNode(TopNode(tree, 2), 0)), cherry->lstFolders.back());
 }
 
 void TestMainWindowViews::picturesFollowLevelAndRowKind()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), kNested);
-    TfrmMain frm;
-    const auto icon = [](const QModelIndex& node) {
-        return node.data(Qt::DecorationRole).value<QIcon>();
-    };
-    const QModelIndex root = support::TopNode(frm.m_tvFolder, 0);
-    QVERIFY(samePicture(icon(root), ImageLists::TreeImage(0)));
-    QVERIFY(samePicture(icon(root), ImageLists::TreeImage(0), QIcon::Selected));
-    for (const QModelIndex& deeper :
-         {support::ChildNode(root, 0), support::ChildNode(support::ChildNode(root, 1), 0)}) {
-        QVERIFY(samePicture(icon(deeper), ImageLists::TreeImage(1)));
-        QVERIFY(samePicture(icon(deeper), ImageLists::TreeImage(2), QIcon::Selected));
+    MainWindowFixture window;
+    window.OpenSpec(kNested, "\\A");
+    QTreeView* tree = window.Tree();
+    const QModelIndex root = TopNode(tree, 0);
+    QVERIFY(samePicture(picture(root), ImageLists::TreeImage(0)));
+    QVERIFY(samePicture(picture(root), ImageLists::TreeImage(0), QIcon::Selected));
+    for (const QModelIndex& deeper : {ChildNode(root, 0), ChildNode(ChildNode(root, 1), 0)}) {
+        QVERIFY(samePicture(picture(deeper), ImageLists::TreeImage(1)));
+        QVERIFY(samePicture(picture(deeper), ImageLists::TreeImage(2), QIcon::Selected));
     }
     // A node added later gets the pictures of its level.
-    const URLFOLDER_T* added = frm.m_editor.AddFolder(NodeFolder(root), "new");
-    QVERIFY(samePicture(icon(frm.NodeOf(added)), ImageLists::TreeImage(2), QIcon::Selected));
+    window.Trigger("m_muiNewFolder");
+    const QModelIndex added = NodeAt(tree, "\\A\\NewFolder1");
+    QVERIFY(added.isValid());
+    QVERIFY(samePicture(picture(added), ImageLists::TreeImage(2), QIcon::Selected));
+    window.Type(QStringLiteral("new"));
 
-    frm.m_tvFolder->setCurrentIndex(support::ChildNode(root, 1));
-    QVERIFY(samePicture(icon(frm.m_lvURL->model()->index(0, 0)),
+    window.Select("\\A\\A2");
+    QTreeView* list = window.List();
+    QVERIFY(samePicture(picture(list->model()->index(0, 0)),
                         ImageLists::ListImage(ImageLists::ListPicture::Folder)));
-    QVERIFY(samePicture(icon(frm.m_lvURL->model()->index(1, 0)),
+    QVERIFY(samePicture(picture(list->model()->index(1, 0)),
                         ImageLists::ListImage(ImageLists::ListPicture::URLItem)));
 }
 
@@ -153,50 +163,52 @@ void TestMainWindowViews::rememberedNodeIsSelected()
     QFETCH(QString, node);
     QFETCH(QString, selected);
     QFETCH(QStringList, rows);
-    WorkFolder work;
-    writeBook(work.dataFile(), kNested);
+    MainWindowFixture window;
     if (!node.isNull())
-        work.writeSetting("FORM", "NODE", node);
-    TfrmMain frm;
-    QVERIFY(frm.SelectedNode().isValid());
-    QCOMPARE(frm.SelectedNode().data().toString(), selected);
-    QCOMPARE(rowTexts(frm.m_lvURL), rows);
-    QCOMPARE(frm.StatusText(), QStringLiteral("%1 item(s)").arg(rows.size()));
+        window.Work().writeSetting("FORM", "NODE", node);
+    window.OpenSpec(kNested);
+    const QModelIndex current = window.Tree()->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(current.data().toString(), selected);
+    QCOMPARE(topTexts(window.List()), rows);
+    QCOMPARE(window.Status(), QStringLiteral("%1 item(s)").arg(rows.size()));
 }
 
 void TestMainWindowViews::listShowsFoldersFirstInCaptionOrder()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(),
-              {{"F",
-                {{"zeta", {}, {}}, {"Same", {}, {}}, {"alpha", {}, {}}},
-                {"Same|http://same/|", "beta|http://beta/|note", "Alpha|http://alpha/|"}}});
-    TfrmMain frm;
-    QCOMPARE(rowTexts(frm.m_lvURL), (QStringList {"alpha", "Same", "zeta", "Alpha", "beta", "Same"}));
-    QCOMPARE(frm.StatusText(), QStringLiteral("6 item(s)"));
-    URLFOLDER_T* listed = frm.m_book.lstFolders.front();
-    const URLListModel* model = frm.m_urlModel;
+    MainWindowFixture window;
+    window.OpenSpec({{"F",
+                      {{"zeta", {}, {}}, {"Same", {}, {}}, {"alpha", {}, {}}},
+                      {"Same|http://same/|", "beta|http://beta/|note", "Alpha|http://alpha/|"}}});
+    QTreeView* list = window.List();
+    QCOMPARE(topTexts(list), (QStringList {"alpha", "Same", "zeta", "Alpha", "beta", "Same"}));
+    QCOMPARE(window.Status(), QStringLiteral("6 item(s)"));
+    const URLFOLDER_T* listed = window.Book().lstFolders.front();
+    const auto* model = qobject_cast<const URLListModel*>(list->model());
+    QVERIFY(model);
     QVERIFY(model->IsFolderRow(1));
     QCOMPARE(model->RowFolder(1), listed->lstFolders[1]);
     QCOMPARE(model->RowItem(1), nullptr);
     QVERIFY(!model->IsFolderRow(4));
     QCOMPARE(model->RowItem(4), listed->lstItems[1]);
     QCOMPARE(model->RowFolder(4), nullptr);
-    QCOMPARE(CellText(frm.m_lvURL, 4, 1), QStringLiteral("http://beta/"));
-    QCOMPARE(CellText(frm.m_lvURL, 4, 2), QStringLiteral("note"));
+    QCOMPARE(CellText(list, 4, 1), QStringLiteral("http://beta/"));
+    QCOMPARE(CellText(list, 4, 2), QStringLiteral("note"));
 
     // A caption changed in place shows at once and moves nothing.
-    frm.m_editor.ChangeItem(listed, listed->lstItems[1], {"zz", "http://beta/", "note"});
-    QCOMPARE(rowTexts(frm.m_lvURL), (QStringList {"alpha", "Same", "zeta", "Alpha", "zz", "Same"}));
+    window.FocusOn(list);
+    window.SelectRows({"beta"});
+    runURLDialog(window, "m_muiProp", QStringLiteral("zz"));
+    QCOMPARE(topTexts(list), (QStringList {"alpha", "Same", "zeta", "Alpha", "zz", "Same"}));
+    QCOMPARE(CellTexts(list, 4), (QStringList {"zz", "http://beta/", "note"}));
 }
 
 void TestMainWindowViews::emptyFolderListsNothing()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"Empty", {}, {}}});
-    TfrmMain frm;
-    QCOMPARE(frm.m_lvURL->model()->rowCount(), 0);
-    QCOMPARE(frm.StatusText(), QStringLiteral("0 item(s)"));
+    MainWindowFixture window;
+    window.OpenSpec({{"Empty", {}, {}}});
+    QCOMPARE(window.List()->model()->rowCount(), 0);
+    QCOMPARE(window.Status(), QStringLiteral("0 item(s)"));
 }
 
 void TestMainWindowViews::addedRowsTakeTheirSortedPlace_data()
@@ -207,41 +219,41 @@ void TestMainWindowViews::addedRowsTakeTheirSortedPlace_data()
     QTest::newRow("before all items") << "aardvark" << folders + QStringList {"aardvark", "Bee", "cat"};
     QTest::newRow("between") << "bison" << folders + QStringList {"Bee", "bison", "cat"};
     QTest::newRow("after all") << "Zebra" << folders + QStringList {"Bee", "cat", "Zebra"};
-    QTest::newRow("same caption as a folder") << "dir" << folders + QStringList {"Bee", "cat", "dir"};
+    // The dialog refuses a title that a row of the list already shows; only
+    // the case tells this one from the folder's.
+    QTest::newRow("caption of a folder") << "Dir" << folders + QStringList {"Bee", "cat", "Dir"};
 }
 
 void TestMainWindowViews::addedRowsTakeTheirSortedPlace()
 {
     QFETCH(QString, title);
     QFETCH(QStringList, order);
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"F", {{"dir", {}, {}}}, {"cat|c|", "Bee|b|"}}});
-    TfrmMain frm;
-    const URLITEM_T* item
-        = frm.m_editor.AddItem(frm.m_book.lstFolders.front(), {ToAnsi(title), "http://new/", ""});
-    QCOMPARE(rowTexts(frm.m_lvURL), order);
-    const int row = frm.m_urlModel->RowOf(item);
-    QCOMPARE(CellText(frm.m_lvURL, row, 1), QStringLiteral("http://new/"));
+    MainWindowFixture window;
+    window.OpenSpec({{"F", {{"dir", {}, {}}}, {"cat|c|", "Bee|b|"}}}, "\\F");
+    runURLDialog(window, "m_muiNewURL", title, QStringLiteral("http://new/"));
+    QCOMPARE(topTexts(window.List()), order);
+    QCOMPARE(CellText(window.List(), int(order.lastIndexOf(title)), 1), QStringLiteral("http://new/"));
 }
 
 void TestMainWindowViews::renamedNodeMovesAmongItsSiblings()
 {
-    WorkFolder work;
-    writeBook(work.dataFile(), {{"b", {}, {}}, {"d", {}, {}}});
-    TfrmMain frm;
-    URLFOLDER_T* added = frm.m_editor.AddFolder(nullptr, "a");
+    MainWindowFixture window;
+    window.OpenSpec({{"o", {}, {}}, {"q", {}, {}}});
+    window.Trigger("m_muiNewRoot");
     // Added nodes stay after their siblings until their text changes.
-    QCOMPARE(topTexts(frm.m_tvFolder), (QStringList {"b", "d", "a"}));
-    QVERIFY(!frm.NodeOf(added).data(Qt::DecorationRole).value<QIcon>().isNull());
-    frm.m_editor.RenameFolder(nullptr, added, "c");
-    QCOMPARE(topTexts(frm.m_tvFolder), (QStringList {"b", "c", "d"}));
+    QCOMPARE(topTexts(window.Tree()), (QStringList {"o", "q", "NewFolder1"}));
+    QVERIFY(!picture(NodeAt(window.Tree(), "\\NewFolder1")).isNull());
+    window.Type(QStringLiteral("p"));
+    QCOMPARE(topTexts(window.Tree()), (QStringList {"o", "p", "q"}));
 }
 
 void TestMainWindowViews::folderCommandsFollowTheTree()
 {
-    WorkFolder work;
-    TfrmMain frm;
-    const QList<QAction*> commands {frm.m_muiNewURL, frm.m_muiNewFolder, frm.m_tbnNewURL, frm.m_tbnNewFolder};
+    MainWindowFixture window;
+    window.Start();
+    QList<QAction*> commands;
+    for (const char* name : {"m_muiNewURL", "m_muiNewFolder", "m_tbnNewURL", "m_tbnNewFolder"})
+        commands << window.Action(name);
     auto enabled = [&] {
         return std::all_of(commands.begin(), commands.end(), [](QAction* a) { return a->isEnabled(); });
     };
@@ -249,9 +261,18 @@ void TestMainWindowViews::folderCommandsFollowTheTree()
         return std::none_of(commands.begin(), commands.end(), [](QAction* a) { return a->isEnabled(); });
     };
     QVERIFY(disabled());
-    URLFOLDER_T* root = frm.m_editor.AddFolder(nullptr, "root");
+    window.Trigger("m_tbnNewRoot");
+    window.Type(QStringLiteral("root"));
+    QCOMPARE(topTexts(window.Tree()), QStringList {"root"});
     QVERIFY(enabled());
-    frm.m_editor.DeleteFolder(nullptr, root);
+
+    window.FocusOn(window.Tree());
+    Prompts::ClearRecorded();
+    Prompts::QueueAnswer(MsgResult::Yes);
+    window.Trigger("m_muiDelete");
+    QCOMPARE(Prompts::RecordedTexts(),
+             QStringList {"Are you sure to delete the selected category and all its contents ?"});
+    QVERIFY(window.Book().lstFolders.empty());
     QVERIFY(disabled());
 }
 
@@ -276,32 +297,29 @@ void TestMainWindowViews::pressInListShowsStatus()
     QFETCH(int, pressRow);
     QFETCH(bool, ctrl);
     QFETCH(QString, status);
-    WorkFolder work;
-    auto frm = shownWindow(work, {{"F", {{"sub", {}, {}}}, {"one|http://one/|", "two|http://two/|"}}});
-    QVERIFY(frm);
-    QTreeView* list = frm->m_lvURL;
+    MainWindowFixture window;
+    window.OpenSpec(kRows, "\\F");
+    QTreeView* list = window.List();
     const Qt::KeyboardModifiers modifiers = ctrl ? Qt::ControlModifier : Qt::NoModifier;
     for (int row : selectFirst)
-        support::SelectRow(list, row);
+        SelectRow(list, row);
     const QPoint pos = pressRow >= 0 ? list->visualRect(list->model()->index(pressRow, 0)).center()
                                      : QPoint(10, list->viewport()->height() - 5);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, pos);
-    QCOMPARE(frm->StatusText(), status);
+    QCOMPARE(window.Status(), status);
 }
 
 void TestMainWindowViews::rightPressSelectsTheNode()
 {
-    WorkFolder work;
-    auto frm = shownWindow(work, kNested);
-    QVERIFY(frm);
-    QCOMPARE(frm->SelectedNode().data().toString(), QStringLiteral("A"));
-    const QModelIndex nodeB = support::TopNode(frm->m_tvFolder, 1);
-    QTest::mousePress(frm->m_tvFolder->viewport(), Qt::RightButton, {},
-                      frm->m_tvFolder->visualRect(nodeB).center());
-    QCOMPARE(frm->SelectedNode(), nodeB);
-    QCOMPARE(rowTexts(frm->m_lvURL), QStringList {"b item"});
-    QTest::mouseRelease(frm->m_tvFolder->viewport(), Qt::RightButton, {},
-                        frm->m_tvFolder->visualRect(nodeB).center());
+    MainWindowFixture window;
+    window.OpenSpec(kNested);
+    QTreeView* tree = window.Tree();
+    QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("A"));
+    const QModelIndex nodeB = TopNode(tree, 1);
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, tree->visualRect(nodeB).center());
+    QCOMPARE(tree->currentIndex(), nodeB);
+    QCOMPARE(topTexts(window.List()), QStringList {"b item"});
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, tree->visualRect(nodeB).center());
 }
 
 void TestMainWindowViews::urlPopupEnabling_data()
@@ -326,40 +344,48 @@ void TestMainWindowViews::urlPopupEnabling()
     QFETCH(bool, open);
     QFETCH(bool, copyAddress);
     QFETCH(bool, deleteAndProperty);
-    WorkFolder work;
-    auto frm = shownWindow(work, {{"F", {{"sub", {}, {}}}, {"one|http://one/|", "two|http://two/|"}}});
-    QVERIFY(frm);
-    (listFocused ? static_cast<QWidget*>(frm->m_lvURL) : frm->m_tvFolder)->setFocus();
-    QTRY_VERIFY(frm->m_lvURL->hasFocus() == listFocused);
-    frm->m_lvURL->clearSelection();
+    MainWindowFixture window;
+    window.OpenSpec(kRows, "\\F");
+    QTreeView* list = window.List();
+    window.FocusOn(listFocused ? static_cast<QWidget*>(list) : window.Tree());
+    list->clearSelection();
     for (int row : selected)
-        support::SelectRow(frm->m_lvURL, row);
-    frm->m_pmuURLPopup();
-    QCOMPARE(frm->m_pmuiOpen->isEnabled(), open);
-    QCOMPARE(frm->m_pmuiCpAddr->isEnabled(), copyAddress);
-    QCOMPARE(frm->m_pmuiDelete->isEnabled(), deleteAndProperty);
-    QCOMPARE(frm->m_pmuiProp->isEnabled(), deleteAndProperty);
-    QVERIFY(frm->m_pmuiNewURL->isEnabled());
-    QVERIFY(frm->m_pmuiNewFolder->isEnabled());
+        SelectRow(list, row);
+    QMenu* popup = requestPopup(list);
+    QVERIFY(popup);
+    QCOMPARE(popup->objectName(), QStringLiteral("m_pmuURL"));
+    QCOMPARE(window.Action("m_pmuiOpen")->isEnabled(), open);
+    QCOMPARE(window.Action("m_pmuiCpAddr")->isEnabled(), copyAddress);
+    QCOMPARE(window.Action("m_pmuiDelete")->isEnabled(), deleteAndProperty);
+    QCOMPARE(window.Action("m_pmuiProp")->isEnabled(), deleteAndProperty);
+    QVERIFY(window.Action("m_pmuiNewURL")->isEnabled());
+    QVERIFY(window.Action("m_pmuiNewFolder")->isEnabled());
+    popup->close();
 }
 
 void TestMainWindowViews::folderPopupEnabling()
 {
-    WorkFolder work;
-    auto frm = shownWindow(work, kNested);
-    QVERIFY(frm);
-    frm->m_tvFolder->setFocus();
-    QTRY_VERIFY(frm->m_tvFolder->hasFocus());
-    frm->m_pmuFolderPopup();
-    for (QAction* item : {frm->m_pmuiCNewFolder, frm->m_pmuiCProp, frm->m_pmuiCDelete, frm->m_pmuiCNewRoot})
-        QVERIFY2(item->isEnabled(), qPrintable(item->objectName()));
+    MainWindowFixture window;
+    window.OpenSpec(kNested);
+    QTreeView* tree = window.Tree();
+    const QList<const char*> nodeItems {"m_pmuiCNewFolder", "m_pmuiCProp", "m_pmuiCDelete"};
 
-    frm->m_lvURL->setFocus();
-    QTRY_VERIFY(frm->m_lvURL->hasFocus());
-    frm->m_pmuFolderPopup();
-    for (QAction* item : {frm->m_pmuiCNewFolder, frm->m_pmuiCProp, frm->m_pmuiCDelete})
-        QVERIFY2(!item->isEnabled(), qPrintable(item->objectName()));
-    QVERIFY(frm->m_pmuiCNewRoot->isEnabled());
+    window.FocusOn(tree);
+    QMenu* popup = requestPopup(tree);
+    QVERIFY(popup);
+    QCOMPARE(popup->objectName(), QStringLiteral("m_pmuFolder"));
+    for (const char* item : nodeItems)
+        QVERIFY2(window.Action(item)->isEnabled(), item);
+    QVERIFY(window.Action("m_pmuiCNewRoot")->isEnabled());
+    popup->close();
+
+    window.FocusOn(window.List());
+    popup = requestPopup(tree);
+    QVERIFY(popup);
+    for (const char* item : nodeItems)
+        QVERIFY2(!window.Action(item)->isEnabled(), item);
+    QVERIFY(window.Action("m_pmuiCNewRoot")->isEnabled());
+    popup->close();
 }
 
 QTEST_MAIN(TestMainWindowViews)

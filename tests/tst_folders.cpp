@@ -1,16 +1,18 @@
-// Folder creation, in-place rename and delete through the main window, the
-// folder look-ups of the tree, and the safety of search-result rows.
+// Folder creation, in-place rename and delete through the main window, exact
+// name comparison, and the safety of search-result rows.
 
+#include "common/MainWindowFixture.h"
 #include "core/platform/CodePage.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
-#include "common/MainWindowSupport.h"
 
-#include <QAction>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QTemporaryDir>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -91,81 +93,63 @@ class TestFolders : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_workDir;
-    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<support::MainWindowFixture> m_fx;
 
-    QTreeView* tree() const { return m_main->m_tvFolder; }
-    QTreeView* list() const { return m_main->m_lvURL; }
-    QTreeView* results() const { return m_main->m_lvFind; }
-    URLBOOK_T& book() const { return m_main->m_book; }
+    QTreeView* tree() const { return m_fx->Tree(); }
+    QTreeView* list() const { return m_fx->List(); }
+    QTreeView* results() const { return m_fx->Results(); }
+    const URLBOOK_T& book() const { return m_fx->Book(); }
+    QModelIndex SelectedNode() const { return tree()->currentIndex(); }
 
-    // Replaces the empty book of a fresh window by `roots` and selects `path`.
-    void Load(URLFOLDER_LIST roots, const QString& path = {})
+    // The folders under the one at `path` ("a/b"), the roots for an empty path.
+    const URLFOLDER_LIST& FoldersAt(const QString& path) const
     {
-        book().lstFolders = std::move(roots);
-        m_main->BuildFolderTree();
-        if (!path.isEmpty())
-            Select(path);
+        return path.isEmpty() ? book().lstFolders : m_fx->FolderAt(path)->lstFolders;
     }
 
-    void Select(const QString& path) { support::SelectNode(tree(), path); }
-
-    void SelectRows(const QStringList& captions) { support::SelectRowsByCaption(list(), captions); }
-
-    // The open in-place editor; a closed one lingers until deleted later.
-    QLineEdit* Editor() const
+    // Ends a drag of `source`'s selection by a drop on `target` at `pos`, as
+    // the mouse would.
+    void DropOn(QWidget* target, QWidget* source, const QPoint& pos = {}) const
     {
-        for (QLineEdit* editor : tree()->viewport()->findChildren<QLineEdit*>()) {
-            if (editor->isVisible())
-                return editor;
-        }
-        return nullptr;
+        const std::unique_ptr<QMimeData> data(m_fx->Window()->MoveDragData(source));
+        QDragEnterEvent enter(pos, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(pos, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
     }
 
-    // Types `text` into the open in-place editor and presses `key`.
-    void Type(const QString& text, Qt::Key key = Qt::Key_Return)
+    // Drops the list's selected rows on the tree's node at `path`.
+    void DropRowsOnNode(const QString& path) const
     {
-        QLineEdit* editor = Editor();
-        QVERIFY(editor);
-        editor->setText(text);
-        QTest::keyClick(editor, key);
-        // The editor commits its text from a queued call.
+        tree()->expandAll();
+        const QRect node = tree()->visualRect(NodeAt(tree(), path));
+        QVERIFY(node.isValid());
+        DropOn(tree()->viewport(), list(), node.center());
+    }
+
+    // Searches the texts of the check box `field` for `text` as a person
+    // does: the search panel opened, the text typed, Search pressed; the
+    // folder panel is shown again afterwards.
+    void Search(const QString& text, const char* field = "m_cbTitle") const
+    {
+        m_fx->Trigger("m_muiSearch");
+        // The panel lays its controls out before they can be clicked.
         QCoreApplication::processEvents();
+        m_fx->Control<QLineEdit>("m_edtFind")->setText(text);
+        for (const char* box : {"m_cbTitle", "m_cbAddress", "m_cbRemark"})
+            modal::Tick(m_fx->Window(), box, qstrcmp(box, field) == 0);
+        modal::Press(m_fx->Window(), "m_btnSearch");
+        m_fx->Trigger("m_muiFolder");
+        QVERIFY(tree()->isVisible());
     }
 
-    void Rename(const QString& path, const QString& text)
-    {
-        Select(path);
-        tree()->edit(NodeAt(tree(), path));
-        Type(text);
-    }
-
-    void FocusOn(QWidget* widget)
-    {
-        widget->setFocus();
-        QVERIFY(m_main->HasKeyboardFocus(widget));
-    }
+    void DeleteSelected() const { m_fx->Trigger("m_muiDelete"); }
 
 private slots:
-    void init()
-    {
-        m_workDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_workDir->isValid());
-        qputenv("XDG_DATA_HOME", m_workDir->path().toLocal8Bit());
-        Prompts::StartScript();
-        m_main = std::make_unique<TfrmMain>();
-        QVERIFY(m_main->ShowMainForm());
-        QCOMPARE(support::TopCount(tree()), 0);
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    }
+    void init() { m_fx = std::make_unique<support::MainWindowFixture>(); }
 
-    void cleanup()
-    {
-        m_main.reset();
-        m_workDir.reset();
-        Prompts::StopScript();
-    }
+    void cleanup() { m_fx.reset(); }
 
     // ---- new folders ----
 
@@ -195,35 +179,31 @@ private slots:
         URLFOLDER_LIST siblings;
         for (const QString& name : taken)
             siblings.push_back(Folder(ToAnsi(name)));
-        URLFOLDER_T* parent = nullptr;
         if (root) {
             siblings.push_back(Folder("P", {}, {Item("x")}));
-            Load(siblings, QStringLiteral("\\P"));
+            m_fx->Open(siblings, QStringLiteral("\\P"));
         } else {
-            parent = Folder("P", siblings);
-            Load({parent}, QStringLiteral("\\P"));
+            m_fx->Open({Folder("P", siblings)}, QStringLiteral("\\P"));
         }
+        const size_t before = siblings.size();
 
-        if (root)
-            m_main->m_muiNewRootClick();
-        else
-            m_main->m_muiNewFolderClick();
+        m_fx->Trigger(root ? "m_muiNewRoot" : "m_muiNewFolder");
 
         // Appended at the end of the book's list, empty, its node selected
         // and open for editing; the list shows its (empty) contents.
-        const URLFOLDER_LIST& folders = root ? book().lstFolders : parent->lstFolders;
-        QCOMPARE(folders.size(), siblings.size() + 1);
-        URLFOLDER_T* created = folders.back();
+        const URLFOLDER_LIST& folders = FoldersAt(root ? QString() : QStringLiteral("P"));
+        QCOMPARE(folders.size(), before + 1);
+        const URLFOLDER_T* created = folders.back();
         QCOMPARE(FromAnsi(created->strName), expected);
         QVERIFY(created->lstFolders.empty() && created->lstItems.empty());
-        const QModelIndex node = m_main->SelectedNode();
+        const QModelIndex node = SelectedNode();
         QVERIFY(node.isValid());
         QCOMPARE(node.data().toString(), expected);
         QCOMPARE(NodeFolder(node), created);
         QCOMPARE(node.parent(), root ? QModelIndex() : NodeAt(tree(), QStringLiteral("\\P")));
         QCOMPARE(list()->model()->rowCount(), 0);
-        QVERIFY(Editor());
-        QCOMPARE(Editor()->text(), expected);
+        QVERIFY(m_fx->RenameEditor());
+        QCOMPARE(m_fx->RenameEditor()->text(), expected);
         QCOMPARE(Prompted(), QStringList {});
     }
 
@@ -245,44 +225,46 @@ private slots:
         for (int i = 1; i <= (lastFree ? 2047 : 2048); ++i)
             siblings.push_back(Folder("NewFolder" + std::to_string(i)));
         siblings.push_back(Folder("NewFolder2049"));
-        URLFOLDER_T* parent = root ? nullptr : Folder("P", siblings);
-        Load(root ? siblings : URLFOLDER_LIST {parent},
-             root ? QStringLiteral("\\NewFolder1") : QStringLiteral("\\P"));
-        const QModelIndex selected = m_main->SelectedNode();
-        const URLFOLDER_LIST& folders = root ? book().lstFolders : parent->lstFolders;
-        const size_t before = folders.size();
+        const size_t before = siblings.size();
+        m_fx->Open(root ? siblings : URLFOLDER_LIST {Folder("P", siblings)},
+                   root ? QStringLiteral("\\NewFolder1") : QStringLiteral("\\P"));
+        const QModelIndex selected = SelectedNode();
+        const URLFOLDER_LIST& folders = FoldersAt(root ? QString() : QStringLiteral("P"));
+        QCOMPARE(folders.size(), before);
 
-        if (root)
-            m_main->m_muiNewRootClick();
-        else
-            m_main->m_muiNewFolderClick();
+        m_fx->Trigger(root ? "m_muiNewRoot" : "m_muiNewFolder");
 
         QCOMPARE(Prompted(), QStringList {});
         if (lastFree) {
             QCOMPARE(folders.size(), before + 1);
             QCOMPARE(folders.back()->strName, std::string("NewFolder2048"));
-            QCOMPARE(m_main->SelectedNode().data().toString(), QStringLiteral("NewFolder2048"));
+            QCOMPARE(SelectedNode().data().toString(), QStringLiteral("NewFolder2048"));
         } else {
             // Nothing created, nothing selected or opened for editing.
             QCOMPARE(folders.size(), before);
-            QCOMPARE(m_main->SelectedNode(), selected);
-            QVERIFY(!Editor());
+            QCOMPARE(SelectedNode(), selected);
+            QVERIFY(!m_fx->RenameEditor());
         }
     }
 
     void newSubFolderNeedsSelectedNode()
     {
-        m_main->m_muiNewFolderClick();
+        m_fx->Start();
+        QCOMPARE(support::TopCount(tree()), 0);
+        // Neither the Edit menu's command nor the tree popup's makes one.
+        m_fx->Trigger("m_muiNewFolder");
+        m_fx->Trigger("m_pmuiCNewFolder");
         QCOMPARE(support::TopCount(tree()), 0);
         QVERIFY(book().lstFolders.empty());
     }
 
     void firstRootInEmptyBookKeepsDefaultNameOnEscape()
     {
-        m_main->m_muiNewRootClick();
+        m_fx->Start();
+        m_fx->Trigger("m_muiNewRoot");
         QCOMPARE(FolderNames(book().lstFolders), QStringList {"NewFolder1"});
-        QCOMPARE(m_main->SelectedNode(), support::TopNode(tree(), 0));
-        Type(QStringLiteral("Other"), Qt::Key_Escape);
+        QCOMPARE(SelectedNode(), support::TopNode(tree(), 0));
+        m_fx->Type(QStringLiteral("Other"), Qt::Key_Escape);
         QCOMPARE(support::TopNode(tree(), 0).data().toString(), QStringLiteral("NewFolder1"));
         QCOMPARE(FolderNames(book().lstFolders), QStringList {"NewFolder1"});
         QCOMPARE(Prompted(), QStringList {});
@@ -290,10 +272,10 @@ private slots:
 
     void newFolderEditRenamesIt()
     {
-        Load({Folder("P")}, QStringLiteral("\\P"));
-        m_main->m_muiNewFolderClick();
-        Type(QStringLiteral("Work"));
-        QCOMPARE(FolderNames(book().lstFolders.front()->lstFolders), QStringList {"Work"});
+        m_fx->Open({Folder("P")}, QStringLiteral("\\P"));
+        m_fx->Trigger("m_muiNewFolder");
+        m_fx->Type(QStringLiteral("Work"));
+        QCOMPARE(FolderNames(FoldersAt(QStringLiteral("P"))), QStringList {"Work"});
         QCOMPARE(ChildTexts(tree(), NodeAt(tree(), QStringLiteral("\\P"))), QStringList {"Work"});
     }
 
@@ -301,12 +283,14 @@ private slots:
     {
         // Closing writes and frees the book; the editor that loses its focus
         // then must not write the typed name into a freed folder.
-        m_main->m_muiNewRootClick();
-        QVERIFY(Editor());
-        Editor()->setText(QStringLiteral("Typed"));
-        QVERIFY(m_main->close());
+        m_fx->Start();
+        QVERIFY(!QFileInfo::exists(m_fx->Window()->DataFile()));
+        m_fx->Trigger("m_muiNewRoot");
+        QVERIFY(m_fx->RenameEditor());
+        m_fx->RenameEditor()->setText(QStringLiteral("Typed"));
+        QVERIFY(m_fx->Window()->close());
         QVERIFY(book().lstFolders.empty());
-        QVERIFY(QFileInfo::exists(m_main->m_strDataFile));
+        QVERIFY(QFileInfo::exists(m_fx->Window()->DataFile()));
     }
 
     // ---- in-place rename ----
@@ -351,12 +335,13 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(QString, message);
-        URLFOLDER_T* renamed = Folder("Old");
-        Load({Folder("R", {renamed, Folder("ABC"), Folder("Other", {Folder("Deep")})})});
+        m_fx->Open({Folder("R", {Folder("Old"), Folder("ABC"), Folder("Other", {Folder("Deep")})})});
+        const URLFOLDER_T* renamed = m_fx->FolderAt(QStringLiteral("R/Old"));
 
-        Rename(QStringLiteral("\\R\\Old"), typed);
+        m_fx->Rename(QStringLiteral("\\R\\Old"), typed);
 
         QCOMPARE(renamed->strName, ToAnsi(shown));
+        QCOMPARE(FoldersAt(QStringLiteral("R")).front(), renamed);
         const QModelIndex node = NodeAt(tree(), "\\R\\" + shown);
         QVERIFY(node.isValid());
         QCOMPARE(NodeFolder(node), renamed);
@@ -378,84 +363,47 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, shown);
-        Load({Folder("A", {Folder("Sub")}), Folder("B")});
-        Rename(QStringLiteral("\\A"), typed);
+        m_fx->Open({Folder("A", {Folder("Sub")}), Folder("B")});
+        m_fx->Rename(QStringLiteral("\\A"), typed);
         QCOMPARE(FolderNames(book().lstFolders).front(), shown);
         QVERIFY(NodeAt(tree(), "\\" + shown).isValid());
     }
 
     void renameSortsSiblings()
     {
-        Load({Folder("R", {Folder("b"), Folder("c")})});
-        Rename(QStringLiteral("\\R\\c"), QStringLiteral("a"));
+        m_fx->Open({Folder("R", {Folder("b"), Folder("c")})});
+        m_fx->Rename(QStringLiteral("\\R\\c"), QStringLiteral("a"));
         QCOMPARE(ChildTexts(tree(), NodeAt(tree(), QStringLiteral("\\R"))), (QStringList {"a", "b"}));
         // The book keeps its order.
-        QCOMPARE(FolderNames(book().lstFolders.front()->lstFolders), (QStringList {"b", "a"}));
+        QCOMPARE(FolderNames(FoldersAt(QStringLiteral("R"))), (QStringList {"b", "a"}));
     }
 
-    // ---- look-ups ----
+    // ---- names compared exactly ----
 
-    void findNodeByPath_data()
+    void folderMovedToTheTopClashesOnlyWithTheExactName_data()
     {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("found"); // the walk of texts; empty for none
-        QTest::newRow("root") << "\\A"
-                              << "\\A";
-        QTest::newRow("child of root") << "\\A\\B"
-                                       << "\\A\\B";
-        QTest::newRow("blank-named child") << "\\A\\B \\C"
-                                           << "\\A\\B \\C";
-        QTest::newRow("unknown root, known second name") << "\\X\\B"
-                                                         << "";
-        QTest::newRow("child name at the top") << "\\B"
-                                               << "\\B";
-        QTest::newRow("case differs") << "\\a"
-                                      << "";
-        QTest::newRow("lone backslash") << "\\"
-                                        << "";
-        QTest::newRow("no backslash") << "A"
-                                      << "";
-        QTest::newRow("empty") << ""
-                               << "";
-        QTest::newRow("trailing backslash") << "\\A\\"
-                                            << "";
-        QTest::newRow("doubled backslash") << "\\A\\\\B"
-                                           << "";
+        QTest::addColumn<QStringList>("roots"); // beside A, which holds the moved folder "x"
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("roots differing in case and by a blank") << QStringList {"X", "x "} << true;
+        QTest::newRow("a root of the same name") << QStringList {"X", "x"} << false;
     }
 
-    void findNodeByPath()
+    void folderMovedToTheTopClashesOnlyWithTheExactName()
     {
-        QFETCH(QString, path);
-        QFETCH(QString, found);
-        Load({Folder("A", {Folder("B"), Folder("B ", {Folder("C")})}), Folder("B")});
-        const QModelIndex expected = found.isEmpty() ? QModelIndex() : NodeAt(tree(), found);
-        QVERIFY(found.isEmpty() || expected.isValid());
-        QCOMPARE(m_main->FindNodeByPath(path), expected);
-    }
+        QFETCH(QStringList, roots);
+        QFETCH(bool, moved);
+        URLFOLDER_LIST folders {Folder("A", {Folder("x")})};
+        for (const QString& name : roots)
+            folders.push_back(Folder(ToAnsi(name)));
+        m_fx->Open(folders, QStringLiteral("\\A\\x"));
 
-    void childLookUpsCompareExactly()
-    {
-        Load({Folder("A", {Folder("x"), Folder("X"), Folder("x ")}), Folder("B")});
-        const QModelIndex a = NodeAt(tree(), QStringLiteral("\\A"));
-        QCOMPARE(NodeFolder(m_main->FindChildNode(a, QStringLiteral("X"))),
-                 book().lstFolders.front()->lstFolders[1]);
-        QCOMPARE(m_main->FindChildNode({}, QStringLiteral("B")), NodeAt(tree(), QStringLiteral("\\B")));
-        QVERIFY(!m_main->FindChildNode(a, QStringLiteral("B")).isValid());
-        QVERIFY(m_main->ChildNameExists(a, QStringLiteral("x ")));
-        QVERIFY(!m_main->ChildNameExists({}, QStringLiteral("x")));
-        const QModelIndex x = NodeAt(tree(), QStringLiteral("\\A\\x"));
-        QVERIFY(!m_main->SiblingNameExists(x, QStringLiteral("x")));
-        QVERIFY(m_main->SiblingNameExists(x, QStringLiteral("X")));
-        QVERIFY(m_main->SiblingNameExists(NodeAt(tree(), QStringLiteral("\\B")), QStringLiteral("A")));
+        DropOn(m_fx->Control<QWidget>("m_plFolderHead"), tree());
 
-        m_main->DeleteChildNode(a, QStringLiteral("X"));
-        QStringList left = ChildTexts(tree(), a);
-        left.sort();
-        QCOMPARE(left, (QStringList {"x", "x "}));
-        m_main->DeleteChildNode(a, QStringLiteral("nothing"));
-        QCOMPARE(tree()->model()->rowCount(a), 2);
-        // The tree shows the book: the folder went with its node.
-        QCOMPARE(FolderNames(book().lstFolders.front()->lstFolders), (QStringList {"x", "x "}));
+        QCOMPARE(FoldersAt(QStringLiteral("A")).empty(), moved);
+        QCOMPARE(book().lstFolders.size(), size_t(roots.size() + (moved ? 2 : 1)));
+        QCOMPARE(Prompted(),
+                 moved ? QStringList {}
+                       : QStringList {Error(QStringLiteral("The name 'x' has existed, can not move!"))});
     }
 
     // ---- delete ----
@@ -470,26 +418,29 @@ private slots:
     void deleteFolderFromTree()
     {
         QFETCH(bool, yes);
-        URLFOLDER_T* doomed = Folder("B", {Folder("C", {}, {Item("c1")})}, {Item("b1"), Item("b2")});
-        URLFOLDER_T* a = Folder("A", {doomed, Folder("D", {}, {Item("d1")})}, {Item("a1")});
-        Load({a, Folder("Z")}, QStringLiteral("\\A\\B"));
-        FocusOn(tree());
+        m_fx->Open({Folder("A",
+                           {Folder("B", {Folder("C", {}, {Item("c1")})}, {Item("b1"), Item("b2")}),
+                            Folder("D", {}, {Item("d1")})},
+                           {Item("a1")}),
+                    Folder("Z")},
+                   QStringLiteral("\\A\\B"));
+        m_fx->FocusOn(tree());
 
         Prompts::QueueAnswer(yes ? MsgResult::Yes : MsgResult::No);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
         QCOMPARE(Prompted(), QStringList {Confirmation(DeleteFolderQuestion)});
         if (!yes) {
-            QCOMPARE(FolderNames(a->lstFolders), (QStringList {"B", "D"}));
-            QCOMPARE(m_main->SelectedNode(), NodeAt(tree(), QStringLiteral("\\A\\B")));
+            QCOMPARE(FolderNames(FoldersAt(QStringLiteral("A"))), (QStringList {"B", "D"}));
+            QCOMPARE(SelectedNode(), NodeAt(tree(), QStringLiteral("\\A\\B")));
             QCOMPARE(RowTexts(list()), (QStringList {"C", "b1", "b2"}));
             return;
         }
-        QCOMPARE(FolderNames(a->lstFolders), QStringList {"D"});
+        QCOMPARE(FolderNames(FoldersAt(QStringLiteral("A"))), QStringList {"D"});
         QVERIFY(!NodeAt(tree(), QStringLiteral("\\A\\B")).isValid());
         QCOMPARE(ChildTexts(tree(), NodeAt(tree(), QStringLiteral("\\A"))), QStringList {"D"});
         // Another node is selected and the list shows its contents.
-        const QModelIndex selected = m_main->SelectedNode();
+        const QModelIndex selected = SelectedNode();
         QVERIFY(selected.isValid());
         QVERIFY(tree()->selectionModel()->isSelected(selected));
         QStringList expectedRows;
@@ -505,11 +456,11 @@ private slots:
 
     void deleteLastRootEmptiesTreeAndList()
     {
-        Load({Folder("A", {Folder("S")}, {Item("a1")})}, QStringLiteral("\\A"));
+        m_fx->Open({Folder("A", {Folder("S")}, {Item("a1")})}, QStringLiteral("\\A"));
         QCOMPARE(list()->model()->rowCount(), 2);
-        FocusOn(tree());
+        m_fx->FocusOn(tree());
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
         QVERIFY(book().lstFolders.empty());
         QCOMPARE(support::TopCount(tree()), 0);
         QCOMPARE(list()->model()->rowCount(), 0);
@@ -525,17 +476,17 @@ private slots:
     void deleteRowsFromList()
     {
         QFETCH(bool, yes);
-        URLFOLDER_T* shown
-            = Folder("P", {Folder("F1", {Folder("G")}, {Item("f")}), Folder("F2"), Folder("F3")},
-                     {Item("u1"), Item("u2"), Item("u3"), Item("u4")});
-        Load({shown}, QStringLiteral("\\P"));
+        m_fx->Open({Folder("P", {Folder("F1", {Folder("G")}, {Item("f")}), Folder("F2"), Folder("F3")},
+                           {Item("u1"), Item("u2"), Item("u3"), Item("u4")})},
+                   QStringLiteral("\\P"));
+        const URLFOLDER_T* shown = m_fx->FolderAt(QStringLiteral("P"));
         QCOMPARE(RowTexts(list()), (QStringList {"F1", "F2", "F3", "u1", "u2", "u3", "u4"}));
-        SelectRows({"F1", "F3", "u1", "u2", "u4"});
-        FocusOn(list());
-        m_main->SetStatusText(QStringLiteral("before"));
+        m_fx->SelectRows({"F1", "F3", "u1", "u2", "u4"});
+        m_fx->FocusOn(list());
+        const QString status = m_fx->Status();
 
         Prompts::QueueAnswer(yes ? MsgResult::Yes : MsgResult::No);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
         QCOMPARE(Prompted(), QStringList {Confirmation(DeleteItemsQuestion)});
         if (!yes) {
@@ -548,7 +499,7 @@ private slots:
         QCOMPARE(FolderNames(shown->lstFolders), QStringList {"F2"});
         QCOMPARE(ItemTitles(shown->lstItems), QStringList {"u3"});
         QCOMPARE(ChildTexts(tree(), NodeAt(tree(), QStringLiteral("\\P"))), QStringList {"F2"});
-        QCOMPARE(m_main->StatusText(), QStringLiteral("before"));
+        QCOMPARE(m_fx->Status(), status);
     }
 
     void deleteFolderRowWhoseNodeWasRenamed_data()
@@ -565,34 +516,45 @@ private slots:
         // names no single node here: Delete must remove the node of the row's
         // own folder and no other.
         QFETCH(int, row);
-        QVERIFY(m_main->LoadDataFile(QStringLiteral(QUARVEL_FIXTURES "/folders/twin_folders.QVL"), false));
-        Select(QStringLiteral("\\P"));
+        QVERIFY(QFile::copy(QStringLiteral(QUARVEL_FIXTURES "/folders/twin_folders.QVL"),
+                            m_fx->Work().dataFile()));
+        m_fx->Start();
+        m_fx->Select(QStringLiteral("\\P"));
         const QPersistentModelIndex p = tree()->currentIndex();
         QCOMPARE(support::childTexts(p), (QStringList {"Twin", "Twin"}));
-        URLFOLDER_T* doomed = m_main->m_urlModel->RowFolder(row);
-        URLFOLDER_T* kept = m_main->m_urlModel->RowFolder(1 - row);
-        const std::string keptItem = kept->lstItems.front()->strTitle;
+        QCOMPARE(RowTexts(list()), (QStringList {"Twin", "Twin"}));
 
+        // Opening the row shows which of the twins it carries.
+        const QRect rowRect = list()->visualRect(list()->model()->index(row, 0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowRect.center());
+        QTest::mouseDClick(list()->viewport(), Qt::LeftButton, {}, rowRect.center());
+        QCOMPARE(SelectedNode().parent(), QModelIndex(p));
+        const QStringList doomedItems = RowTexts(list());
+        QCOMPARE(doomedItems.size(), 1);
+        const QString keptItem = doomedItems.front() == "one" ? QStringLiteral("two") : QStringLiteral("one");
+
+        m_fx->Select(QStringLiteral("\\P"));
         list()->clearSelection();
         support::SelectRow(list(), row);
-        FocusOn(list());
+        m_fx->FocusOn(list());
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
         QCOMPARE(tree()->model()->rowCount(p), 1);
-        QCOMPARE(NodeFolder(support::ChildNode(p, 0)), kept);
-        QCOMPARE(book().lstFolders.front()->lstFolders, URLFOLDER_LIST {kept});
-        QCOMPARE(kept->lstItems.front()->strTitle, keptItem);
-        QVERIFY(doomed != kept);
+        const URLFOLDER_LIST& left = FoldersAt(QStringLiteral("P"));
+        QCOMPARE(left.size(), size_t(1));
+        QCOMPARE(NodeFolder(support::ChildNode(p, 0)), left.front());
+        QCOMPARE(ItemTitles(left.front()->lstItems), QStringList {keptItem});
     }
 
     void deleteWithFocusElsewhereDoesNothing()
     {
-        Load({Folder("A", {}, {Item("a1")})}, QStringLiteral("\\A"));
-        FocusOn(m_main->m_edtFind);
-        m_main->m_muiDeleteClick();
+        m_fx->Open({Folder("A", {}, {Item("a1")})}, QStringLiteral("\\A"));
+        m_fx->Trigger("m_muiSearch");
+        m_fx->FocusOn(m_fx->Control<QLineEdit>("m_edtFind"));
+        DeleteSelected();
         QCOMPARE(Prompted(), QStringList {});
-        QCOMPARE(book().lstFolders.front()->lstItems.size(), size_t(1));
+        QCOMPARE(FoldersAt({}).front()->lstItems.size(), size_t(1));
     }
 
     // ---- results rows ----
@@ -611,34 +573,27 @@ private slots:
     {
         QFETCH(bool, viaPopup);
         QFETCH(bool, yes);
-        URLITEM_T* kept = Item("kept");
-        URLITEM_T* gone1 = Item("gone1");
-        URLITEM_T* gone2 = Item("gone2");
-        URLFOLDER_T* b = Folder("B", {}, {gone2, kept});
-        URLFOLDER_T* a = Folder("A", {b}, {gone1});
-        Load({a}, QStringLiteral("\\A\\B"));
-        m_main->m_resultsModel->Append(ResultsModel::Found {gone1, a, QStringLiteral("\\A")});
-        m_main->m_resultsModel->Append(ResultsModel::Found {kept, b, QStringLiteral("\\A\\B")});
-        m_main->m_resultsModel->Append(ResultsModel::Found {gone2, b, QStringLiteral("\\A\\B")});
-        QCOMPARE(support::CellText(results(), 1, 1), QStringLiteral("http://kept.example/"));
+        m_fx->Open({Folder("A", {Folder("B", {}, {Item("gone2"), Item("kept")})}, {Item("gone1")})},
+                   QStringLiteral("\\A\\B"));
+        const URLFOLDER_T* b = m_fx->FolderAt(QStringLiteral("A/B"));
+        Search(QStringLiteral(".example/"), "m_cbAddress");
+        QCOMPARE(RowTexts(results()), (QStringList {"gone1", "gone2", "kept"}));
+        QCOMPARE(support::CellText(results(), 2, 1), QStringLiteral("http://kept.example/"));
         support::SelectRow(results(), 0);
-        support::SelectRow(results(), 2);
-        FocusOn(results());
+        support::SelectRow(results(), 1);
+        m_fx->FocusOn(results());
 
         Prompts::QueueAnswer(yes ? MsgResult::Yes : MsgResult::No);
-        if (viaPopup)
-            m_main->m_pmuiFDelete->trigger();
-        else
-            m_main->m_muiDeleteClick();
+        m_fx->Trigger(viaPopup ? "m_pmuiFDelete" : "m_muiDelete");
 
         QCOMPARE(Prompted(), QStringList {Confirmation(DeleteItemsQuestion)});
         if (!yes) {
-            QCOMPARE(RowTexts(results()), (QStringList {"gone1", "kept", "gone2"}));
+            QCOMPARE(RowTexts(results()), (QStringList {"gone1", "gone2", "kept"}));
             QCOMPARE(ItemTitles(b->lstItems), (QStringList {"gone2", "kept"}));
             return;
         }
         QCOMPARE(RowTexts(results()), QStringList {"kept"});
-        QVERIFY(book().lstFolders.front()->lstItems.empty());
+        QVERIFY(FoldersAt({}).front()->lstItems.empty());
         QCOMPARE(ItemTitles(b->lstItems), QStringList {"kept"});
         // The list of the selected folder is refilled.
         QCOMPARE(RowTexts(list()), QStringList {"kept"});
@@ -655,106 +610,92 @@ private slots:
     void freedItemsLeaveResults()
     {
         QFETCH(QString, how);
-        URLITEM_T* deep = Item("deep");
-        URLITEM_T* direct = Item("direct");
-        URLITEM_T* other = Item("other");
-        URLFOLDER_T* t = Folder("T", {}, {deep});
-        URLFOLDER_T* s = Folder("S", {t}, {direct});
-        URLFOLDER_T* a = Folder("A", {s}, {other});
-        Load({a});
-        m_main->m_resultsModel->Append(ResultsModel::Found {deep, t, QStringLiteral("\\A\\S\\T")});
-        m_main->m_resultsModel->Append(ResultsModel::Found {other, a, QStringLiteral("\\A")});
-        m_main->m_resultsModel->Append(ResultsModel::Found {direct, s, QStringLiteral("\\A\\S")});
+        m_fx->Open({Folder("A", {Folder("S", {Folder("T", {}, {Item("deep")})}, {Item("direct")})},
+                           {Item("other")})});
+        Search(QStringLiteral(".example/"), "m_cbAddress");
+        QCOMPARE(RowTexts(results()), (QStringList {"other", "direct", "deep"}));
 
         QStringList left;
         if (how == "item row") {
-            Select(QStringLiteral("\\A\\S"));
-            SelectRows({"direct"});
-            FocusOn(list());
-            left = QStringList {"deep", "other"};
+            m_fx->Select(QStringLiteral("\\A\\S"));
+            m_fx->SelectRows({"direct"});
+            m_fx->FocusOn(list());
+            left = QStringList {"other", "deep"};
         } else if (how == "folder row") {
-            Select(QStringLiteral("\\A"));
-            SelectRows({"S"});
-            FocusOn(list());
+            m_fx->Select(QStringLiteral("\\A"));
+            m_fx->SelectRows({"S"});
+            m_fx->FocusOn(list());
             left = QStringList {"other"};
         } else {
-            Select(QStringLiteral("\\A\\S"));
-            FocusOn(tree());
+            m_fx->Select(QStringLiteral("\\A\\S"));
+            m_fx->FocusOn(tree());
             left = QStringList {"other"};
         }
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
         QCOMPARE(RowTexts(results()), left);
     }
 
     void resultRowNeverReachesReusedMemory()
     {
-        URLITEM_T* old = Item("old");
-        URLITEM_T* other = Item("other");
-        URLFOLDER_T* f = Folder("F", {}, {old, other});
-        Load({f}, QStringLiteral("\\F"));
-        m_main->m_resultsModel->Append(ResultsModel::Found {old, f, QStringLiteral("\\F")});
-        m_main->m_resultsModel->Append(ResultsModel::Found {other, f, QStringLiteral("\\F")});
+        m_fx->Open({Folder("F", {}, {Item("old"), Item("other")})}, QStringLiteral("\\F"));
+        const URLFOLDER_T* f = m_fx->FolderAt(QStringLiteral("F"));
+        Search(QStringLiteral(".example/"), "m_cbAddress");
+        QCOMPARE(RowTexts(results()), (QStringList {"old", "other"}));
 
-        SelectRows({"old"});
-        FocusOn(list());
+        m_fx->SelectRows({"old"});
+        m_fx->FocusOn(list());
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
-        // A new item of the same size, as the URL item dialog would add it:
-        // it often takes the freed item's address.
-        URLITEM_T* fresh = m_main->m_editor.AddItem(f, {"old", "http://old.example/", ""});
+        // A new item of the same size, added through the URL item dialog: it
+        // often takes the freed item's address.
+        modal::Drive<QDialog>([this] { m_fx->Trigger("m_muiNewURL"); },
+                              [](QDialog* dialog) {
+                                  modal::Fill(dialog, "m_edtTitle", QStringLiteral("old"));
+                                  modal::Fill(dialog, "m_edtAddress", QStringLiteral("http://old.example/"));
+                                  modal::Press(dialog, "m_btnOK");
+                              },
+                              QStringLiteral("frmURL"));
+        QCOMPARE(ItemTitles(f->lstItems), (QStringList {"other", "old"}));
+        const URLITEM_T* fresh = f->lstItems.back();
 
         // Whatever rows are left, deleting all of them must not reach the new item.
         for (int i = 0; i < results()->model()->rowCount(); ++i)
             support::SelectRow(results(), i);
-        FocusOn(results());
+        m_fx->FocusOn(results());
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
-        QCOMPARE(f->lstItems, URLITEM_LIST {fresh});
+        QCOMPARE(f->lstItems, URLITEM_LIST {const_cast<URLITEM_T*>(fresh)});
         QCOMPARE(RowTexts(list()), QStringList {"old"});
         QCOMPARE(results()->model()->rowCount(), 0);
     }
 
-    void staleResultRowsOnlyLeave_data()
-    {
-        QTest::addColumn<QString>("change");
-        QTest::newRow("item moved to another folder") << "move";
-        QTest::newRow("same item listed twice") << "twice";
-    }
-
     void staleResultRowsOnlyLeave()
     {
-        QFETCH(QString, change);
-        URLITEM_T* item = Item("item");
-        URLFOLDER_T* from = Folder("From", {}, {item});
-        URLFOLDER_T* to = Folder("To");
-        Load({Folder("R", {from, to})}, QStringLiteral("\\R\\From"));
-        m_main->m_resultsModel->Append(ResultsModel::Found {item, from, QStringLiteral("\\R\\From")});
+        // The item moved to another folder after the search: its row goes,
+        // the item stays where it moved.
+        m_fx->Open({Folder("R", {Folder("From", {}, {Item("item")}), Folder("To")})},
+                   QStringLiteral("\\R\\From"));
+        const URLFOLDER_T* to = m_fx->FolderAt(QStringLiteral("R/To"));
+        Search(QStringLiteral("item"));
+        QCOMPARE(RowTexts(results()), QStringList {"item"});
 
-        URLFOLDER_T* holder = from;
-        if (change == "move") {
-            SelectRows({"item"});
-            m_main->MoveRowsToFolder(NodeAt(tree(), QStringLiteral("\\R\\To")));
-            QCOMPARE(to->lstItems, URLITEM_LIST {item});
-            holder = to;
-        } else {
-            m_main->m_resultsModel->Append(ResultsModel::Found {item, from, QStringLiteral("\\R\\From")});
-        }
+        m_fx->SelectRows({"item"});
+        DropRowsOnNode(QStringLiteral("\\R\\To"));
+        QCOMPARE(ItemTitles(to->lstItems), QStringList {"item"});
+        const URLITEM_T* item = to->lstItems.front();
 
         for (int i = 0; i < results()->model()->rowCount(); ++i)
             support::SelectRow(results(), i);
-        FocusOn(results());
+        m_fx->FocusOn(results());
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
         QCOMPARE(results()->model()->rowCount(), 0);
-        if (change == "twice")
-            QVERIFY(from->lstItems.empty()); // freed once, by the first row
-        else
-            QCOMPARE(holder->lstItems, URLITEM_LIST {item});
+        QCOMPARE(to->lstItems, URLITEM_LIST {const_cast<URLITEM_T*>(item)});
     }
 
     void resultRowsDeleteFromTheirOwnFolder_data()
@@ -771,33 +712,33 @@ private slots:
         // A row keeps the folder its item was found in; its path text is only
         // shown, never looked up.
         QFETCH(QString, change);
-        URLITEM_T* item = Item("item");
-        URLITEM_T* twinItem = Item("twin");
-        URLFOLDER_T* from = Folder(change == "backslash" ? "Fr\\om" : "From", {}, {item});
-        URLFOLDER_T* twin = Folder(change == "twins" ? "From" : "Other", {}, {twinItem});
-        Load({Folder("R", {twin, from})}, QStringLiteral("\\R"));
-        m_main->m_edtFind->setText(QStringLiteral("item"));
-        m_main->m_cbTitle->setChecked(true);
-        m_main->m_btnSearchClick();
+        const std::string fromName = change == "backslash" ? "Fr\\om" : "From";
+        m_fx->Open({Folder("R",
+                           {Folder(change == "twins" ? "From" : "Other", {}, {Item("twin")}),
+                            Folder(fromName, {}, {Item("item")})})},
+                   QStringLiteral("\\R"));
+        const URLFOLDER_T* twin = FoldersAt(QStringLiteral("R")).front();
+        const URLFOLDER_T* from = FoldersAt(QStringLiteral("R")).back();
+        Search(QStringLiteral("item"));
         QCOMPARE(RowTexts(results()), QStringList {"item"});
 
         if (change == "rename") {
-            Rename(QStringLiteral("\\R\\From"), QStringLiteral("Renamed"));
+            m_fx->Rename(QStringLiteral("\\R\\From"), QStringLiteral("Renamed"));
             QCOMPARE(from->strName, std::string("Renamed"));
         } else if (change == "move folder") {
-            Select(QStringLiteral("\\R\\From"));
-            m_main->m_plFolderHeadDragDrop(tree());
+            m_fx->Select(QStringLiteral("\\R\\From"));
+            DropOn(m_fx->Control<QWidget>("m_plFolderHead"), tree());
             QCOMPARE(book().lstFolders.back(), from);
         }
 
         support::SelectRow(results(), 0);
-        FocusOn(results());
+        m_fx->FocusOn(results());
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_muiDeleteClick();
+        DeleteSelected();
 
         QCOMPARE(results()->model()->rowCount(), 0);
         QVERIFY(from->lstItems.empty());
-        QCOMPARE(twin->lstItems, URLITEM_LIST {twinItem});
+        QCOMPARE(ItemTitles(twin->lstItems), QStringList {"twin"});
     }
 };
 

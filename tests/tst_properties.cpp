@@ -1,21 +1,17 @@
 // The Property command and its folder and mixed-selection dialogs, driven
 // through the main window.
 
+#include "common/MainWindowFixture.h"
 #include "core/platform/CodePage.h"
 #include "gui/dialogs/folder/FolderFrm.h"
 #include "gui/dialogs/folder/MixFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
-#include "common/MainWindowSupport.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -40,6 +36,25 @@ struct Shown
 const QString ForbiddenMessage
     = QStringLiteral("Name cannot contain any of following characters:\n\\ / : * ? \" < > |");
 
+// The book of most tests:
+//   A: items a1, a2; sub-folders B and E
+//   A\B: item b1; sub-folders C (one item, two sub-folders, one holding three
+//   items) and D (empty)
+//   Z: empty
+URLFOLDER_LIST TestBook()
+{
+    URLFOLDER_T* c
+        = Folder("C", {Folder("C1", {}, {Item("x"), Item("y"), Item("z")}), Folder("C2")}, {Item("c1")});
+    URLFOLDER_T* b = Folder("B", {c, Folder("D")}, {Item("b1")});
+    return {Folder("A", {b, Folder("E")}, {Item("a1"), Item("a2")}), Folder("Z")};
+}
+
+// The folder C of the test book.
+const URLFOLDER_T* FolderC(const URLBOOK_T& book)
+{
+    return book.lstFolders.front()->lstFolders.front()->lstFolders.front();
+}
+
 } // namespace
 
 class TestProperties : public QObject
@@ -47,46 +62,21 @@ class TestProperties : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_workDir;
-    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<support::MainWindowFixture> m_fx;
 
-    QTreeView* tree() const { return m_main->m_tvFolder; }
-    QTreeView* list() const { return m_main->m_lvURL; }
-
-    // The book of most tests:
-    //   A: items a1, a2; sub-folders B and E
-    //   A\B: item b1; sub-folders C (one item, two sub-folders, one holding three
-    //   items) and D (empty)
-    //   Z: empty
-    void LoadBook()
-    {
-        URLFOLDER_T* c
-            = Folder("C", {Folder("C1", {}, {Item("x"), Item("y"), Item("z")}), Folder("C2")}, {Item("c1")});
-        URLFOLDER_T* b = Folder("B", {c, Folder("D")}, {Item("b1")});
-        m_main->m_book.lstFolders = {Folder("A", {b, Folder("E")}, {Item("a1"), Item("a2")}), Folder("Z")};
-        m_main->BuildFolderTree();
-    }
-
-    void Select(const QString& path) { support::SelectNode(tree(), path); }
-
-    void SelectRows(const QStringList& captions) { support::SelectRowsByCaption(list(), captions); }
-
-    void FocusOn(QWidget* widget)
-    {
-        widget->setFocus();
-        QVERIFY(m_main->HasKeyboardFocus(widget));
-    }
+    QTreeView* tree() const { return m_fx->Tree(); }
+    QTreeView* list() const { return m_fx->List(); }
+    void Select(const QString& path) const { m_fx->Select(path); }
+    void SelectRows(const QStringList& captions) const { m_fx->SelectRows(captions); }
+    void FocusOn(QWidget* widget) const { m_fx->FocusOn(widget); }
 
     // Runs the Property command; while the dialog it opens is up, reads what
-    // it shows and hands it to `drive`, which must close it. Answers what was
+    // it shows and hands it to `drive`, which may close it. Answers what was
     // shown, with an empty type when no dialog opened.
-    Shown RunProperty(const std::function<void(QDialog*)>& drive = {})
+    Shown RunProperty(const std::function<void(QDialog*)>& drive = {}) const
     {
         Shown shown;
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
+        const modal::WhenShown<QDialog> watch([&](QDialog* dialog) {
             shown.type = dialog->objectName();
             shown.caption = dialog->windowTitle();
             if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("m_edtName"))) {
@@ -99,54 +89,28 @@ private:
                 shown.contents = note->text();
             if (drive)
                 drive(dialog);
-            else
-                dialog->reject();
         });
-        m_main->m_muiPropClick();
-        // A command that opened nothing leaves the queued reader unanswered.
-        QCoreApplication::processEvents();
+        m_fx->Trigger("m_muiProp");
         return shown;
     }
 
-    void RenameInPlace(const QPersistentModelIndex& node, const QString& text)
+    void RenameInPlace(const QPersistentModelIndex& node, const QString& text) const
     {
         tree()->edit(node);
-        QLineEdit* editor = nullptr;
-        for (QLineEdit* candidate : tree()->viewport()->findChildren<QLineEdit*>()) {
-            if (candidate->isVisible()) // a closed editor lingers until deleted later
-                editor = candidate;
-        }
-        QVERIFY(editor);
-        editor->setText(text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the editor commits from a queued call
+        m_fx->Type(text);
         QCOMPARE(node.data().toString(), text);
     }
 
-    static void ClickOK(QDialog* dialog)
-    {
-        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("m_btnOK")), Qt::LeftButton);
-    }
+    static void ClickOK(QDialog* dialog) { modal::Press(dialog, "m_btnOK"); }
 
 private slots:
     void init()
     {
-        m_workDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_workDir->isValid());
-        qputenv("XDG_DATA_HOME", m_workDir->path().toLocal8Bit());
-        Prompts::StartScript();
-        m_main = std::make_unique<TfrmMain>();
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        LoadBook();
+        m_fx = std::make_unique<support::MainWindowFixture>();
+        m_fx->Open(TestBook());
     }
 
-    void cleanup()
-    {
-        m_main.reset();
-        m_workDir.reset();
-        Prompts::StopScript();
-    }
+    void cleanup() { m_fx.reset(); }
 
     void commandChoosesDialog_data()
     {
@@ -169,9 +133,7 @@ private slots:
         QFETCH(QString, dialog);
         Select(QStringLiteral("\\A\\B"));
         SelectRows(rows);
-        FocusOn(focus == "tree"       ? tree()
-                    : focus == "list" ? static_cast<QWidget*>(list())
-                                      : m_main->m_lvFind);
+        FocusOn(focus == "tree" ? tree() : focus == "list" ? static_cast<QWidget*>(list()) : m_fx->Results());
         QCOMPARE(RunProperty().type, dialog);
         // Each dialog was deleted when it closed.
         QVERIFY(!frmFolder && !frmMix && !frmURL);
@@ -179,7 +141,7 @@ private slots:
 
     void severalURLRowsOpenTheItemDialogInPropertyMode()
     {
-        URLFOLDER_T* a = m_main->m_book.lstFolders.front();
+        const URLFOLDER_T* a = m_fx->Book().lstFolders.front();
         Select(QStringLiteral("\\A"));
         SelectRows({"a1", "a2"});
         FocusOn(list());
@@ -337,24 +299,21 @@ private slots:
         QFETCH(bool, closes);
         for (const QString focus : {"tree", "list"}) {
             Prompts::ClearRecorded();
-            URLFOLDER_T* c = m_main->m_book.lstFolders.front()->lstFolders.front()->lstFolders.front();
-            c->strName = ToAnsi(QStringLiteral("C"));
-            const QPersistentModelIndex cNode = m_main->NodeOf(c);
+            m_fx->Open(TestBook());
+            const QPersistentModelIndex cNode = NodeAt(tree(), QStringLiteral("\\A\\B\\C"));
             Select(focus == "tree" ? QStringLiteral("\\A\\B\\C") : QStringLiteral("\\A\\B"));
-            m_main->FillURLList();
             SelectRows({"C"});
             FocusOn(focus == "tree" ? static_cast<QWidget*>(tree()) : list());
 
             bool stayedOpen = false;
             QString kept;
             RunProperty([&](QDialog* dialog) {
-                dialog->findChild<QLineEdit*>(QStringLiteral("m_edtName"))->setText(typed);
+                modal::Fill(dialog, "m_edtName", typed);
                 ClickOK(dialog);
                 stayedOpen = dialog->isVisible();
                 kept = dialog->findChild<QLineEdit*>(QStringLiteral("m_edtName"))->text();
                 if (stayedOpen)
-                    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("m_btnCancel")),
-                                      Qt::LeftButton);
+                    modal::Press(dialog, "m_btnCancel");
             });
 
             QCOMPARE(stayedOpen, !closes);
@@ -363,10 +322,12 @@ private slots:
             if (!message.isEmpty())
                 QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
             const QString name = closes ? typed : QStringLiteral("C");
-            QCOMPARE(FromAnsi(c->strName), name);
+            QCOMPARE(FromAnsi(FolderC(m_fx->Book())->strName), name);
             QCOMPARE(cNode.data().toString(), name);
-            if (focus == "list")
-                QCOMPARE(support::CellText(list(), m_main->m_urlModel->RowOf(c)), name);
+            if (focus == "list") {
+                QVERIFY(support::RowByCaption(list(), name) >= 0);
+                QCOMPARE(list()->model()->rowCount(), 3);
+            }
         }
     }
 
@@ -380,7 +341,7 @@ private slots:
         });
         QCOMPARE(support::ChildNode(NodeAt(tree(), QStringLiteral("\\A")), 0).data().toString(),
                  QStringLiteral("B"));
-        QCOMPARE(m_main->m_book.lstFolders.front()->lstFolders.front()->strName, std::string("B"));
+        QCOMPARE(m_fx->Book().lstFolders.front()->lstFolders.front()->strName, std::string("B"));
     }
 
     void listModeRenamesTheRowsOwnFolder()
@@ -399,7 +360,7 @@ private slots:
         QVERIFY(NodeAt(tree(), QStringLiteral("\\A\\B\\C")) == dNode);
 
         SelectRows({"Q"});
-        QCOMPARE(m_main->SelectedRow().folder, c);
+        QCOMPARE(support::SelectedRowCount(list()), 1);
         FocusOn(list());
         const Shown shown = RunProperty([](QDialog* dialog) {
             dialog->findChild<QLineEdit*>(QStringLiteral("m_edtName"))->setText(QStringLiteral("R"));

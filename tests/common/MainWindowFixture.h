@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 
 namespace support {
@@ -65,6 +66,23 @@ public:
 
     TfrmMain* Window() const { return m_window.get(); }
     const URLBOOK_T& Book() const { return m_window->Book(); }
+
+    // The folder of the open book that an "a/b/c" path of folder names names;
+    // null when a name on the way is missing. The first of twin names is taken.
+    const URLFOLDER_T* FolderAt(const QString& path) const
+    {
+        const URLFOLDER_T* found = nullptr;
+        for (const QString& name : path.split(QLatin1Char('/'))) {
+            const URLFOLDER_LIST& folders = found ? found->lstFolders : Book().lstFolders;
+            const auto it = std::find_if(folders.begin(), folders.end(), [&name](const URLFOLDER_T* f) {
+                return FromAnsi(f->strName) == name;
+            });
+            if (it == folders.end())
+                return nullptr;
+            found = *it;
+        }
+        return found;
+    }
 
     // The window's control of class `Widget` named `name`; the test fails when there is none.
     template <typename Widget>

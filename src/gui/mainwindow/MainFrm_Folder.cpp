@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -172,11 +173,11 @@ void DeleteSelectedRows(TfrmMain& main)
     main.m_editor.DeleteItems(shown, selectedItems);
 }
 
-// Creates the dialog into its global, shows it modally and deletes it.
-template <typename Dialog>
-void ShowPropertyDialog(Dialog*& global, TfrmMain* owner)
+// Creates the dialog from `args` into its global, shows it modally and deletes it.
+template <typename Dialog, typename... Args>
+void ShowPropertyDialog(Dialog*& global, Args&&... args)
 {
-    global = new Dialog(owner);
+    global = new Dialog(std::forward<Args>(args)...);
     const std::unique_ptr<Dialog> dialog(global);
     const auto forget = qScopeGuard([&global] { global = nullptr; });
     dialog->exec();
@@ -335,10 +336,13 @@ void TfrmMain::m_muiPropClick()
         if (folderRows == 0)
             TfrmURL::ShowURLDialog(this, URLEditMode::Edit);
         else if (folderRows == rows.size() && rows.size() < 2)
-            ShowPropertyDialog(frmFolder, this);
+            ShowPropertyDialog(frmFolder, m_editor, NodeFolder(SelectedNode()), rows.front().folder,
+                               PropertyForm::Location(SelectedNode()), this);
         else
-            ShowPropertyDialog(frmMix, this);
+            ShowPropertyDialog(frmMix, rows, PropertyForm::Location(SelectedNode()), this);
     } else if (HasKeyboardFocus(m_tvFolder) && SelectedNode().isValid()) {
-        ShowPropertyDialog(frmFolder, this);
+        const QModelIndex node = SelectedNode();
+        ShowPropertyDialog(frmFolder, m_editor, ParentFolder(node), NodeFolder(node),
+                           PropertyForm::Location(node.parent()), this);
     }
 }

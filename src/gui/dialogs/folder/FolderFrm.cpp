@@ -2,8 +2,8 @@
 #include "gui/dialogs/folder/FolderFrm.h"
 
 #include "core/platform/CodePage.h"
+#include "core/store/BookEditor.h"
 #include "core/store/FolderName.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
 
@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+
+#include <algorithm>
 
 TfrmFolder* frmFolder = nullptr;
 
@@ -85,10 +87,15 @@ QString Contents(int items, int folders)
 
 } // namespace PropertyForm
 
-TfrmFolder::TfrmFolder(QWidget* owner)
+TfrmFolder::TfrmFolder(BookEditor& editor, URLFOLDER_T* parent, URLFOLDER_T* folder, const QString& location,
+                       QWidget* owner)
     : QDialog(owner)
-    , m_bListMode(false)
+    , m_editor(editor)
+    , m_parent(parent)
+    , m_folder(folder)
+    , m_location(location)
 {
+    Q_ASSERT(folder);
     setObjectName(QStringLiteral("frmFolder"));
     const PropertyForm::Controls controls = PropertyForm::Build(this, QStringLiteral("Folder Property"));
     m_edtName = controls.name;
@@ -110,52 +117,33 @@ void TfrmFolder::showEvent(QShowEvent* event)
 
 void TfrmFolder::FormShow()
 {
-    TfrmMain* main = frmMain;
-    URLFOLDER_T* folder = nullptr;
-    QModelIndex locationStart;
-    m_bListMode = main->HasKeyboardFocus(main->m_lvURL);
-    if (m_bListMode) {
-        folder = main->SelectedRow().folder;
-        locationStart = main->SelectedNode();
-    } else {
-        const QModelIndex node = main->SelectedNode();
-        folder = NodeFolder(node);
-        locationStart = node.parent();
-    }
-    if (!folder)
-        return;
-
     int folders = 0;
     int items = 0;
-    CountFolderContents(folder, folders, items);
-    m_edtName->setText(FromAnsi(folder->strName));
-    m_edtNote1->setText(PropertyForm::Location(locationStart));
+    CountFolderContents(m_folder, folders, items);
+    m_edtName->setText(FromAnsi(m_folder->strName));
+    m_edtNote1->setText(m_location);
     m_edtNote2->setText(PropertyForm::Contents(items, folders));
 }
 
-QModelIndex TfrmFolder::NodeToRename() const
+bool TfrmFolder::SiblingNameExists(const QString& name) const
 {
-    TfrmMain* main = frmMain;
-    const QModelIndex selected = main->SelectedNode();
-    if (!m_bListMode)
-        return selected;
-    // The row's caption can be older than its node's text, so the node is
-    // found by the folder it carries: a name match could rename another folder.
-    const QModelIndex node = main->NodeOf(main->SelectedRow().folder);
-    return node.isValid() && node.parent() == selected ? node : QModelIndex();
+    const URLFOLDER_LIST& siblings = m_editor.SubFolders(m_parent);
+    return std::any_of(siblings.begin(), siblings.end(), [this, &name](const URLFOLDER_T* sibling) {
+        return sibling != m_folder && FromAnsi(sibling->strName) == name;
+    });
 }
 
 void TfrmFolder::m_btnOKClick()
 {
     const QString name = m_edtName->text();
-    const QModelIndex node = NodeToRename();
-    if (!node.isValid()) {
-        // The folder is no longer under the listed one: nothing to rename.
+    const URLFOLDER_LIST& siblings = m_editor.SubFolders(m_parent);
+    if (std::find(siblings.begin(), siblings.end(), m_folder) == siblings.end()) {
+        // The folder is no longer under the one it was shown in: nothing to rename.
         accept();
         return;
     }
 
-    switch (CheckFolderName(name, frmMain->SiblingNameExists(node, name))) {
+    switch (CheckFolderName(name, SiblingNameExists(name))) {
     case FolderNameError::Empty:
         return;
     case FolderNameError::TooLong:
@@ -170,13 +158,8 @@ void TfrmFolder::m_btnOKClick()
     case FolderNameError::None:
         break;
     }
-    if (name != node.data().toString())
-        Rename(node, name);
+    // The tree's node and the list's row follow the editor; the row keeps its place.
+    if (name != FromAnsi(m_folder->strName))
+        m_editor.RenameFolder(m_parent, m_folder, ToAnsi(name));
     accept();
-}
-
-void TfrmFolder::Rename(const QModelIndex& node, const QString& name)
-{
-    // The node and the list row follow the editor; the row keeps its place.
-    frmMain->m_editor.RenameFolder(frmMain->ParentFolder(node), NodeFolder(node), ToAnsi(name));
 }

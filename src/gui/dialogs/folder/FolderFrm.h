@@ -3,19 +3,24 @@
 
 #include <QDialog>
 
+class BookEditor;
+struct URLFOLDER_T;
 class QLineEdit;
 class QPushButton;
 class QModelIndex;
 
 // The property dialog of one folder: its name, where it lies and how much it
-// holds. Opened for the tree's selected node, or (list mode) for the folder row
-// selected in the URL list; OK renames the folder under the folder name rules.
+// holds; OK renames the folder through the editor under the folder name rules.
+// It is handed `folder`, one of `parent`'s sub-folders (a root folder for
+// none), and the location text to show: that of the folder's parent when
+// opened for a tree node, that of the listed folder for a row of the URL list.
 class TfrmFolder : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmFolder(QWidget* owner);
+    TfrmFolder(BookEditor& editor, URLFOLDER_T* parent, URLFOLDER_T* folder, const QString& location,
+               QWidget* owner);
     ~TfrmFolder() override;
 
     QLineEdit* m_edtName;
@@ -31,10 +36,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QModelIndex NodeToRename() const;
-    void Rename(const QModelIndex& node, const QString& name);
+    bool SiblingNameExists(const QString& name) const;
 
-    bool m_bListMode;
+    BookEditor& m_editor;
+    URLFOLDER_T* m_parent;
+    URLFOLDER_T* m_folder;
+    QString m_location;
 };
 
 extern TfrmFolder* frmFolder;

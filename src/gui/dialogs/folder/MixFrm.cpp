@@ -1,8 +1,8 @@
 // The properties of several selected rows: how many folders and URL items, and where.
 #include "gui/dialogs/folder/MixFrm.h"
 
+#include "core/store/BookModel.h"
 #include "gui/dialogs/folder/FolderFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,8 +10,10 @@
 
 TfrmMix* frmMix = nullptr;
 
-TfrmMix::TfrmMix(QWidget* owner)
+TfrmMix::TfrmMix(const QList<ListRecord>& rows, const QString& location, QWidget* owner)
     : QDialog(owner)
+    , m_rows(rows)
+    , m_location(location)
 {
     setObjectName(QStringLiteral("frmMix"));
     const PropertyForm::Controls controls = PropertyForm::Build(this, QStringLiteral("Property"));
@@ -43,7 +45,7 @@ void TfrmMix::FormShow()
 {
     int folders = 0;
     int items = 0;
-    for (const ListRecord& row : frmMain->SelectedRows()) {
+    for (const ListRecord& row : m_rows) {
         if (URLFOLDER_T* folder = row.folder) {
             // A selected folder counts itself as well as its whole subtree.
             CountFolderContents(folder, folders, items);
@@ -52,6 +54,6 @@ void TfrmMix::FormShow()
             ++items;
         }
     }
-    m_edtNote1->setText(PropertyForm::Location(frmMain->SelectedNode()));
+    m_edtNote1->setText(m_location);
     m_edtNote2->setText(PropertyForm::Contents(items, folders));
 }

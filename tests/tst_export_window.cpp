@@ -1,11 +1,10 @@
 // The Export dialog through the main window: its controls, the folder picker,
 // the check of OK, both runs with their progress window, and a failed run.
 
-#include "common/ModalDriver.h"
+#include "common/MainWindowFixture.h"
 #include "gui/dialogs/exchange/ExportFrm.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
 #include "tst_exchange_support.h"
-#include "common/MainWindowSupport.h"
 #include "tst_progress_support.h"
 
 #include <QAction>
@@ -63,22 +62,20 @@ class TestExportWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<MainWindowFixture> m_window;
     std::unique_ptr<QTemporaryDir> m_out;
 
     QString out(const QString& name = QString()) const { return m_out->filePath(name); }
 
     // Runs the Export command and `drive` on the dialog once it is up; a
     // dialog still open after that is cancelled. True when it closed by itself.
-    bool WithDialog(const std::function<void(TfrmExport*)>& drive, QAction* command = nullptr)
+    bool WithDialog(const std::function<void(TfrmExport*)>& drive, const char* command = "m_muiExport")
     {
-        const bool closed
-            = modal::Drive<TfrmExport>([&] { (command ? command : m_main->m_muiExport)->trigger(); },
-                                       [&](TfrmExport* dialog) {
-                                           QCOMPARE(frmExport, dialog);
-                                           drive(dialog);
-                                       });
+        const bool closed = modal::Drive<TfrmExport>([&] { m_window->Trigger(command); },
+                                                     [&](TfrmExport* dialog) {
+                                                         QCOMPARE(frmExport, dialog);
+                                                         drive(dialog);
+                                                     });
         [] {
             QVERIFY(!frmExport);
         }();
@@ -89,28 +86,24 @@ private:
     bool Export(const char* radio, const QString& folder)
     {
         return WithDialog([&](TfrmExport* dialog) {
-            QTest::mouseClick(dialog->findChild<QRadioButton*>(QLatin1String(radio)), Qt::LeftButton);
-            dialog->m_edtFolder->setText(folder);
-            QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+            modal::Press(dialog, radio);
+            modal::Fill(dialog, "m_edtFolder", folder);
+            modal::Press(dialog, "m_btnOK");
         });
     }
 
 private slots:
-    void initTestCase() { Prompts::StartScript(); }
-
     void init()
     {
-        m_work = std::make_unique<WorkFolder>();
+        m_window = std::make_unique<MainWindowFixture>();
         m_out = std::make_unique<QTemporaryDir>();
-        writeBook(m_work->dataFile(), kBook);
-        m_main = std::make_unique<TfrmMain>();
+        m_window->OpenSpec(kBook);
         Prompts::ClearRecorded();
     }
 
     void cleanup()
     {
-        m_main.reset();
-        m_work.reset();
+        m_window.reset();
         m_out.reset();
     }
 
@@ -190,20 +183,20 @@ private slots:
 
     void writesShortcutFilesFromTheTree()
     {
-        const QModelIndex selected = support::TopNode(m_main->m_tvFolder, 1);
-        m_main->m_tvFolder->setCurrentIndex(selected);
+        m_window->Select(QStringLiteral("\\Zeta"));
+        const QModelIndex selected = m_window->Tree()->currentIndex();
         ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmExport); });
         QVERIFY(Export("m_rbIndividual", out()));
         QCOMPARE(watcher.values, QList<int>({20, 40, 100}));
         QVERIFY(watcher.dialogHidden);
-        QCOMPARE(watcher.stackedAbove, m_main->windowHandle());
+        QCOMPARE(watcher.stackedAbove, m_window->Window()->windowHandle());
         QVERIFY(!frmProgress);
         QCOMPARE(exchange::TreeListing(out()),
                  QStringList(
                      {"Alpha/", "Alpha/Sub/", "Alpha/Sub/a_b_.url", "Zeta/", "Zeta/z1.url", "Zeta/z2.url"}));
         QCOMPARE(exchange::ReadBytes(out(QStringLiteral("Alpha/Sub/a_b_.url"))),
                  QByteArray("[InternetShortcut]\r\nURL=http://s.example/?a=1,2;3\r\n"));
-        QCOMPARE(m_main->m_tvFolder->currentIndex(), selected);
+        QCOMPARE(m_window->Tree()->currentIndex(), selected);
         QVERIFY(Prompts::Recorded().empty());
     }
 
@@ -217,7 +210,7 @@ private slots:
                 dialog->m_edtFolder->setText(out());
                 QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
             },
-            m_main->m_tbnExport);
+            "m_tbnExport");
         QVERIFY(closed);
         QCOMPARE(watcher.values, QList<int>({20, 40, 100}));
         QCOMPARE(exchange::TreeListing(out()), QStringList {"Quarvel_Bookmarks.html"});

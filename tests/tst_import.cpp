@@ -1,13 +1,12 @@
 // The Import dialog through the main window: default locations, the checks of
 // OK, each source's run with its progress window, and failures.
 
-#include "common/ModalDriver.h"
+#include "common/MainWindowFixture.h"
 #include "core/store/Md5core.h"
 #include "gui/app/Application.h"
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/exchange/ImportFrm.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
-#include "common/MainWindowSupport.h"
 #include "tst_progress_support.h"
 
 #include <QAction>
@@ -55,15 +54,6 @@ const char* const kPlaces = "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, ur
                             "INSERT INTO moz_places VALUES (10, 'http://ff.example/');"
                             "INSERT INTO moz_bookmarks VALUES (11, 1, 10, 2, 'ff');";
 
-template <typename T>
-T* child(const QWidget* parent, const char* name)
-{
-    T* widget = parent->findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
-
 } // namespace
 
 class TestImport : public QObject
@@ -71,28 +61,24 @@ class TestImport : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_main;
     std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<MainWindowFixture> m_window;
     // The process table the dialog reads: no process runs there unless a
     // test puts one, whatever runs on the host.
     std::unique_ptr<QTemporaryDir> m_proc;
 
-    QTreeView* tree() const { return m_main->m_tvFolder; }
+    QTreeView* tree() const { return m_window->Tree(); }
     QString home(const QString& path) const { return m_home->filePath(path); }
+    const URLFOLDER_LIST& bookRoots() const { return m_window->Book().lstFolders; }
 
-    void OpenBook(const QList<FolderSpec>& roots = kBook)
-    {
-        writeBook(m_work->dataFile(), roots);
-        m_main = std::make_unique<TfrmMain>();
-    }
+    void OpenBook(const QList<FolderSpec>& roots = kBook) { m_window->OpenSpec(roots); }
 
     // Runs the Import command and `drive` on the dialog once it is up; a
     // dialog still open after that is cancelled. True when the dialog closed
     // by itself.
     bool WithDialog(const std::function<void(TfrmImport*)>& drive)
     {
-        const bool closed = modal::Drive<TfrmImport>([this] { m_main->m_muiImport->trigger(); },
+        const bool closed = modal::Drive<TfrmImport>([this] { m_window->Trigger("m_muiImport"); },
                                                      [&](TfrmImport* dialog) {
                                                          QCOMPARE(frmImport, dialog);
                                                          dialog->m_strProcDir = m_proc->path();
@@ -107,9 +93,9 @@ private:
     // Selects the row of `radio`, types `path` into its edit box and presses OK.
     static void Choose(TfrmImport* dialog, const char* radio, const char* edit, const QString& path)
     {
-        QTest::mouseClick(child<QRadioButton>(dialog, radio), Qt::LeftButton);
-        child<QLineEdit>(dialog, edit)->setText(path);
-        QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+        modal::Press(dialog, radio);
+        modal::Fill(dialog, edit, path);
+        modal::Press(dialog, "m_btnOK");
     }
 
     // Imports `path` through the row of `radio`; true when the dialog closed.
@@ -118,14 +104,10 @@ private:
         return WithDialog([&](TfrmImport* dialog) { Choose(dialog, radio, edit, path); });
     }
 
-    QStringList ListTexts() const { return topTexts(m_main->m_lvURL); }
+    QStringList ListTexts() const { return topTexts(m_window->List()); }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Prompts::StartScript();
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void init()
     {
@@ -133,14 +115,12 @@ private slots:
         m_proc = std::make_unique<QTemporaryDir>();
         qputenv("HOME", home(QStringLiteral("home")).toUtf8());
         qputenv("XDG_CONFIG_HOME", home(QStringLiteral("config")).toUtf8());
-        m_work = std::make_unique<WorkFolder>();
-        Prompts::ClearRecorded();
+        m_window = std::make_unique<MainWindowFixture>();
     }
 
     void cleanup()
     {
-        m_main.reset();
-        m_work.reset();
+        m_window.reset();
         m_home.reset();
         m_proc.reset();
     }
@@ -166,20 +146,20 @@ private slots:
                  "Quarvel Data File:", "m_edtURLFile", "m_btnURLSel"},
             };
             for (const auto& row : rows) {
-                QCOMPARE(child<QRadioButton>(dialog, row.radio)->text(), QLatin1String(row.caption));
-                QCOMPARE(child<QLabel>(dialog, row.label)->text(), QLatin1String(row.labelCaption));
-                QCOMPARE(child<QPushButton>(dialog, row.picker)->text(), QStringLiteral("..."));
-                child<QLineEdit>(dialog, row.edit)->setText(QLatin1String(row.radio));
+                QCOMPARE(modal::Child<QRadioButton>(dialog, row.radio)->text(), QLatin1String(row.caption));
+                QCOMPARE(modal::Child<QLabel>(dialog, row.label)->text(), QLatin1String(row.labelCaption));
+                QCOMPARE(modal::Child<QPushButton>(dialog, row.picker)->text(), QStringLiteral("..."));
+                modal::Child<QLineEdit>(dialog, row.edit)->setText(QLatin1String(row.radio));
             }
             for (const auto& chosen : rows) {
-                QTest::mouseClick(child<QRadioButton>(dialog, chosen.radio), Qt::LeftButton);
+                QTest::mouseClick(modal::Child<QRadioButton>(dialog, chosen.radio), Qt::LeftButton);
                 for (const auto& row : rows) {
                     const bool on = &row == &chosen;
-                    QCOMPARE(child<QRadioButton>(dialog, row.radio)->isChecked(), on);
-                    QCOMPARE(child<QLabel>(dialog, row.label)->isEnabled(), on);
-                    QCOMPARE(child<QLineEdit>(dialog, row.edit)->isEnabled(), on);
-                    QCOMPARE(child<QPushButton>(dialog, row.picker)->isEnabled(), on);
-                    QCOMPARE(child<QLineEdit>(dialog, row.edit)->text(), QLatin1String(row.radio));
+                    QCOMPARE(modal::Child<QRadioButton>(dialog, row.radio)->isChecked(), on);
+                    QCOMPARE(modal::Child<QLabel>(dialog, row.label)->isEnabled(), on);
+                    QCOMPARE(modal::Child<QLineEdit>(dialog, row.edit)->isEnabled(), on);
+                    QCOMPARE(modal::Child<QPushButton>(dialog, row.picker)->isEnabled(), on);
+                    QCOMPARE(modal::Child<QLineEdit>(dialog, row.edit)->text(), QLatin1String(row.radio));
                 }
             }
         });
@@ -327,14 +307,14 @@ private slots:
             dialog->m_edtIEFolder->setText(folder);
             dialog->m_edtCommonFile->setText(fixture("exported.html"));
             Choose(dialog, radio.toLatin1().constData(), edit.toLatin1().constData(), typed);
-            QCOMPARE(child<QLineEdit>(dialog, edit.toLatin1().constData())->text(), typed);
+            QCOMPARE(modal::Child<QLineEdit>(dialog, edit.toLatin1().constData())->text(), typed);
             QCOMPARE(dialog->m_edtIEFolder->text(), radio == QLatin1String("m_rbIE") ? typed : folder);
         });
         QVERIFY(!closed);
         QCOMPARE(Prompts::RecordedTexts(), QStringList {message});
         QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
         QCOMPARE(topTexts(tree()), before);
-        QCOMPARE(m_main->m_book.lstFolders.size(), size_t(before.size()));
+        QCOMPARE(bookRoots().size(), size_t(before.size()));
     }
 
     void nameInOtherLetterCaseIsFree()
@@ -374,7 +354,7 @@ private slots:
 
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QVERIFY(watcher.dialogHidden);
-        QCOMPARE(watcher.stackedAbove, m_main->windowHandle());
+        QCOMPARE(watcher.stackedAbove, m_window->Window()->windowHandle());
         QVERIFY(!frmProgress);
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From exported.html"}));
         const QModelIndex root = support::TopNode(tree(), 1);
@@ -382,7 +362,7 @@ private slots:
         QCOMPARE(childTexts(root), QStringList {"Läsa"});
         QCOMPARE(childTexts(support::ChildNode(root, 0)), QStringList {"Kapitel 1"});
         QCOMPARE(ListTexts(), (QStringList {"Läsa", "Top"}));
-        const URLFOLDER_T* folder = m_main->m_book.lstFolders.back();
+        const URLFOLDER_T* folder = bookRoots().back();
         QCOMPARE(NodeFolder(root), folder);
         QCOMPARE(FromAnsi(folder->strName), QStringLiteral("From exported.html"));
         QCOMPARE(Prompts::RecordedTexts(), QStringList());
@@ -455,7 +435,7 @@ private slots:
         QCOMPARE(tree()->currentIndex(), root);
         QCOMPARE(childTexts(root), QStringList {"toolbar"});
         QCOMPARE(childTexts(support::ChildNode(root, 0)), QStringList {"news"});
-        QCOMPARE(m_main->m_book.lstFolders.back()->lstFolders.front()->lstItems.size(), size_t(1));
+        QCOMPARE(bookRoots().back()->lstFolders.front()->lstItems.size(), size_t(1));
         QCOMPARE(QDir(home(QStringLiteral("profile"))).entryList(QDir::Files), QStringList {"places.sqlite"});
     }
 
@@ -489,8 +469,8 @@ private slots:
                              [](QWidget* w) { return qobject_cast<TfrmProgress*>(w) && w->isVisible(); }));
         // The root folder made before the read stays, empty.
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From broken.html"}));
-        QVERIFY(m_main->m_book.lstFolders.back()->lstFolders.empty());
-        QVERIFY(m_main->m_book.lstFolders.back()->lstItems.empty());
+        QVERIFY(bookRoots().back()->lstFolders.empty());
+        QVERIFY(bookRoots().back()->lstItems.empty());
     }
 
     void importsDataFile_data()
@@ -540,7 +520,7 @@ private slots:
         QCOMPARE(prompted, !password.isEmpty());
         QCOMPARE(dialogVisibleAtPrompt, !password.isEmpty());
         QCOMPARE(topTexts(tree()), roots);
-        QVERIFY(m_main->m_book.strPwdHash.empty());
+        QVERIFY(m_window->Book().strPwdHash.empty());
         if (roots.size() < 2)
             return;
         // The imported root folders sit below the new one: names may repeat.
@@ -549,7 +529,7 @@ private slots:
         QCOMPARE(childTexts(root), (QStringList {"Mine", "Other"}));
         QCOMPARE(childTexts(support::ChildNode(root, 0)), QStringList {"deep"});
         QCOMPARE(ListTexts(), (QStringList {"Mine", "Other"}));
-        const URLFOLDER_T* imported = m_main->m_book.lstFolders.back()->lstFolders.front();
+        const URLFOLDER_T* imported = bookRoots().back()->lstFolders.front();
         QCOMPARE(FromAnsi(imported->lstItems.front()->strRemark), QStringLiteral("note"));
     }
 
@@ -564,7 +544,7 @@ private slots:
         QVERIFY2(shown.front().startsWith(QStringLiteral("Cannot read the data file \"%1\":\n").arg(path)),
                  qPrintable(shown.front()));
         QCOMPARE(topTexts(tree()), QStringList {"Mine"});
-        QCOMPARE(m_main->m_book.lstFolders.size(), size_t(1));
+        QCOMPARE(bookRoots().size(), size_t(1));
         QVERIFY(!frmProgress);
     }
 
@@ -618,11 +598,13 @@ private slots:
         OpenBook();
         Prompts::ClearRecorded();
         WithDialog([&](TfrmImport* dialog) {
-            auto* box = child<QLineEdit>(dialog, edit.toLatin1().constData());
+            auto* box = modal::Child<QLineEdit>(dialog, edit.toLatin1().constData());
             box->setText(QStringLiteral("before"));
-            Prompts::QueuePath(chosen == QLatin1String("<current>") ? m_main->m_strDataFile : chosen);
-            child<QPushButton>(dialog, picker.toLatin1().constData())->setEnabled(true);
-            QTest::mouseClick(child<QPushButton>(dialog, picker.toLatin1().constData()), Qt::LeftButton);
+            Prompts::QueuePath(chosen == QLatin1String("<current>") ? m_window->Window()->DataFile()
+                                                                    : chosen);
+            modal::Child<QPushButton>(dialog, picker.toLatin1().constData())->setEnabled(true);
+            QTest::mouseClick(modal::Child<QPushButton>(dialog, picker.toLatin1().constData()),
+                              Qt::LeftButton);
             QCOMPARE(box->text(), expected);
         });
         QCOMPARE(Prompts::RecordedTexts(), shown);

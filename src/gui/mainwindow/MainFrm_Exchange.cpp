@@ -19,15 +19,17 @@ void TfrmMain::ConnectExchangeCommands()
 
 void TfrmMain::m_muiImportClick()
 {
-    const auto dialog = std::make_unique<TfrmImport>(this);
+    const auto dialog = std::make_unique<TfrmImport>(m_editor, m_strDataFile, this);
     frmImport = dialog.get();
+    connect(dialog.get(), &TfrmImport::rootImported, this,
+            [this](URLFOLDER_T* root) { m_tvFolder->setCurrentIndex(NodeOf(root)); });
     const auto forget = qScopeGuard([] { frmImport = nullptr; });
     dialog->exec();
 }
 
 void TfrmMain::m_muiExportClick()
 {
-    const auto dialog = std::make_unique<TfrmExport>(this);
+    const auto dialog = std::make_unique<TfrmExport>(m_folderModel, this);
     frmExport = dialog.get();
     const auto forget = qScopeGuard([] { frmExport = nullptr; });
     dialog->exec();

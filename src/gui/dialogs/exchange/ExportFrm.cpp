@@ -3,7 +3,6 @@
 #include "gui/dialogs/exchange/ExportFrm.h"
 
 #include "gui/dialogs/exchange/ProgressFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
 #include "gui/views/FolderTreeModel.h"
@@ -67,8 +66,9 @@ EXPORTFOLDER_LIST TreeFolders(const QAbstractItemModel* tree)
     return folders;
 }
 
-TfrmExport::TfrmExport(QWidget* owner)
+TfrmExport::TfrmExport(const QAbstractItemModel* tree, QWidget* owner)
     : QDialog(owner)
+    , m_tree(tree)
 {
     setObjectName(QStringLiteral("frmExport"));
     setWindowTitle(QStringLiteral("Export"));
@@ -155,11 +155,11 @@ void TfrmExport::RunExport(const QString& strDir, Writer write)
         ProgressWindow progress(parentWidget());
         frmProgress->StepBy(ProgressStep::ExportStart);
         try {
-            write(strDir, TreeFolders(frmMain->m_tvFolder->model()));
+            write(strDir, TreeFolders(m_tree));
             frmProgress->StepBy(ProgressStep::ExportDone);
         } catch (const ExportError& error) {
             frmProgress->close();
-            MessageDlg(QString::fromUtf8(error.what()), MsgKind::Error, MsgButtons::Ok, frmMain);
+            MessageDlg(QString::fromUtf8(error.what()), MsgKind::Error, MsgButtons::Ok, parentWidget());
         }
     }
     setVisible(true);

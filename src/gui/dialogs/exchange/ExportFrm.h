@@ -12,14 +12,14 @@ class QRadioButton;
 class QAbstractItemModel;
 
 // The Export dialog: a destination folder and one of two forms of output,
-// then the whole book, as the folder tree shows it, written there. One dialog
-// serves one run: after a run it closes.
+// then the whole book, as the folder tree `tree` shows it, written there. One
+// dialog serves one run: after a run it closes.
 class TfrmExport : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmExport(QWidget* owner);
+    TfrmExport(const QAbstractItemModel* tree, QWidget* owner);
     ~TfrmExport() override;
 
     QRadioButton* m_rbIndividual;
@@ -40,6 +40,8 @@ public:
 private:
     using Writer = void (*)(const QString&, const EXPORTFOLDER_LIST&);
     void RunExport(const QString& strDir, Writer write);
+
+    const QAbstractItemModel* m_tree;
 };
 
 extern TfrmExport* frmExport;

@@ -6,11 +6,11 @@
 #include "core/exchange/HtmlImport.h"
 #include "core/exchange/IEImport.h"
 #include "core/platform/CodePage.h"
+#include "core/store/BookEditor.h"
 #include "core/store/DataFile.h"
 #include "gui/app/Application.h"
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
 
@@ -116,8 +116,10 @@ BookPtr readImportedBook(const QString& path)
 
 } // namespace
 
-TfrmImport::TfrmImport(QWidget* owner)
+TfrmImport::TfrmImport(BookEditor& editor, const QString& strDataFile, QWidget* owner)
     : QDialog(owner)
+    , m_editor(editor)
+    , m_strDataFile(strDataFile)
 {
     setObjectName(QStringLiteral("frmImport"));
     setWindowTitle(QStringLiteral("Import"));
@@ -330,7 +332,7 @@ void TfrmImport::m_btnURLSelClick()
                                         QStringLiteral("Quarvel file (*.qvl *.QVL)"), QString(), true);
     if (path.isEmpty())
         return;
-    if (path == frmMain->m_strDataFile) {
+    if (path == m_strDataFile) {
         MessageDlg(kSameFile, MsgKind::Warning, MsgButtons::Ok, this);
         return;
     }
@@ -357,8 +359,8 @@ bool TfrmImport::FirefoxRunning() const
 // all pass. Paths are taken as typed.
 QString TfrmImport::Refusal() const
 {
-    const auto taken = [](const QString& name) {
-        return frmMain->ChildNameExists({}, name) ? takenMessage(name) : QString();
+    const auto taken = [this](const QString& name) {
+        return RootNameTaken(name) ? takenMessage(name) : QString();
     };
     const auto isFile = [](const QLineEdit* edit) {
         return QFileInfo(edit->text()).isFile();
@@ -375,6 +377,14 @@ QString TfrmImport::Refusal() const
     }
     const QLineEdit* edit = m_rbCommon->isChecked() ? m_edtCommonFile : m_edtURLFile;
     return isFile(edit) ? taken(RootNameOf(edit->text())) : kNoFile;
+}
+
+bool TfrmImport::RootNameTaken(const QString& name) const
+{
+    // Exact texts, as the folder tree shows the roots.
+    const URLFOLDER_LIST& roots = m_editor.SubFolders(nullptr);
+    return std::any_of(roots.cbegin(), roots.cend(),
+                       [&name](const URLFOLDER_T* root) { return FromAnsi(root->strName) == name; });
 }
 
 void TfrmImport::m_btnOKClick()
@@ -413,7 +423,7 @@ void TfrmImport::AddRootFolder(const QString& rootName, URLFOLDER_T* folder)
 {
     // The tree follows the editor, the whole subtree with the root.
     folder->strName = ToAnsi(rootName);
-    frmMain->m_editor.ImportRoot(folder);
+    m_editor.ImportRoot(folder);
 }
 
 void TfrmImport::RunImport(const QString& rootName, const std::function<void(URLFOLDER_T*)>& read)
@@ -431,7 +441,7 @@ void TfrmImport::RunImport(const QString& rootName, const std::function<void(URL
         }
         run.Step(ProgressStep::ImportDone);
     }
-    frmMain->m_tvFolder->setCurrentIndex(frmMain->NodeOf(root));
+    emit rootImported(root);
 }
 
 void TfrmImport::ImportIEFavorites()
@@ -482,9 +492,9 @@ void TfrmImport::ImportDataFile()
         root = new URLFOLDER_T;
         root->lstFolders = std::move(book->lstFolders);
         book->lstFolders.clear();
-        frmMain->m_editor.AdoptBlocks(*book);
+        m_editor.AdoptBlocks(*book);
         AddRootFolder(rootName, root);
         run.Step(ProgressStep::ImportDone);
     }
-    frmMain->m_tvFolder->setCurrentIndex(frmMain->NodeOf(root));
+    emit rootImported(root);
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class BookEditor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -15,13 +16,14 @@ class QRadioButton;
 
 // The Import dialog: the user picks one of five sources, the dialog proposes
 // default locations, checks the choice on OK and runs the import of that
-// source into a new root folder "From ..." of the current book.
+// source into a new root folder "From ..." of the book `editor` changes.
+// `strDataFile` is the book's own data file, which it refuses to import.
 class TfrmImport : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TfrmImport(QWidget* owner);
+    TfrmImport(BookEditor& editor, const QString& strDataFile, QWidget* owner);
     ~TfrmImport() override;
 
     QLabel* Image2;
@@ -82,6 +84,11 @@ public:
     // The rows of the latest places import; they stay until the next one.
     const FFBOOKMARK_LIST& FFBookmarks() const { return m_lstFFBookmark; }
 
+signals:
+    // A run added `root` to the book and the dialog shows again: the window
+    // selects it.
+    void rootImported(URLFOLDER_T* root);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -101,12 +108,15 @@ private:
     void StartImport();
     bool FirefoxRunning() const;
     void PickFile(QLineEdit* edit, const QString& filter);
-    // One run of the common frame: a new root folder `rootName` with its node,
-    // `read` filling the folder, the nodes of what it read, the new root
-    // selected.
+    // One run of the common frame: a new root folder `rootName`, `read`
+    // filling it, the root added to the book and reported.
     void RunImport(const QString& rootName, const std::function<void(URLFOLDER_T*)>& read);
-    static void AddRootFolder(const QString& rootName, URLFOLDER_T* folder);
+    void AddRootFolder(const QString& rootName, URLFOLDER_T* folder);
+    // Whether a root folder of the book is named `name`.
+    bool RootNameTaken(const QString& name) const;
 
+    BookEditor& m_editor;
+    const QString m_strDataFile;
     FFBOOKMARK_LIST m_lstFFBookmark;
     bool m_bShown = false;
     QList<SourceRow> m_rows;

@@ -1,12 +1,12 @@
 // The Default Browser submenu, the browser definition dialogs, opening URL
 // items in the default browser and copying their addresses, driven through
-// the main window. A small script stands in for the browser and records the
-// arguments of every start.
+// the main window. Small scripts stand in for browsers and record the program
+// and the arguments of every start.
 
-#include "common/ModalDriver.h"
+#include "common/MainWindowFixture.h"
+#include "common/RecordingBrowser.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/dialogs/browser/CusBrowserFrm.h"
-#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <memory>
 
 using namespace support;
 
@@ -45,15 +46,6 @@ QStringList WithCustomize(QStringList items)
     return items << QStringLiteral("-") << QStringLiteral("Customize...");
 }
 
-// Count and the lines Browser1... of a settings file.
-void WriteLines(const WorkFolder& work, const QStringList& lines, int count = -1)
-{
-    TIniFile ini(work.iniFile());
-    ini.WriteInteger(kBrowser, QStringLiteral("Count"), count < 0 ? int(lines.size()) : count);
-    for (int i = 0; i < lines.size(); ++i)
-        ini.WriteString(kBrowser, QStringLiteral("Browser%1").arg(i + 1), lines[i]);
-}
-
 QStringList ReadLines(const WorkFolder& work, int count)
 {
     const TIniFile ini(work.iniFile());
@@ -61,14 +53,6 @@ QStringList ReadLines(const WorkFolder& work, int count)
     for (int i = 1; i <= count; ++i)
         lines << ini.ReadString(kBrowser, QStringLiteral("Browser%1").arg(i), QStringLiteral("<missing>"));
     return lines;
-}
-
-// A settings line for `path`, its quotes doubled inside the quoted field.
-QString DefaultLine(const QString& name, const QString& path)
-{
-    QString quoted = path;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QStringLiteral("%1,\"%2\",Default").arg(name, quoted);
 }
 
 // Every prompt shown so far, as "kind: text".
@@ -120,84 +104,56 @@ void FillAddDialog(TfrmAddBrowser* dialog, const QString& name, const QString& p
     QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
 }
 
-} // namespace
-
-// A stand-in browser: a shell script that writes the arguments of each start
-// into a file of its own, whole once complete.
-class RecordingBrowser
+// The tables name the folder of the recording programs "%1".
+QString Resolved(QString text, const RecordingBrowser& browser)
 {
-public:
-    // The script lies in a folder whose name holds blanks, a comma, quotes and
-    // shell syntax: the program path must be used as one path, never parsed.
-    RecordingBrowser()
-    {
-        QDir root(m_dir.path());
-        root.mkpath(QStringLiteral("calls"));
-        const QString folder = QStringLiteral("my browser, \"nightly\" $(x)");
-        root.mkpath(folder);
-        m_program = root.filePath(folder + QStringLiteral("/browser"));
-        QFile script(m_program);
-        if (!script.open(QIODevice::WriteOnly))
-            qFatal("cannot write the recording browser");
-        // Written under another name first, so a call file is always whole.
-        script.write("#!/bin/sh\n"
-                     "PATH=/usr/bin:/bin\n"
-                     "calls='"
-                     + callsFolder().toLocal8Bit()
-                     + "'\n"
-                       "{ printf '%s\\0' \"$#\"; printf '%s\\0' \"$@\"; } > \"$calls/partial-$$\"\n"
-                       "mv \"$calls/partial-$$\" \"$calls/call-$$\"\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return text.replace(QStringLiteral("%1"), browser.folder());
+}
+
+QStringList Resolved(QStringList lines, const RecordingBrowser& browser)
+{
+    for (QString& line : lines)
+        line = Resolved(line, browser);
+    return lines;
+}
+
+// Makes a recording program for every program path the tables name, so a
+// wrong pick shows as the start of another program.
+void InstallTablePrograms(const RecordingBrowser& browser)
+{
+    for (const char* name : {"a", "b", "c", "f", "g", "C:\\ie.exe", "o,p/\"q\""})
+        browser.Install(browser.folder() + QLatin1Char('/') + QLatin1String(name));
+}
+
+// Opens the item "item1" of `window`'s URL list as the list's Open command
+// does, and answers the program that started: the default browser the window
+// uses. Empty when the window said the open failed.
+void OpenFirstItem(const QWidget* window, const RecordingBrowser& browser, QString& program)
+{
+    program.clear();
+    auto* urls = modal::Child<QTreeView>(window, "m_lvURL");
+    auto* open = modal::Child<QAction>(window, "m_pmuiOpen");
+    QVERIFY(urls && open);
+    const int row = RowByCaption(urls, QStringLiteral("item1"));
+    QVERIFY(row >= 0);
+    SelectOnlyRow(urls, row);
+    const qsizetype prompts = Prompted().size();
+    const int starts = browser.StartCount();
+
+    open->trigger();
+
+    const QStringList prompted = Prompted().mid(prompts);
+    if (!prompted.isEmpty()) {
+        QCOMPARE(prompted, QStringList {QStringLiteral("error: ") + kOpenFailed});
+        QCOMPARE(browser.StartCount(), starts);
+        return;
     }
+    QStringList programs;
+    browser.WaitForPrograms(starts + 1, programs);
+    program = programs.value(starts);
+}
 
-    QString program() const { return m_program; }
-    QString folder() const { return m_dir.path(); }
-
-    // Waits until `count` starts have been recorded; the arguments of each,
-    // in the order the program started them. Detached programs run and finish
-    // in any order, but each got its process id when it was started, and the
-    // system hands out ids in rising order (a wrap past the highest id aside).
-    void WaitForStarts(int count, QList<QStringList>& starts) const
-    {
-        QDir calls(callsFolder());
-        QTRY_COMPARE_WITH_TIMEOUT(calls.entryList({QStringLiteral("call-*")}, QDir::Files).size(), count,
-                                  60000);
-        QList<std::pair<qint64, QStringList>> byId;
-        for (const QString& name : calls.entryList({QStringLiteral("call-*")}, QDir::Files)) {
-            QList<QByteArray> fields = fileBytes(calls.filePath(name)).split('\0');
-            const int argc = fields.takeFirst().toInt();
-            QStringList arguments;
-            for (int i = 0; i < argc; ++i)
-                arguments << QString::fromLocal8Bit(fields.value(i));
-            byId.append({name.mid(int(qstrlen("call-"))).toLongLong(), arguments});
-        }
-        std::sort(byId.begin(), byId.end());
-        if (byId.size() > 1 && byId.constLast().first - byId.constFirst().first > MaxProcessId() / 2) {
-            // The ids wrapped: the low ones came last.
-            for (auto& [id, arguments] : byId) {
-                if (id < MaxProcessId() / 2)
-                    id += MaxProcessId();
-            }
-            std::sort(byId.begin(), byId.end());
-        }
-        starts.clear();
-        for (const auto& [id, arguments] : byId)
-            starts << arguments;
-    }
-
-private:
-    QString callsFolder() const { return m_dir.path() + QStringLiteral("/calls"); }
-
-    static qint64 MaxProcessId()
-    {
-        const qint64 max = fileBytes(QStringLiteral("/proc/sys/kernel/pid_max")).trimmed().toLongLong();
-        return max > 0 ? max : 4194304;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_program;
-};
+} // namespace
 
 class TestBrowsers : public QObject
 {
@@ -205,81 +161,84 @@ class TestBrowsers : public QObject
 
 private:
     QTemporaryDir m_noPrograms;
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_frm;
+    std::unique_ptr<MainWindowFixture> m_fx;
 
-    QMenu* menu() const { return m_frm->m_muiDefBrowser; }
-    QTreeView* list() const { return m_frm->m_lvURL; }
+    const WorkFolder& work() const { return m_fx->Work(); }
+    QMenu* menu() const { return m_fx->Control<QMenu>("m_muiDefBrowser"); }
+    QTreeView* list() const { return m_fx->List(); }
 
-    void ShowWindow()
+    // The window showing a root folder "web" with a sub-folder "sub" and one
+    // item per address, titled "item1", "item2", ...
+    void ShowWindow(const QStringList& addresses = {QStringLiteral("http://a.example/")})
     {
-        m_frm = std::make_unique<TfrmMain>();
-        QVERIFY(m_frm->ShowMainForm());
-        m_frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
-    }
-
-    // The window over `lines`, showing a root folder "web" with a sub-folder
-    // "sub" and one item per address, titled "item1", "item2", ...
-    void ShowBook(const QStringList& lines, const QStringList& addresses)
-    {
-        WriteLines(*m_work, lines);
-        ShowWindow();
         auto* root = new URLFOLDER_T {"web", {new URLFOLDER_T {"sub", {}, {}}}, {}};
         for (int i = 0; i < addresses.size(); ++i)
             root->lstItems.push_back(
                 new URLITEM_T {"item" + std::to_string(i + 1), ToAnsi(addresses[i]), std::string()});
         root->lstFolders.front()->lstItems.push_back(new URLITEM_T {"inner", "http://inner.example/", ""});
-        m_frm->m_book.lstFolders.push_back(root);
-        m_frm->BuildFolderTree();
-        m_frm->m_tvFolder->setCurrentIndex(support::TopNode(m_frm->m_tvFolder, 0));
+        m_fx->Open({root}, QStringLiteral("\\web"));
         QCOMPARE(list()->model()->rowCount(), addresses.size() + 1);
+    }
+
+    // The same over the browser lines `lines`.
+    void ShowBook(const QStringList& lines, const QStringList& addresses)
+    {
+        WriteBrowserLines(work(), lines);
+        ShowWindow(addresses);
+    }
+
+    // The program an open starts now.
+    QString OpenedProgram(const RecordingBrowser& browser) const
+    {
+        QString program;
+        OpenFirstItem(m_fx->Window(), browser, program);
+        return program;
     }
 
     void OpenDefinitions(const std::function<void(TfrmCusBrowser*)>& drive)
     {
-        modal::Drive<TfrmCusBrowser>([this] { m_frm->m_muiCusBrower->trigger(); }, drive);
+        modal::Drive<TfrmCusBrowser>([this] { m_fx->Trigger("m_muiCusBrower"); }, drive);
         QVERIFY(!frmCusBrowser);
     }
 
 private slots:
     void initTestCase()
     {
-        Prompts::StartScript();
         // No desktop opener to find: a first run here registers no browser.
         QVERIFY(m_noPrograms.isValid());
         qputenv("PATH", m_noPrograms.path().toLocal8Bit());
     }
 
-    void init()
-    {
-        m_work = std::make_unique<WorkFolder>();
-        Prompts::ClearRecorded();
-    }
+    void init() { m_fx = std::make_unique<MainWindowFixture>(); }
 
-    void cleanup()
-    {
-        m_frm.reset();
-        m_work.reset();
-    }
+    void cleanup() { m_fx.reset(); }
 
     // ---- the submenu ----
 
     void layoutItemsServeUntilTheFirstShowing()
     {
-        WriteLines(*m_work, {QStringLiteral("Chromium,\"/usr/bin/chromium\",Default")});
-        m_frm = std::make_unique<TfrmMain>();
+        const RecordingBrowser browser;
+        const QString chromium = browser.Install(browser.folder() + QStringLiteral("/chromium"));
+        WriteBrowserLines(work(), {DefaultBrowserLine(QStringLiteral("Chromium"), chromium)});
+        writeBook(work().dataFile(),
+                  {{QStringLiteral("web"), {}, {QStringLiteral("item1|http://a.example/|")}}});
+        // The window made, not yet shown.
+        TfrmMain window;
+        auto* browsers = modal::Child<QMenu>(&window, "m_muiDefBrowser");
         const QStringList ie {QStringLiteral("*Internet Explorer"), QStringLiteral("Mozilla Firefox")};
-        QCOMPARE(MenuTexts(menu()), WithCustomize(ie));
-        m_frm->m_muiCheckMF->trigger();
-        QCOMPARE(MenuTexts(menu()),
+        QCOMPARE(MenuTexts(browsers), WithCustomize(ie));
+        modal::Child<QAction>(&window, "m_muiCheckMF")->trigger();
+        QCOMPARE(MenuTexts(browsers),
                  WithCustomize({QStringLiteral("Internet Explorer"), QStringLiteral("*Mozilla Firefox")}));
-        m_frm->m_muiCheckIE->trigger();
-        QCOMPARE(MenuTexts(menu()), WithCustomize(ie));
+        modal::Child<QAction>(&window, "m_muiCheckIE")->trigger();
+        QCOMPARE(MenuTexts(browsers), WithCustomize(ie));
 
-        m_frm->show();
-        QCOMPARE(MenuTexts(menu()), WithCustomize({QStringLiteral("*Chromium")}));
-        QCOMPARE(m_frm->m_strBrowserPath, QStringLiteral("/usr/bin/chromium"));
+        window.show();
+        QCOMPARE(MenuTexts(browsers), WithCustomize({QStringLiteral("*Chromium")}));
+        SelectNode(modal::Child<QTreeView>(&window, "m_tvFolder"), QStringLiteral("\\web"));
+        QString program;
+        OpenFirstItem(&window, browser, program);
+        QCOMPARE(program, chromium);
     }
 
     void menuIsBuiltFromTheSettings_data()
@@ -290,22 +249,23 @@ private slots:
         QTest::addColumn<QString>("path");
 
         QTest::newRow("no definitions") << QStringList {} << 0 << QStringList {} << QString();
-        QTest::newRow("first-run line") << QStringList {"Internet Explorer,\"C:\\ie.exe\",Default"} << 1
-                                        << QStringList {"*Internet Explorer"} << "C:\\ie.exe";
-        QTest::newRow("second of three") << QStringList {"A,\"/a\"", "B,\"/b\",Default", "C,\"/c\""} << 3
-                                         << QStringList {"A", "*B", "C"} << "/b";
+        QTest::newRow("first-run line") << QStringList {"Internet Explorer,\"%1/C:\\ie.exe\",Default"} << 1
+                                        << QStringList {"*Internet Explorer"} << "%1/C:\\ie.exe";
+        QTest::newRow("second of three") << QStringList {"A,\"%1/a\"", "B,\"%1/b\",Default", "C,\"%1/c\""}
+                                         << 3 << QStringList {"A", "*B", "C"} << "%1/b";
         QTest::newRow("last of two marked lines wins")
-            << QStringList {"A,\"/a\",Default", "B,\"/b\",Default"} << 2 << QStringList {"A", "*B"} << "/b";
+            << QStringList {"A,\"%1/a\",Default", "B,\"%1/b\",Default"} << 2 << QStringList {"A", "*B"}
+            << "%1/b";
         QTest::newRow("path without quotes")
-            << QStringList {"F,/usr/bin/f,Default"} << 1 << QStringList {"*F"} << "/usr/bin/f";
+            << QStringList {"F,%1/f,Default"} << 1 << QStringList {"*F"} << "%1/f";
         QTest::newRow("path with a comma and quotes")
-            << QStringList {"F,\"/o,p/\"\"q\"\"\",Default"} << 1 << QStringList {"*F"} << "/o,p/\"q\"";
+            << QStringList {"F,\"%1/o,p/\"\"q\"\"\",Default"} << 1 << QStringList {"*F"} << "%1/o,p/\"q\"";
         QTest::newRow("marker in another case")
-            << QStringList {"F,\"/f\",default"} << 1 << QStringList {"F"} << QString();
+            << QStringList {"F,\"%1/f\",default"} << 1 << QStringList {"F"} << QString();
         QTest::newRow("line without a path and missing lines")
-            << QStringList {"Broken", "G,\"/g\",Default"} << 3 << QStringList {"", "*G", ""} << "/g";
+            << QStringList {"Broken", "G,\"%1/g\",Default"} << 3 << QStringList {"", "*G", ""} << "%1/g";
         QTest::newRow("only lines up to Count")
-            << QStringList {"A,\"/a\"", "B,\"/b\",Default"} << 1 << QStringList {"A"} << QString();
+            << QStringList {"A,\"%1/a\"", "B,\"%1/b\",Default"} << 1 << QStringList {"A"} << QString();
     }
 
     void menuIsBuiltFromTheSettings()
@@ -315,10 +275,12 @@ private slots:
         QFETCH(QStringList, items);
         QFETCH(QString, path);
 
-        WriteLines(*m_work, lines, count);
+        const RecordingBrowser browser;
+        InstallTablePrograms(browser);
+        WriteBrowserLines(work(), Resolved(lines, browser), count);
         ShowWindow();
         QCOMPARE(MenuTexts(menu()), WithCustomize(items));
-        QCOMPARE(m_frm->m_strBrowserPath, path);
+        QCOMPARE(OpenedProgram(browser), Resolved(path, browser));
         // Items are numbered by their line; an empty one does nothing.
         const QList<QAction*> actions = menu()->actions();
         for (int i = 0; i < items.size(); ++i) {
@@ -327,18 +289,23 @@ private slots:
             if (!items[i].isEmpty())
                 QCOMPARE(actions[i]->data().toInt(), i + 1);
         }
-        QCOMPARE(m_frm->m_muiCusBrower, actions.last());
+        QCOMPARE(m_fx->Action("m_muiCusBrower"), actions.last());
     }
 
     void menuIsRebuiltAtEveryShowing()
     {
-        WriteLines(*m_work, {QStringLiteral("A,\"/a\",Default")});
+        const RecordingBrowser browser;
+        InstallTablePrograms(browser);
+        WriteBrowserLines(work(), Resolved(QStringList {QStringLiteral("A,\"%1/a\",Default")}, browser));
         ShowWindow();
-        m_frm->hide();
-        WriteLines(*m_work, {QStringLiteral("A,\"/a\""), QStringLiteral("B,\"/b\",Default")});
-        m_frm->show();
+        m_fx->Window()->hide();
+        WriteBrowserLines(
+            work(),
+            Resolved(QStringList {QStringLiteral("A,\"%1/a\""), QStringLiteral("B,\"%1/b\",Default")},
+                     browser));
+        m_fx->Window()->show();
         QCOMPARE(MenuTexts(menu()), WithCustomize({QStringLiteral("A"), QStringLiteral("*B")}));
-        QCOMPARE(m_frm->m_strBrowserPath, QStringLiteral("/b"));
+        QCOMPARE(OpenedProgram(browser), browser.folder() + QStringLiteral("/b"));
     }
 
     void pickingABrowserRewritesEveryLine_data()
@@ -348,20 +315,22 @@ private slots:
         QTest::addColumn<QStringList>("written");
         QTest::addColumn<QString>("path");
 
-        QTest::newRow("second of three") << QStringList {"A,\"/a\",Default", "B,\"/b\"", "C,\"/c\""} << 1
-                                         << QStringList {"A,\"/a\"", "B,\"/b\",Default", "C,\"/c\""} << "/b";
+        QTest::newRow("second of three")
+            << QStringList {"A,\"%1/a\",Default", "B,\"%1/b\"", "C,\"%1/c\""} << 1
+            << QStringList {"A,\"%1/a\"", "B,\"%1/b\",Default", "C,\"%1/c\""} << "%1/b";
         QTest::newRow("quotes added, further fields dropped")
-            << QStringList {"A,/a", "B,\"/b\",Default,more"} << 0
-            << QStringList {"A,\"/a\",Default", "B,\"/b\""} << "/a";
+            << QStringList {"A,%1/a", "B,\"%1/b\",Default,more"} << 0
+            << QStringList {"A,\"%1/a\",Default", "B,\"%1/b\""} << "%1/a";
         QTest::newRow("picking the default again")
-            << QStringList {"A,\"/a\",Default"} << 0 << QStringList {"A,\"/a\",Default"} << "/a";
+            << QStringList {"A,\"%1/a\",Default"} << 0 << QStringList {"A,\"%1/a\",Default"} << "%1/a";
         QTest::newRow("a line without a path is kept")
-            << QStringList {"Broken", "B,\"/b\""} << 1 << QStringList {"Broken", "B,\"/b\",Default"} << "/b";
+            << QStringList {"Broken", "B,\"%1/b\""} << 1 << QStringList {"Broken", "B,\"%1/b\",Default"}
+            << "%1/b";
         QTest::newRow("path with a comma and quotes")
-            << QStringList {"A,\"/a\",Default", "F,\"/o,p/\"\"q\"\"\""} << 1
-            << QStringList {"A,\"/a\"", "F,\"/o,p/\"\"q\"\"\",Default"} << "/o,p/\"q\"";
+            << QStringList {"A,\"%1/a\",Default", "F,\"%1/o,p/\"\"q\"\"\""} << 1
+            << QStringList {"A,\"%1/a\"", "F,\"%1/o,p/\"\"q\"\"\",Default"} << "%1/o,p/\"q\"";
         QTest::newRow("name with blanks kept")
-            << QStringList {"  A b ,\"/a\""} << 0 << QStringList {"  A b ,\"/a\",Default"} << "/a";
+            << QStringList {"  A b ,\"%1/a\""} << 0 << QStringList {"  A b ,\"%1/a\",Default"} << "%1/a";
     }
 
     void pickingABrowserRewritesEveryLine()
@@ -371,14 +340,16 @@ private slots:
         QFETCH(QStringList, written);
         QFETCH(QString, path);
 
-        WriteLines(*m_work, lines);
+        const RecordingBrowser browser;
+        InstallTablePrograms(browser);
+        WriteBrowserLines(work(), Resolved(lines, browser));
         ShowWindow();
         menu()->actions().at(pick)->trigger();
-        QCOMPARE(ReadLines(*m_work, int(lines.size())), written);
-        QCOMPARE(m_work->setting(kBrowser, QStringLiteral("Count")), QString::number(lines.size()));
-        QCOMPARE(m_frm->m_strBrowserPath, path);
+        QCOMPARE(ReadLines(work(), int(lines.size())), Resolved(written, browser));
+        QCOMPARE(work().setting(kBrowser, QStringLiteral("Count")), QString::number(lines.size()));
         for (int i = 0; i < lines.size(); ++i)
             QCOMPARE(menu()->actions().at(i)->isChecked(), i == pick);
+        QCOMPARE(OpenedProgram(browser), Resolved(path, browser));
     }
 
     // ---- opening items ----
@@ -405,14 +376,17 @@ private slots:
         RecordingBrowser browser;
         const QString marker = browser.folder() + QStringLiteral("/PWNED");
         address.replace(QStringLiteral("%1"), marker);
-        ShowBook({DefaultLine(QStringLiteral("Rec"), browser.program())}, {address});
-        QCOMPARE(m_frm->m_strBrowserPath, browser.program());
+        ShowBook({DefaultBrowserLine(QStringLiteral("Rec"), browser.program())}, {address});
+        QCOMPARE(MenuTexts(menu()), WithCustomize({QStringLiteral("*Rec")}));
         SelectOnlyRow(list(), 1);
-        m_frm->m_pmuiOpen->trigger();
+        m_fx->Trigger("m_pmuiOpen");
 
         QList<QStringList> starts;
         browser.WaitForStarts(1, starts);
         QCOMPARE(starts, QList<QStringList> {{address}});
+        QStringList programs;
+        browser.WaitForPrograms(1, programs);
+        QCOMPARE(programs, QStringList {browser.program()});
         QVERIFY(!QFileInfo::exists(marker));
         QCOMPARE(Prompted(), QStringList {});
     }
@@ -421,7 +395,7 @@ private slots:
     {
         RecordingBrowser browser;
         // Addresses that sort the other way round than their rows.
-        ShowBook({DefaultLine(QStringLiteral("Rec"), browser.program())},
+        ShowBook({DefaultBrowserLine(QStringLiteral("Rec"), browser.program())},
                  {QStringLiteral("http://4.example/"), QStringLiteral("http://3 .example/"),
                   QStringLiteral("http://2.example/"), QStringLiteral("http://1.example/")});
         // The folder row "sub" and items 1, 2 and 4.
@@ -429,7 +403,7 @@ private slots:
         support::SelectRow(list(), 1);
         support::SelectRow(list(), 4);
         support::SelectRow(list(), 2);
-        m_frm->m_pmuiOpen->trigger();
+        m_fx->Trigger("m_pmuiOpen");
 
         QList<QStringList> starts;
         browser.WaitForStarts(3, starts);
@@ -477,29 +451,32 @@ private slots:
         else if (program == QStringLiteral("<browser>"))
             program = browser.program();
 
-        const QStringList lines
-            = program.isEmpty() ? QStringList {} : QStringList {DefaultLine(QStringLiteral("B"), program)};
+        const QStringList lines = program.isEmpty()
+            ? QStringList {}
+            : QStringList {DefaultBrowserLine(QStringLiteral("B"), program)};
         ShowBook(lines, {address, address});
-        m_frm->SetStatusText(QStringLiteral("before"));
+        // The folder's count of rows, which no open changes.
+        const QString before = m_fx->Status();
+        QVERIFY(!before.isEmpty());
         SelectOnlyRow(list(), 1);
         if (rows == 2)
             support::SelectRow(list(), 2);
-        m_frm->m_pmuiOpen->trigger();
+        m_fx->Trigger("m_pmuiOpen");
         QCOMPARE(Prompted(), QStringList(rows, QStringLiteral("error: ") + kOpenFailed));
         for (const Prompts::Record& record : Prompts::Recorded())
-            QCOMPARE(record.owner.data(), m_frm.get());
+            QCOMPARE(record.owner.data(), m_fx->Window());
         // A refused address says why in the status bar.
-        QCOMPARE(m_frm->StatusText(),
+        QCOMPARE(m_fx->Status(),
                  address.startsWith(u'-')
                      ? QStringLiteral("Not opened: an address that begins with \"-\" would be taken by the "
                                       "browser for an option.")
-                     : QStringLiteral("before"));
+                     : before);
     }
 
     void doubleClickOpensAFolderOrAnItem()
     {
         RecordingBrowser browser;
-        ShowBook({DefaultLine(QStringLiteral("Rec"), browser.program())},
+        ShowBook({DefaultBrowserLine(QStringLiteral("Rec"), browser.program())},
                  {QStringLiteral("http://a b.example/")});
         auto doubleClick = [this](int index) {
             const QPoint at = list()->visualRect(list()->model()->index(index, 0)).center();
@@ -514,10 +491,10 @@ private slots:
 
         // The folder row "sub": the tree selects it and the list shows it.
         doubleClick(0);
-        const QModelIndex node = m_frm->SelectedNode();
+        const QModelIndex node = m_fx->Tree()->currentIndex();
         QVERIFY(node.isValid());
         QCOMPARE(node.data().toString(), QStringLiteral("sub"));
-        QCOMPARE(node.parent(), support::TopNode(m_frm->m_tvFolder, 0));
+        QCOMPARE(node.parent(), support::TopNode(m_fx->Tree(), 0));
         QCOMPARE(list()->model()->rowCount(), 1);
         QCOMPARE(support::CellText(list(), 0), QStringLiteral("inner"));
         browser.WaitForStarts(1, starts);
@@ -547,7 +524,7 @@ private slots:
         list()->clearSelection();
         for (const int index : selected)
             support::SelectRow(list(), index);
-        m_frm->m_pmuiCpAddr->trigger();
+        m_fx->Trigger("m_pmuiCpAddr");
         QCOMPARE(QApplication::clipboard()->text(), clipboard);
     }
 
@@ -557,14 +534,14 @@ private slots:
     {
         const QStringList lines {QStringLiteral("A,/a"), QStringLiteral("Broken"),
                                  QStringLiteral("B,\"/o,p/\"\"q\"\"\",Default")};
-        WriteLines(*m_work, lines);
+        WriteBrowserLines(work(), lines);
         ShowWindow();
-        const QByteArray before = fileBytes(m_work->iniFile());
+        const QByteArray before = fileBytes(work().iniFile());
 
         for (const bool ok : {false, true}) {
             OpenDefinitions([this, ok](TfrmCusBrowser* dialog) {
                 QCOMPARE(frmCusBrowser, dialog);
-                QCOMPARE(dialog->parentWidget(), m_frm.get());
+                QCOMPARE(dialog->parentWidget(), m_fx->Window());
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("Browser Definition"));
                 const QTreeWidgetItem* header = dialog->m_lvBrowser->headerItem();
                 QCOMPARE((QStringList {header->text(0), header->text(1), header->text(2)}),
@@ -585,17 +562,19 @@ private slots:
         }
         // OK writes the lines in the program's form; a line without a path
         // stays as it was.
-        QCOMPARE(ReadLines(*m_work, 3), (QStringList {"A,\"/a\"", "Broken", "B,\"/o,p/\"\"q\"\"\",Default"}));
-        const QByteArray after = fileBytes(m_work->iniFile());
+        QCOMPARE(ReadLines(work(), 3), (QStringList {"A,\"/a\"", "Broken", "B,\"/o,p/\"\"q\"\"\",Default"}));
+        const QByteArray after = fileBytes(work().iniFile());
         QCOMPARE(QString::fromUtf8(after).remove(QStringLiteral("A,\"/a\"")),
                  QString::fromUtf8(before).remove(QStringLiteral("A,/a")));
     }
 
     void addedDefaultBrowserBecomesTheOnlyDefault()
     {
-        WriteLines(*m_work, {QStringLiteral("A,\"/a\",Default"), QStringLiteral("B,\"/b\"")});
+        WriteBrowserLines(work(), {QStringLiteral("A,\"/a\",Default"), QStringLiteral("B,\"/b\"")});
         ShowWindow();
-        const QString program = QStringLiteral("/opt/new, \"x\"/run $(y)");
+        const RecordingBrowser browser;
+        const QString program
+            = browser.Install(browser.folder() + QStringLiteral("/opt/new, \"x\"/run $(y)"));
 
         OpenDefinitions([&](TfrmCusBrowser* dialog) {
             modal::WhenShown<TfrmAddBrowser> added([&](TfrmAddBrowser* add) {
@@ -609,7 +588,7 @@ private slots:
                 QVERIFY(!add->m_cbDefault->isChecked());
                 QVERIFY(add->m_edtPath->isReadOnly());
                 FillAddDialog(add, QStringLiteral("  New one"), program, true);
-                QCOMPARE(add->m_edtPath->text(), QStringLiteral("\"/opt/new, \"\"x\"\"/run $(y)\""));
+                QCOMPARE(add->m_edtPath->text(), QuotedPath(program));
                 QVERIFY(!add->isVisible());
             });
             QTest::mouseClick(dialog->m_btnAdd, Qt::LeftButton);
@@ -618,17 +597,17 @@ private slots:
             QCOMPARE(Rows(dialog->m_lvBrowser),
                      (QList<QStringList> {{"A", "\"/a\"", ""},
                                           {"B", "\"/b\"", ""},
-                                          {"  New one", "\"/opt/new, \"\"x\"\"/run $(y)\"", "Default"}}));
+                                          {"  New one", QuotedPath(program), "Default"}}));
             QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
         });
 
-        QCOMPARE(m_work->setting(kBrowser, QStringLiteral("Count")), QStringLiteral("3"));
+        QCOMPARE(work().setting(kBrowser, QStringLiteral("Count")), QStringLiteral("3"));
         QCOMPARE(
-            ReadLines(*m_work, 3),
-            (QStringList {"A,\"/a\"", "B,\"/b\"", "  New one,\"/opt/new, \"\"x\"\"/run $(y)\",Default"}));
+            ReadLines(work(), 3),
+            (QStringList {"A,\"/a\"", "B,\"/b\"", DefaultBrowserLine(QStringLiteral("  New one"), program)}));
         QCOMPARE(MenuTexts(menu()),
                  WithCustomize({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("*  New one")}));
-        QCOMPARE(m_frm->m_strBrowserPath, program);
+        QCOMPARE(OpenedProgram(browser), program);
         QCOMPARE(Prompted(), QStringList {QStringLiteral("dialog: ")});
     }
 
@@ -681,7 +660,7 @@ private slots:
 
     void browserButtonCancelledKeepsThePath()
     {
-        WriteLines(*m_work, {QStringLiteral("A,\"/a\",Default")});
+        WriteBrowserLines(work(), {QStringLiteral("A,\"/a\",Default")});
         ShowWindow();
         OpenDefinitions([](TfrmCusBrowser* dialog) {
             SelectOnlyRow(dialog->m_lvBrowser, 0);
@@ -697,9 +676,11 @@ private slots:
 
     void editingMovesTheDefaultMarkButNeverRemovesIt()
     {
-        WriteLines(*m_work, {QStringLiteral("A,\"/a\",Default"), QStringLiteral("B,\"/b\"")});
+        const RecordingBrowser browser;
+        const QString b2 = browser.Install(browser.folder() + QStringLiteral("/b2"));
+        WriteBrowserLines(work(), {QStringLiteral("A,\"/a\",Default"), QStringLiteral("B,\"/b\"")});
         ShowWindow();
-        OpenDefinitions([](TfrmCusBrowser* dialog) {
+        OpenDefinitions([&b2](TfrmCusBrowser* dialog) {
             // The default row: its box ticked and locked.
             SelectOnlyRow(dialog->m_lvBrowser, 0);
             modal::WhenShown<TfrmAddBrowser> edited([](TfrmAddBrowser* edit) {
@@ -718,25 +699,27 @@ private slots:
 
             // Another row, ticked: the mark moves to it.
             SelectOnlyRow(dialog->m_lvBrowser, 1);
-            modal::WhenShown<TfrmAddBrowser> editedAgain([](TfrmAddBrowser* edit) {
+            modal::WhenShown<TfrmAddBrowser> editedAgain([&b2](TfrmAddBrowser* edit) {
                 QVERIFY(!edit->m_cbDefault->isChecked());
                 QVERIFY(edit->m_cbDefault->isEnabled());
-                FillAddDialog(edit, QStringLiteral("B"), QStringLiteral("/b2"), true);
+                FillAddDialog(edit, QStringLiteral("B"), b2, true);
             });
             QTest::mouseClick(dialog->m_edtEdit, Qt::LeftButton);
             QVERIFY2(editedAgain.Driven(), editedAgain.Failure());
             QCOMPARE(Rows(dialog->m_lvBrowser),
-                     (QList<QStringList> {{" A2", "\"/a\"", ""}, {"B", "\"/b2\"", "Default"}}));
+                     (QList<QStringList> {{" A2", "\"/a\"", ""}, {"B", QuotedPath(b2), "Default"}}));
             QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
         });
-        QCOMPARE(ReadLines(*m_work, 2), (QStringList {" A2,\"/a\"", "B,\"/b2\",Default"}));
-        QCOMPARE(m_frm->m_strBrowserPath, QStringLiteral("/b2"));
+        QCOMPARE(ReadLines(work(), 2),
+                 (QStringList {" A2,\"/a\"", DefaultBrowserLine(QStringLiteral("B"), b2)}));
+        QCOMPARE(MenuTexts(menu()), WithCustomize({QStringLiteral(" A2"), QStringLiteral("*B")}));
+        QCOMPARE(OpenedProgram(browser), b2);
     }
 
     void removingAsksAndKeepsTheDefaultRow()
     {
-        WriteLines(
-            *m_work,
+        WriteBrowserLines(
+            work(),
             {QStringLiteral("A,\"/a\",Default"), QStringLiteral("B,\"/b\""), QStringLiteral("C,\"/c\"")});
         ShowWindow();
         OpenDefinitions([](TfrmCusBrowser* dialog) {
@@ -762,8 +745,8 @@ private slots:
                                "warning?: Are you sure to delete this item ?",
                                "warning?: Are you sure to delete this item ?"}));
         // The line of the old highest number stays, beyond Count.
-        QCOMPARE(m_work->setting(kBrowser, QStringLiteral("Count")), QStringLiteral("2"));
-        QCOMPARE(ReadLines(*m_work, 3), (QStringList {"A,\"/a\",Default", "C,\"/c\"", "C,\"/c\""}));
+        QCOMPARE(work().setting(kBrowser, QStringLiteral("Count")), QStringLiteral("2"));
+        QCOMPARE(ReadLines(work(), 3), (QStringList {"A,\"/a\",Default", "C,\"/c\"", "C,\"/c\""}));
         QCOMPARE(MenuTexts(menu()), WithCustomize({QStringLiteral("*A"), QStringLiteral("C")}));
     }
 };

@@ -2,23 +2,22 @@
 // panel's controls, the results rows, the status texts, the results popup and
 // the View toggles of both panels.
 
+#include "common/MainWindowFixture.h"
+#include "common/RecordingBrowser.h"
 #include "core/platform/CodePage.h"
-#include "gui/mainwindow/MainFrm.h"
-#include "gui/platform/Prompts.h"
-#include "common/MainWindowSupport.h"
+#include "gui/views/ResultsModel.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QToolButton>
 
+#include <algorithm>
 #include <memory>
+
+using support::MainWindowFixture;
 
 namespace {
 
@@ -87,30 +86,33 @@ QStringList ItemTitles(const URLITEM_LIST& items)
     return titles;
 }
 
-// A stand-in browser: a script that writes its arguments, one a line, into
-// a file that appears whole once the start is complete.
-class RecordingBrowser
+// The folder of `book` that a "\A\B" path names, as the results show it; null when there is none.
+const URLFOLDER_T* FolderAt(const URLBOOK_T& book, const QString& path)
 {
-public:
-    RecordingBrowser()
-    {
-        m_program = m_dir.filePath(QStringLiteral("browser"));
-        QFile script(m_program);
-        if (!script.open(QIODevice::WriteOnly))
-            qFatal("cannot write the recording browser");
-        script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + m_dir.path().toLocal8Bit() + "/partial'\nmv '"
-                     + m_dir.path().toLocal8Bit() + "/partial' '" + callFile().toLocal8Bit() + "'\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const URLFOLDER_LIST* folders = &book.lstFolders;
+    const URLFOLDER_T* found = nullptr;
+    for (const QString& name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+        const auto it = std::find_if(folders->begin(), folders->end(), [&name](const URLFOLDER_T* folder) {
+            return FromAnsi(folder->strName) == name;
+        });
+        if (it == folders->end())
+            return nullptr;
+        found = *it;
+        folders = &found->lstFolders;
     }
+    return found;
+}
 
-    QString program() const { return m_program; }
-    QString callFile() const { return m_dir.filePath(QStringLiteral("call")); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_program;
-};
+// The item of `folder` titled `title`; null when there is none.
+const URLITEM_T* ItemTitled(const URLFOLDER_T* folder, const QString& title)
+{
+    if (!folder)
+        return nullptr;
+    const auto it
+        = std::find_if(folder->lstItems.begin(), folder->lstItems.end(),
+                       [&title](const URLITEM_T* item) { return FromAnsi(item->strTitle) == title; });
+    return it == folder->lstItems.end() ? nullptr : *it;
+}
 
 } // namespace
 
@@ -119,25 +121,17 @@ class TestSearchWindow : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_workDir;
-    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<MainWindowFixture> m_fx;
 
-    QTreeView* results() const { return m_main->m_lvFind; }
-    URLBOOK_T& book() const { return m_main->m_book; }
-
-    void Load(URLFOLDER_LIST roots)
-    {
-        book().lstFolders = std::move(roots);
-        m_main->BuildFolderTree();
-    }
+    QTreeView* results() const { return m_fx->Results(); }
 
     void Search(const QString& text, bool title = true, bool address = true, bool remark = true)
     {
-        m_main->m_edtFind->setText(text);
-        m_main->m_cbTitle->setChecked(title);
-        m_main->m_cbAddress->setChecked(address);
-        m_main->m_cbRemark->setChecked(remark);
-        QTest::mouseClick(m_main->m_btnSearch, Qt::LeftButton);
+        m_fx->Control<QLineEdit>("m_edtFind")->setText(text);
+        m_fx->Control<QCheckBox>("m_cbTitle")->setChecked(title);
+        m_fx->Control<QCheckBox>("m_cbAddress")->setChecked(address);
+        m_fx->Control<QCheckBox>("m_cbRemark")->setChecked(remark);
+        QTest::mouseClick(m_fx->Control<QPushButton>("m_btnSearch"), Qt::LeftButton);
         // The results panel, shown now, gets its height once events run.
         QCoreApplication::processEvents();
     }
@@ -154,27 +148,22 @@ private:
         return results()->visualRect(results()->model()->index(row, 0)).center();
     }
 
-    bool ResultsShown() const { return m_main->m_plFind->isVisible() && m_main->m_muiResults->isChecked(); }
+    bool PanelShown(const char* name) const { return m_fx->Control<QWidget>(name)->isVisible(); }
+    bool Checked(const char* action) const { return m_fx->Action(action)->isChecked(); }
+
+    bool ResultsShown() const { return PanelShown("m_plFind") && Checked("m_muiResults"); }
+
+    // Clicks the results panel's close button, once a panel shown just now has its place.
+    void CloseResults() const
+    {
+        QCoreApplication::processEvents();
+        modal::Press(m_fx->Window(), "m_spbClose3");
+    }
 
 private slots:
-    void init()
-    {
-        m_workDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_workDir->isValid());
-        qputenv("XDG_DATA_HOME", m_workDir->path().toLocal8Bit());
-        Prompts::StartScript();
-        m_main = std::make_unique<TfrmMain>();
-        QVERIFY(m_main->ShowMainForm());
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    }
+    void init() { m_fx = std::make_unique<MainWindowFixture>(); }
 
-    void cleanup()
-    {
-        m_main.reset();
-        m_workDir.reset();
-        Prompts::StopScript();
-    }
+    void cleanup() { m_fx.reset(); }
 
     // ---- search ----
 
@@ -212,20 +201,24 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, fields);
         QFETCH(QStringList, expected);
-        Load(SearchBook());
+        m_fx->Open(SearchBook());
         QVERIFY(!ResultsShown());
 
         Search(text, fields.contains(QLatin1Char('T')), fields.contains(QLatin1Char('A')),
                fields.contains(QLatin1Char('R')));
 
         QCOMPARE(ResultRows(results()), expected);
-        QCOMPARE(m_main->StatusText(), QStringLiteral("Search complete"));
+        QCOMPARE(m_fx->Status(), QStringLiteral("Search complete"));
         QVERIFY(ResultsShown());
-        // Rows carry the items themselves.
-        for (int i = 0; i < results()->model()->rowCount(); ++i) {
-            const URLITEM_T* item = m_main->m_resultsModel->Item(i);
+        // Rows carry the book's records themselves, found where the row says.
+        const auto* model = qobject_cast<const ResultsModel*>(results()->model());
+        QVERIFY(model);
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const URLFOLDER_T* folder = FolderAt(m_fx->Book(), support::CellText(results(), i, 2));
+            const URLITEM_T* item = ItemTitled(folder, support::CellText(results(), i));
             QVERIFY(item);
-            QCOMPARE(FromAnsi(item->strTitle), support::CellText(results(), i));
+            QCOMPARE(model->Item(i), item);
+            QCOMPARE(model->Folder(i), folder);
         }
     }
 
@@ -239,17 +232,19 @@ private slots:
     void emptySearchTextChangesNothing()
     {
         QFETCH(QString, text);
-        Load(SearchBook());
+        m_fx->Open(SearchBook());
         Search(QStringLiteral("alpha"));
-        m_main->m_spbClose3->click();
-        m_main->SetStatusText(QStringLiteral("before"));
+        // A press on the row puts its address in the status bar.
+        QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, RowCenter(0));
+        QCOMPARE(m_fx->Status(), QStringLiteral("http://alpha.example/"));
+        CloseResults();
 
         Search(text);
 
         QCOMPARE(RowCaptions(results()), QStringList {"Alpha"});
-        QCOMPARE(m_main->StatusText(), QStringLiteral("before"));
-        QVERIFY(!m_main->m_plFind->isVisible());
-        QVERIFY(!m_main->m_muiResults->isChecked());
+        QCOMPARE(m_fx->Status(), QStringLiteral("http://alpha.example/"));
+        QVERIFY(!PanelShown("m_plFind"));
+        QVERIFY(!Checked("m_muiResults"));
     }
 
     void newSearchReplacesResults_data()
@@ -262,12 +257,12 @@ private slots:
     void newSearchReplacesResults()
     {
         QFETCH(bool, duplicates);
-        Load(SearchBook());
+        m_fx->Open(SearchBook());
         Search(QStringLiteral("a"));
         QVERIFY(results()->model()->rowCount() > 1);
 
         if (duplicates)
-            m_main->m_muiSearchDup->trigger();
+            m_fx->Trigger("m_muiSearchDup");
         else
             Search(QStringLiteral("gamma"));
 
@@ -278,8 +273,8 @@ private slots:
 
     void duplicateSearch()
     {
-        Load(DuplicateBook());
-        m_main->m_muiSearchDup->trigger();
+        m_fx->Open(DuplicateBook());
+        m_fx->Trigger("m_muiSearchDup");
 
         QCOMPARE(ResultRows(results()),
                  (QStringList {
@@ -289,13 +284,13 @@ private slots:
                      "a2|dup.example|\\A\\B",
                      "a3|https://www.DUP.example/|\\C",
                  }));
-        QCOMPARE(m_main->StatusText(), QStringLiteral("Search complete"));
+        QCOMPARE(m_fx->Status(), QStringLiteral("Search complete"));
         QVERIFY(ResultsShown());
 
         // The View item shows the panel's state and hides it.
-        m_main->m_muiResults->trigger();
-        QVERIFY(!m_main->m_plFind->isVisible());
-        QVERIFY(!m_main->m_muiResults->isChecked());
+        m_fx->Trigger("m_muiResults");
+        QVERIFY(!PanelShown("m_plFind"));
+        QVERIFY(!Checked("m_muiResults"));
     }
 
     void resultColumnsFitTheirContents_data()
@@ -312,7 +307,7 @@ private slots:
         QFETCH(int, length);
         const std::string address = "http://www.example.com/" + std::string(static_cast<size_t>(length), 'x');
         auto* folder = new URLFOLDER_T {"A", {}, {new URLITEM_T {"t", address, ""}}};
-        Load({folder});
+        m_fx->Open({folder});
         Search(QStringLiteral("t"), true, false, false);
         QCoreApplication::processEvents();
 
@@ -335,11 +330,11 @@ private slots:
 
     void noDuplicates()
     {
-        Load(SearchBook());
+        m_fx->Open(SearchBook());
         Search(QStringLiteral("abc"));
-        m_main->m_muiSearchDup->trigger();
+        m_fx->Trigger("m_muiSearchDup");
         QCOMPARE(results()->model()->rowCount(), 0);
-        QCOMPARE(m_main->StatusText(), QStringLiteral("Search complete"));
+        QCOMPARE(m_fx->Status(), QStringLiteral("Search complete"));
         QVERIFY(ResultsShown());
     }
 
@@ -347,23 +342,22 @@ private slots:
 
     void deleteFoundRows()
     {
-        Load(SearchBook());
-        const QModelIndex r = m_main->m_tvFolder->model()->index(1, 0);
-        QCOMPARE(r.data().toString(), QStringLiteral("R"));
-        m_main->m_tvFolder->setCurrentIndex(r);
+        m_fx->Open(SearchBook(), QStringLiteral("\\R"));
         Search(QStringLiteral("abc"));
         SelectResults({1, 2}); // Beta ABC in \R, Gamma in \R\Z
-        results()->setFocus();
+        m_fx->FocusOn(results());
 
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->m_pmuiFDelete->trigger();
+        m_fx->Trigger("m_pmuiFDelete");
 
         QCOMPARE(Prompts::RecordedTexts(), QStringList {"Are you sure to delete the selected item(s) ?"});
         QCOMPARE(RowCaptions(results()), (QStringList {"Epsilon", "Delta"}));
-        const URLFOLDER_T* rFolder = NodeFolder(r);
+        const URLFOLDER_T* rFolder = FolderAt(m_fx->Book(), QStringLiteral("\\R"));
+        QVERIFY(rFolder);
         QCOMPARE(ItemTitles(rFolder->lstItems), QStringList {"Alpha"});
-        QCOMPARE(ItemTitles(rFolder->lstFolders.front()->lstItems), QStringList {"Delta"});
-        QCOMPARE(RowCaptions(m_main->m_lvURL), (QStringList {"Z", "Alpha"}));
+        QCOMPARE(ItemTitles(FolderAt(m_fx->Book(), QStringLiteral("\\R\\Z"))->lstItems),
+                 QStringList {"Delta"});
+        QCOMPARE(RowCaptions(m_fx->List()), (QStringList {"Z", "Alpha"}));
     }
 
     void pressShowsStatus_data()
@@ -387,7 +381,7 @@ private slots:
         QFETCH(int, pressedRow);
         QFETCH(bool, control);
         QFETCH(QString, status);
-        Load(SearchBook());
+        m_fx->Open(SearchBook());
         Search(QStringLiteral("abc"));
         SelectResults(selected);
 
@@ -398,7 +392,7 @@ private slots:
         QTest::mouseRelease(results()->viewport(), Qt::LeftButton,
                             control ? Qt::ControlModifier : Qt::NoModifier, pos);
 
-        QCOMPARE(m_main->StatusText(), status);
+        QCOMPARE(m_fx->Status(), status);
     }
 
     void popupEnabling_data()
@@ -419,15 +413,16 @@ private slots:
         QFETCH(QList<int>, selected);
         QFETCH(bool, openEnabled);
         QFETCH(bool, deleteEnabled);
-        Load(SearchBook());
+        m_fx->Open(SearchBook());
         Search(QStringLiteral("abc"));
         SelectResults(selected);
-        (focused ? results() : m_main->m_lvURL)->setFocus();
+        m_fx->FocusOn(focused ? results() : m_fx->List());
 
-        m_main->m_pmuFind->popup(results()->mapToGlobal(QPoint(10, 10)));
-        const bool open = m_main->m_pmuiFOpen->isEnabled();
-        const bool del = m_main->m_pmuiFDelete->isEnabled();
-        m_main->m_pmuFind->hide();
+        auto* popup = m_fx->Control<QMenu>("m_pmuFind");
+        popup->popup(results()->mapToGlobal(QPoint(10, 10)));
+        const bool open = m_fx->Action("m_pmuiFOpen")->isEnabled();
+        const bool del = m_fx->Action("m_pmuiFDelete")->isEnabled();
+        popup->hide();
 
         QCOMPARE(open, openEnabled);
         QCOMPARE(del, deleteEnabled);
@@ -447,38 +442,41 @@ private slots:
         QFETCH(QList<int>, selected);
         QFETCH(bool, viaPopup);
         QFETCH(QString, opened);
-        const RecordingBrowser browser;
-        m_main->m_strBrowserPath = browser.program();
-        Load(SearchBook());
+        const support::RecordingBrowser browser;
+        support::WriteBrowserLines(m_fx->Work(),
+                                   {support::DefaultBrowserLine(QStringLiteral("Rec"), browser.program())});
+        m_fx->Open(SearchBook());
         Search(QStringLiteral("abc"));
         SelectResults(selected);
 
         if (viaPopup) {
-            m_main->m_pmuiFOpen->trigger();
+            m_fx->Trigger("m_pmuiFOpen");
         } else {
             // The double-click event alone: the press before it comes first.
             QTest::mouseClick(results()->viewport(), Qt::LeftButton, {}, RowCenter(2));
             QTest::mouseDClick(results()->viewport(), Qt::LeftButton, {}, RowCenter(2));
         }
 
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(browser.callFile()), 60000);
-        QFile call(browser.callFile());
-        QVERIFY(call.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(call.readAll()), opened + QLatin1Char('\n'));
+        QList<QStringList> starts;
+        browser.WaitForStarts(1, starts);
+        QCOMPARE(starts, QList<QStringList> {{opened}});
         QCOMPARE(Prompts::RecordedTexts(), QStringList {});
     }
 
     void openWithoutSelectionOrBrowser()
     {
-        m_main->m_strBrowserPath = m_workDir->filePath(QStringLiteral("no such browser"));
-        Load(SearchBook());
+        support::WriteBrowserLines(
+            m_fx->Work(),
+            {support::DefaultBrowserLine(QStringLiteral("None"),
+                                         m_fx->Work().path(QStringLiteral("no such browser")))});
+        m_fx->Open(SearchBook());
         Search(QStringLiteral("abc"));
 
-        m_main->m_lvFindDblClick();
+        m_fx->Trigger("m_pmuiFOpen");
         QCOMPARE(Prompts::RecordedTexts(), QStringList {});
 
         SelectResults({0});
-        m_main->m_lvFindDblClick();
+        m_fx->Trigger("m_pmuiFOpen");
         QCOMPARE(Prompts::RecordedTexts(), QStringList {"Open browser failed."});
         QCOMPARE(results()->model()->rowCount(), 4);
     }
@@ -487,36 +485,38 @@ private slots:
 
     void resultsPanelToggles()
     {
+        m_fx->Start();
         QVERIFY(!ResultsShown());
-        m_main->m_muiResults->trigger();
+        m_fx->Trigger("m_muiResults");
         QVERIFY(ResultsShown());
-        m_main->m_spbClose3->click();
-        QVERIFY(!m_main->m_plFind->isVisible());
-        QVERIFY(!m_main->m_muiResults->isChecked());
-        m_main->m_muiResults->trigger();
+        CloseResults();
+        QVERIFY(!PanelShown("m_plFind"));
+        QVERIFY(!Checked("m_muiResults"));
+        m_fx->Trigger("m_muiResults");
         QVERIFY(ResultsShown());
     }
 
     void viewSearchToggles()
     {
-        QVERIFY(m_main->m_plFolder->isVisible());
-        QVERIFY(!m_main->m_plSearch->isVisible());
+        m_fx->Start();
+        QVERIFY(PanelShown("m_plFolder"));
+        QVERIFY(!PanelShown("m_plSearch"));
 
-        m_main->m_muiVSearch->trigger();
-        QVERIFY(m_main->m_muiVSearch->isChecked());
-        QVERIFY(m_main->m_plSearch->isVisible());
-        QVERIFY(!m_main->m_plFolder->isVisible());
-        QVERIFY(m_main->m_tbnSearch->isChecked());
-        QVERIFY(!m_main->m_tbnFolder->isChecked());
-        QVERIFY(!m_main->m_muiFolder->isChecked());
-        QCOMPARE(m_main->focusWidget(), m_main->m_edtFind);
+        m_fx->Trigger("m_muiVSearch");
+        QVERIFY(Checked("m_muiVSearch"));
+        QVERIFY(PanelShown("m_plSearch"));
+        QVERIFY(!PanelShown("m_plFolder"));
+        QVERIFY(Checked("m_tbnSearch"));
+        QVERIFY(!Checked("m_tbnFolder"));
+        QVERIFY(!Checked("m_muiFolder"));
+        QCOMPARE(m_fx->Window()->focusWidget(), m_fx->Control<QLineEdit>("m_edtFind"));
 
-        m_main->m_muiVSearch->trigger();
-        QVERIFY(!m_main->m_muiVSearch->isChecked());
-        QVERIFY(!m_main->m_plSearch->isVisible());
-        QVERIFY(!m_main->m_plFolder->isVisible());
-        QVERIFY(!m_main->m_tbnSearch->isChecked());
-        QVERIFY(!m_main->m_tbnFolder->isChecked());
+        m_fx->Trigger("m_muiVSearch");
+        QVERIFY(!Checked("m_muiVSearch"));
+        QVERIFY(!PanelShown("m_plSearch"));
+        QVERIFY(!PanelShown("m_plFolder"));
+        QVERIFY(!Checked("m_tbnSearch"));
+        QVERIFY(!Checked("m_tbnFolder"));
     }
 };
 

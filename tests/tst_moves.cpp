@@ -3,23 +3,22 @@
 // header, and the "Move to..." dialog. After every move the book's lists and
 // the tree must still describe the same folders.
 
+#include "common/MainWindowFixture.h"
 #include "core/platform/CodePage.h"
 #include "gui/dialogs/folder/MoveToFrm.h"
 #include "gui/mainwindow/ImageLists.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
-#include "common/MainWindowSupport.h"
+#include "gui/views/ResultsModel.h"
+#include "gui/views/URLListModel.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -117,6 +116,15 @@ int IndexOf(const QAbstractItemView* tree, const QModelIndex& node)
     return static_cast<int>(AllNodes(tree).indexOf(node));
 }
 
+// "\A\B" for the node B under the root A.
+QString PathOf(const QModelIndex& node)
+{
+    QString path;
+    for (QModelIndex at = node; at.isValid(); at = at.parent())
+        path.prepend(QLatin1Char('\\') + Text(at));
+    return path;
+}
+
 // The texts of the messages shown so far; every one must be an error box with OK.
 QStringList Errors()
 {
@@ -155,39 +163,33 @@ class TestMoves : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_workDir;
-    std::unique_ptr<TfrmMain> m_main;
+    std::unique_ptr<support::MainWindowFixture> m_window;
     qint64 m_rootPicture = 0;
     qint64 m_folderPicture = 0;
 
-    QTreeView* tree() const { return m_main->m_tvFolder; }
-    QTreeView* list() const { return m_main->m_lvURL; }
-    QWidget* head() const { return m_main->m_plFolderHead; }
-    URLBOOK_T& book() const { return m_main->m_book; }
+    QTreeView* tree() const { return m_window->Tree(); }
+    QTreeView* list() const { return m_window->List(); }
+    QWidget* head() const { return m_window->Control<QWidget>("m_plFolderHead"); }
+    const URLBOOK_T& book() const { return m_window->Book(); }
 
-    void Load(URLFOLDER_LIST roots, const QString& path)
+    // Opens `roots` with every branch of the tree open and lists `path`.
+    void Open(URLFOLDER_LIST roots, const QString& path)
     {
-        book().lstFolders = std::move(roots);
-        m_main->BuildFolderTree();
+        m_window->Open(std::move(roots));
         tree()->expandAll();
         m_rootPicture = PictureKey(support::TopNode(tree(), 0));
         m_folderPicture = PictureKey(support::ChildNode(support::TopNode(tree(), 0), 0));
         Select(path);
+        Prompts::ClearRecorded();
     }
 
-    void Select(const QString& path) { support::SelectNode(tree(), path); }
-
-    void SelectRows(const QStringList& captions) { support::SelectRowsByCaption(list(), captions); }
+    void Select(const QString& path) const { m_window->Select(path); }
+    void SelectRows(const QStringList& captions) const { m_window->SelectRows(captions); }
+    void FocusOn(QWidget* widget) const { m_window->FocusOn(widget); }
 
     QModelIndex Row(const QString& caption) const
     {
         return list()->model()->index(support::RowByCaption(list(), caption), 0);
-    }
-
-    void FocusOn(QWidget* widget)
-    {
-        widget->setFocus();
-        QVERIFY(m_main->HasKeyboardFocus(widget));
     }
 
     // Where a drag over `place` points at `target`: a node path in the tree,
@@ -225,7 +227,7 @@ private:
     // A drag of `source`'s selection dropped on `target` of `place`.
     bool Drop(QWidget* source, QWidget* place, const QString& target)
     {
-        const std::unique_ptr<QMimeData> data(m_main->MoveDragData(source));
+        const std::unique_ptr<QMimeData> data(m_window->Window()->MoveDragData(source));
         return DropData(place, data.get(), PointAt(place, target));
     }
 
@@ -265,25 +267,18 @@ private:
         QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 
-    // Runs `trigger`; `drive` gets the move-to dialog if one opens.
-    bool WithMoveTo(const std::function<void()>& trigger, const std::function<void(TfrmMoveTo*)>& drive)
+    // Runs the command `action`; `drive` gets the move-to dialog if one
+    // opens. True when it opened, named by its global while it was open and
+    // no longer after.
+    bool WithMoveTo(const char* action, const std::function<void(TfrmMoveTo*)>& drive) const
     {
-        bool shown = false;
         bool inGlobal = false;
-        QTimer::singleShot(0, this, [&] {
-            auto* dialog = qobject_cast<TfrmMoveTo*>(QApplication::activeModalWidget());
-            if (!dialog)
-                return;
-            shown = true;
+        const modal::WhenShown<TfrmMoveTo> watch([&](TfrmMoveTo* dialog) {
             inGlobal = frmMoveTo == dialog;
             drive(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
         });
-        trigger();
-        QCoreApplication::processEvents();
-        // The dialog lives in its global while it is open, and not after.
-        return shown && inGlobal && !frmMoveTo;
+        m_window->Trigger(action);
+        return watch.Driven() && inGlobal && !frmMoveTo;
     }
 
     static void Choose(TfrmMoveTo* dialog, int index)
@@ -291,7 +286,7 @@ private:
         const QModelIndex node = NodeByIndex(dialog->m_tvFolder, index);
         QVERIFY(node.isValid());
         dialog->m_tvFolder->setCurrentIndex(node);
-        QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
+        modal::Press(dialog, "m_btnOK");
         QVERIFY(!dialog->isVisible());
     }
 
@@ -300,26 +295,40 @@ private:
         return IndexOf(dialog->m_tvFolder, dialog->m_tvFolder->currentIndex());
     }
 
-private slots:
-    void init()
+    // Has the window remember the sub-folder at `index` as the place to offer
+    // without changing the book: its row moved onto its own node is refused,
+    // and the place chosen is kept all the same. Its parent stays listed.
+    void RememberPlace(int index) const
     {
-        m_workDir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_workDir->isValid());
-        qputenv("XDG_DATA_HOME", m_workDir->path().toLocal8Bit());
-        Prompts::StartScript();
-        m_main = std::make_unique<TfrmMain>();
-        QVERIFY(m_main->ShowMainForm());
-        m_main->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        const QModelIndex node = NodeByIndex(tree(), index);
+        QVERIFY(node.parent().isValid());
+        Select(PathOf(node.parent()));
+        SelectRows({Text(node)});
+        FocusOn(list());
+        QVERIFY(WithMoveTo("m_muiMoveto", [index](TfrmMoveTo* dialog) { Choose(dialog, index); }));
+        QCOMPARE(Errors(), QStringList {SameFolder(Text(node))});
         Prompts::ClearRecorded();
     }
 
-    void cleanup()
+    // The place the move-to dialog offers when it opens next, for the first
+    // listed row; -1 when it does not open. Cancel leaves the book as it was.
+    int OfferedPlace() const
     {
-        m_main.reset();
-        m_workDir.reset();
-        Prompts::StopScript();
+        list()->clearSelection();
+        support::SelectRow(list(), 0);
+        FocusOn(list());
+        int offered = -1;
+        WithMoveTo("m_muiMoveto", [&offered](TfrmMoveTo* dialog) {
+            offered = Preselected(dialog);
+            modal::Press(dialog, "m_btnCancel");
+        });
+        return offered;
     }
+
+private slots:
+    void init() { m_window = std::make_unique<support::MainWindowFixture>(); }
+
+    void cleanup() { m_window.reset(); }
 
     // ---- rows of the URL list dropped on a tree node ----
 
@@ -365,7 +374,7 @@ private slots:
         QFETCH(QString, treeAfter);
         QFETCH(QStringList, listAfter);
 
-        Load(Sample(), listed);
+        Open(Sample(), listed);
         SelectRows(rows);
         QVERIFY(Drop(list(), tree()->viewport(), target));
 
@@ -379,11 +388,15 @@ private slots:
 
     void rowsNeverMoveIntoTheirOwnFolder()
     {
-        Load(Sample(), QStringLiteral("\\A"));
+        Open(Sample(), QStringLiteral("\\A"));
         SelectRows({"X", "a1", "a2"});
-        m_main->MoveRowsToFolder(NodeAt(tree(), QStringLiteral("\\A")));
+        FocusOn(list());
+        // Neither a drop on the listed node nor the move-to dialog takes them there.
+        QVERIFY(!Drop(list(), tree()->viewport(), QStringLiteral("\\A")));
+        QVERIFY(WithMoveTo("m_muiMoveto", [](TfrmMoveTo* dialog) { Choose(dialog, 0); }));
         QVERIFY(Errors().isEmpty());
         QCOMPARE(BookShape(book().lstFolders), SampleBook);
+        QCOMPARE(RowTexts(list()), QStringList({"X", "Y", "a1", "a2"}));
         VerifyTreeMatchesBook();
     }
 
@@ -415,7 +428,7 @@ private slots:
         URLFOLDER_LIST inTarget;
         if (clash)
             inTarget.push_back(Folder("D2"));
-        Load({Folder("A", {Folder("D1"), Folder("D2"), Folder("T", inTarget)},
+        Open({Folder("A", {Folder("D1"), Folder("D2"), Folder("T", inTarget)},
                      {Item("i1"), Item("i2"), Item("i3")})},
              QStringLiteral("\\A"));
         SelectRows({"D1", "D2", "i1", "i2", "i3"});
@@ -425,7 +438,7 @@ private slots:
         QCOMPARE(BookShape(book().lstFolders), bookAfter);
         QCOMPARE(TreeShape(tree()), treeAfter);
         QCOMPARE(RowTexts(list()), listAfter);
-        QCOMPARE(m_main->StatusText(), QString::number(listAfter.size()) + QStringLiteral(" item(s)"));
+        QCOMPARE(m_window->Status(), QString::number(listAfter.size()) + QStringLiteral(" item(s)"));
         VerifyTreeMatchesBook();
     }
 
@@ -468,7 +481,7 @@ private slots:
         QFETCH(QString, treeAfter);
         QFETCH(QString, selectedAfter);
 
-        Load(Sample(), dragged);
+        Open(Sample(), dragged);
         const URLFOLDER_T* folder = NodeFolder(tree()->currentIndex());
         QVERIFY(Drop(tree(), tree()->viewport(), target));
 
@@ -513,7 +526,7 @@ private slots:
         QFETCH(QString, bookAfter);
         QFETCH(QString, treeAfter);
 
-        Load(Sample(), dragged);
+        Open(Sample(), dragged);
         const QPersistentModelIndex node = tree()->currentIndex();
         QVERIFY(Drop(tree(), head(), {}));
 
@@ -526,9 +539,9 @@ private slots:
 
     void headerDropSortsEveryLevel()
     {
-        Load(Sample(), QStringLiteral("\\A"));
+        Open(Sample(), QStringLiteral("\\A"));
         SelectRows({"Y"});
-        m_main->MoveRowsToFolder(NodeAt(tree(), QStringLiteral("\\M")));
+        QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\M")));
         QCOMPARE(TreeShape(tree()), QStringLiteral("A(X(X1)) M(P X Z Y) Z"));
 
         Select(QStringLiteral("\\A\\X\\X1"));
@@ -566,7 +579,7 @@ private slots:
         QFETCH(QString, treeAfter);
         QFETCH(QStringList, listAfter);
 
-        Load(Sample(), listed);
+        Open(Sample(), listed);
         SelectRows(rows);
         QVERIFY(Drop(list(), head(), {}));
 
@@ -579,11 +592,11 @@ private slots:
 
     void headerColourFollowsTheDrag()
     {
-        Load(Sample(), QStringLiteral("\\A"));
+        Open(Sample(), QStringLiteral("\\A"));
         const QColor face = head()->palette().color(head()->backgroundRole());
         const QColor skyBlue(166, 202, 240);
         QVERIFY(face != skyBlue);
-        const std::unique_ptr<QMimeData> fromTree(m_main->MoveDragData(tree()));
+        const std::unique_ptr<QMimeData> fromTree(m_window->Window()->MoveDragData(tree()));
         const QPoint centre = head()->rect().center();
 
         // A root cannot go there, yet the header shows where the drag is.
@@ -594,7 +607,7 @@ private slots:
         QCOMPARE(head()->palette().color(head()->backgroundRole()), face);
 
         SelectRows({"X"});
-        const std::unique_ptr<QMimeData> fromList(m_main->MoveDragData(list()));
+        const std::unique_ptr<QMimeData> fromList(m_window->Window()->MoveDragData(list()));
         QVERIFY(DragOver(head(), fromList.get(), centre));
         QCOMPARE(head()->palette().color(head()->backgroundRole()), skyBlue);
         QDropEvent drop(centre, Qt::MoveAction, fromList.get(), Qt::LeftButton, Qt::NoModifier);
@@ -697,7 +710,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(bool, accepted);
 
-        Load(Sample(), listed);
+        Open(Sample(), listed);
         SelectRows(rows);
         QWidget* placeWidget = place == "tree" ? tree()->viewport()
             : place == "list"                  ? list()->viewport()
@@ -708,11 +721,12 @@ private slots:
             data->setText(QStringLiteral("http://outside.example/"));
         } else if (source == "stray") {
             // The format of a move, from some other window or program.
-            const std::unique_ptr<QMimeData> real(m_main->MoveDragData(list()));
+            const std::unique_ptr<QMimeData> real(m_window->Window()->MoveDragData(list()));
             data = std::make_unique<QMimeData>();
             data->setData(real->formats().value(0), QByteArrayLiteral("1 2 list"));
         } else {
-            data.reset(m_main->MoveDragData(source == "tree" ? static_cast<QWidget*>(tree()) : list()));
+            data.reset(
+                m_window->Window()->MoveDragData(source == "tree" ? static_cast<QWidget*>(tree()) : list()));
         }
         const QPoint pos = PointAt(placeWidget, target);
         QCOMPARE(DragOver(placeWidget, data.get(), pos), accepted);
@@ -734,20 +748,35 @@ private slots:
     void equalNamesMoveTheRightFolder_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::newRow("row on a node") << "node";
-        QTest::newRow("row on a folder row") << "row";
-        QTest::newRow("row on the header") << "head";
+        QTest::addColumn<QString>("bookAfter");
+        QTest::newRow("row on a node") << "node"
+                                       << "A(D(first) T) Z(D(second))";
+        QTest::newRow("row on a folder row") << "row"
+                                             << "A(D(first) T(D(second))) Z";
+        QTest::newRow("row on the header") << "head"
+                                           << "A(D(first) T) Z D(second)";
     }
 
     void equalNamesMoveTheRightFolder()
     {
         QFETCH(QString, how);
+        QFETCH(QString, bookAfter);
 
-        URLFOLDER_T* first = Folder("D", {Folder("first")});
-        URLFOLDER_T* second = Folder("D", {Folder("second")});
-        Load({Folder("A", {first, second, Folder("T")}), Folder("Z")}, QStringLiteral("\\A"));
+        Open({Folder("A", {Folder("D", {Folder("first")}), Folder("D", {Folder("second")}), Folder("T")}),
+              Folder("Z")},
+             QStringLiteral("\\A"));
+        // The row of the second D: the rows of equal captions differ only in what they hold.
+        const auto* rows = qobject_cast<const URLListModel*>(list()->model());
+        QVERIFY(rows);
+        int second = -1;
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const URLFOLDER_T* folder = rows->RowFolder(row);
+            if (folder && !folder->lstFolders.empty() && folder->lstFolders.front()->strName == "second")
+                second = row;
+        }
+        QVERIFY(second >= 0);
         list()->clearSelection();
-        support::SelectRow(list(), m_main->m_urlModel->RowOf(second));
+        support::SelectRow(list(), second);
 
         if (how == "node")
             QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
@@ -757,33 +786,44 @@ private slots:
             QVERIFY(Drop(list(), head(), {}));
 
         QVERIFY(Errors().isEmpty());
-        QCOMPARE(book().lstFolders.front()->lstFolders.front(), first);
+        QCOMPARE(BookShape(book().lstFolders), bookAfter);
         VerifyTreeMatchesBook();
         QCOMPARE(TreeShape(tree()).count(QStringLiteral("D(second)")), 1);
-        QCOMPARE(NodeFolder(NodeAt(tree(), QStringLiteral("\\A\\D"))), first);
+        QCOMPARE(NodeFolder(NodeAt(tree(), QStringLiteral("\\A\\D"))),
+                 book().lstFolders.front()->lstFolders.front());
     }
 
     // ---- search results keep their items ----
 
     void resultRowsKeepMovedItems()
     {
-        Load(Sample(), QStringLiteral("\\A"));
+        Open(Sample(), QStringLiteral("\\A"));
         URLITEM_T* moved = book().lstFolders.front()->lstItems.front();
-        m_main->m_resultsModel->Append(
-            ResultsModel::Found {moved, book().lstFolders.front(), QStringLiteral("\\A")});
+        const URLITEM_T* other = book().lstFolders.at(1)->lstItems.front();
+        // The search finds both items titled a1, in tree order.
+        m_window->Control<QLineEdit>("m_edtFind")->setText(QStringLiteral("a1"));
+        m_window->Control<QPushButton>("m_btnSearch")->click();
+        const auto* results = qobject_cast<const ResultsModel*>(m_window->Results()->model());
+        QVERIFY(results);
+        QCOMPARE(results->rowCount(), 2);
+        QCOMPARE(results->Item(0), moved);
+
         SelectRows({"a1"});
         QVERIFY(Drop(list(), tree()->viewport(), QStringLiteral("\\Z")));
-        QCOMPARE(m_main->m_resultsModel->Item(0), moved);
+        QCOMPARE(results->Item(0), moved);
         QCOMPARE(book().lstFolders.back()->lstItems, URLITEM_LIST {moved});
 
         // Its old path no longer holds it: deleting the result frees nothing.
-        m_main->m_lvFind->clearSelection();
-        support::SelectRow(m_main->m_lvFind, 0);
+        m_window->Results()->clearSelection();
+        support::SelectRow(m_window->Results(), 0);
+        FocusOn(m_window->Results());
         Prompts::QueueAnswer(MsgResult::Yes);
-        m_main->DeleteResultRows();
-        QCOMPARE(m_main->m_lvFind->model()->rowCount(), 0);
+        m_window->Trigger("m_muiDelete");
+        QCOMPARE(results->rowCount(), 1);
+        QCOMPARE(results->Item(0), other);
         QCOMPARE(book().lstFolders.back()->lstItems, URLITEM_LIST {moved});
         QCOMPARE(moved->strTitle, std::string("a1"));
+        QCOMPARE(BookShape(book().lstFolders), QStringLiteral("A(X(X1) Y|a2) M(X P Z|a1) Z(|a1)"));
     }
 
     // ---- the move-to dialog ----
@@ -802,14 +842,14 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(QStringList, rows);
 
-        Load(Sample(), QStringLiteral("\\A"));
-        m_main->m_plFind->show();
+        Open(Sample(), QStringLiteral("\\A"));
+        m_window->Control<QWidget>("m_plFind")->show();
         SelectRows(rows);
         FocusOn(focus == "tree"       ? static_cast<QWidget*>(tree())
                     : focus == "list" ? list()
-                                      : m_main->m_lvFind);
-        for (QAction* command : {m_main->m_muiMoveto, m_main->m_tbnMoveto})
-            QVERIFY(!WithMoveTo([command] { command->trigger(); }, [](TfrmMoveTo*) {}));
+                                      : m_window->Results());
+        for (const char* command : {"m_muiMoveto", "m_tbnMoveto"})
+            QVERIFY(!WithMoveTo(command, [](TfrmMoveTo*) {}));
         QCOMPARE(BookShape(book().lstFolders), SampleBook);
     }
 
@@ -821,42 +861,40 @@ private slots:
             deepest = Folder("L" + std::to_string(level), {deepest});
         URLFOLDER_LIST roots = Sample();
         roots.push_back(Folder("Deep", {deepest, Folder("Side")}));
-        Load(std::move(roots), QStringLiteral("\\A"));
+        Open(std::move(roots), QStringLiteral("\\A"));
         tree()->collapseAll();
         SelectRows({"a1"});
         FocusOn(list());
 
-        QVERIFY(WithMoveTo([this] { m_main->m_muiMoveto->trigger(); },
-                           [this](TfrmMoveTo* dialog) {
-                               QCOMPARE(dialog->windowTitle(), QStringLiteral("Folder List"));
-                               QCOMPARE(dialog->parentWidget(), m_main.get());
-                               QCOMPARE(dialog->m_lblNote->text(),
-                                        QStringLiteral("Move the selected item(s) to"));
-                               QVERIFY(dialog->m_lblNote->font().bold());
-                               QCOMPARE(dialog->m_btnOK->text(), QStringLiteral("OK"));
-                               QVERIFY(dialog->m_btnOK->isDefault());
-                               QCOMPARE(dialog->m_btnCancel->text(), QStringLiteral("Cancel"));
+        QVERIFY(WithMoveTo("m_muiMoveto", [this](TfrmMoveTo* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Folder List"));
+            QCOMPARE(dialog->parentWidget(), m_window->Window());
+            QCOMPARE(dialog->m_lblNote->text(), QStringLiteral("Move the selected item(s) to"));
+            QVERIFY(dialog->m_lblNote->font().bold());
+            QCOMPARE(dialog->m_btnOK->text(), QStringLiteral("OK"));
+            QVERIFY(dialog->m_btnOK->isDefault());
+            QCOMPARE(dialog->m_btnCancel->text(), QStringLiteral("Cancel"));
 
-                               QCOMPARE(TreeShape(dialog->m_tvFolder), TreeShape(tree()));
-                               int index = 0;
-                               for (QTreeWidgetItemIterator it(dialog->m_tvFolder); *it; ++it, ++index) {
-                                   const QModelIndex mainNode = NodeByIndex(tree(), index);
-                                   QCOMPARE((*it)->data(0, Qt::UserRole).value<void*>(),
-                                            static_cast<void*>(NodeFolder(mainNode)));
-                                   const QIcon picture = (*it)->icon(0);
-                                   if (!(*it)->parent()) {
-                                       QCOMPARE(picture.pixmap(16).toImage(), Picture(0));
-                                   } else {
-                                       QCOMPARE(picture.pixmap(16).toImage(), Picture(1));
-                                       QCOMPARE(picture.pixmap(16, QIcon::Selected).toImage(), Picture(2));
-                                   }
-                               }
-                               QCOMPARE(index, 9 + 1 + 12 + 1);
-                               // After the start the first folder is offered.
-                               QCOMPARE(Preselected(dialog), 0);
-                               QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
-                           }));
-        QCOMPARE(m_main->m_nMoveToIndex, 0);
+            QCOMPARE(TreeShape(dialog->m_tvFolder), TreeShape(tree()));
+            int index = 0;
+            for (QTreeWidgetItemIterator it(dialog->m_tvFolder); *it; ++it, ++index) {
+                const QModelIndex mainNode = NodeByIndex(tree(), index);
+                QCOMPARE((*it)->data(0, Qt::UserRole).value<void*>(),
+                         static_cast<void*>(NodeFolder(mainNode)));
+                const QIcon picture = (*it)->icon(0);
+                if (!(*it)->parent()) {
+                    QCOMPARE(picture.pixmap(16).toImage(), Picture(0));
+                } else {
+                    QCOMPARE(picture.pixmap(16).toImage(), Picture(1));
+                    QCOMPARE(picture.pixmap(16, QIcon::Selected).toImage(), Picture(2));
+                }
+            }
+            QCOMPARE(index, 9 + 1 + 12 + 1);
+            // After the start the first folder is offered.
+            QCOMPARE(Preselected(dialog), 0);
+            modal::Press(dialog, "m_btnCancel");
+        }));
+        QCOMPARE(OfferedPlace(), 0);
         QCOMPARE(BookShape({book().lstFolders.front()}), QStringLiteral("A(X(X1) Y|a1 a2)"));
     }
 
@@ -891,23 +929,24 @@ private slots:
         QFETCH(QString, bookAfter);
         QFETCH(int, indexAfter);
 
-        Load(Sample(), QStringLiteral("\\A"));
-        m_main->m_nMoveToIndex = startIndex;
+        Open(Sample(), QStringLiteral("\\A"));
+        if (startIndex > 0)
+            RememberPlace(startIndex);
+        Select(QStringLiteral("\\A"));
         SelectRows(rows);
         FocusOn(list());
-        QVERIFY(WithMoveTo([this] { m_main->m_tbnMoveto->trigger(); },
-                           [&](TfrmMoveTo* dialog) {
-                               QCOMPARE(Preselected(dialog), startIndex);
-                               Choose(dialog, chosen);
-                           }));
+        QVERIFY(WithMoveTo("m_tbnMoveto", [&](TfrmMoveTo* dialog) {
+            QCOMPARE(Preselected(dialog), startIndex);
+            Choose(dialog, chosen);
+        }));
 
         QCOMPARE(Errors(), errors);
         QCOMPARE(BookShape(book().lstFolders), bookAfter);
-        QCOMPARE(m_main->m_nMoveToIndex, indexAfter);
         QCOMPARE(tree()->currentIndex(), NodeAt(tree(), QStringLiteral("\\A")));
         const URLFOLDER_T* shown = book().lstFolders.front();
         QCOMPARE(list()->model()->rowCount(), int(shown->lstFolders.size() + shown->lstItems.size()));
         VerifyTreeMatchesBook();
+        QCOMPARE(OfferedPlace(), indexAfter);
     }
 
     void dropTargetIsHighlightedDuringMove_data()
@@ -923,7 +962,7 @@ private slots:
         // the pointer shows as selected while a move is over it, and no
         // longer once the drag leaves.
         QFETCH(bool, onTree);
-        Load({Folder("A", {Folder("T")}, {Item("i1")}), Folder("Z")}, QStringLiteral("\\A"));
+        Open({Folder("A", {Folder("T")}, {Item("i1")}), Folder("Z")}, QStringLiteral("\\A"));
         SelectRows({"i1"});
         QWidget* place = onTree ? tree()->viewport() : list()->viewport();
         const QString target = onTree ? QStringLiteral("\\Z") : QStringLiteral("T");
@@ -934,7 +973,7 @@ private slots:
         const QBrush highlight = QApplication::palette().highlight();
         QVERIFY(background() != highlight);
 
-        const std::unique_ptr<QMimeData> data(m_main->MoveDragData(list()));
+        const std::unique_ptr<QMimeData> data(m_window->Window()->MoveDragData(list()));
         QVERIFY(DragOver(place, data.get(), PointAt(place, target)));
         QCOMPARE(background(), highlight);
         QDragLeaveEvent leave;
@@ -951,74 +990,69 @@ private slots:
         URLFOLDER_T* chain = deepest;
         for (int level = 9; level >= 1; --level)
             chain = Folder("Level" + std::to_string(level), {chain});
-        Load({Folder("A", {Folder("B")}, {Item("a1")}), chain}, QStringLiteral("\\A"));
+        Open({Folder("A", {Folder("B")}, {Item("a1")}), chain}, QStringLiteral("\\A"));
         SelectRows({"a1"});
         FocusOn(list());
-        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
-                           [](TfrmMoveTo* dialog) {
-                               QTreeWidget* view = dialog->m_tvFolder;
-                               view->expandAll();
-                               QTreeWidgetItem* node = view->topLevelItem(1);
-                               while (node->childCount() > 0)
-                                   node = node->child(0);
-                               QCOMPARE(node->text(0), QStringLiteral("Level10 with a long name"));
-                               QCoreApplication::processEvents();
-                               const QRect rect = view->visualItemRect(node);
-                               const int textWidth = view->fontMetrics().horizontalAdvance(node->text(0));
-                               QVERIFY(view->columnWidth(0)
-                                       >= rect.left() + view->horizontalScrollBar()->value() + textWidth);
-                               QVERIFY(view->horizontalScrollBar()->maximum() > 0);
-                           }));
+        QVERIFY(WithMoveTo("m_muiMoveto", [](TfrmMoveTo* dialog) {
+            QTreeWidget* view = dialog->m_tvFolder;
+            view->expandAll();
+            QTreeWidgetItem* node = view->topLevelItem(1);
+            while (node->childCount() > 0)
+                node = node->child(0);
+            QCOMPARE(node->text(0), QStringLiteral("Level10 with a long name"));
+            QCoreApplication::processEvents();
+            const QRect rect = view->visualItemRect(node);
+            const int textWidth = view->fontMetrics().horizontalAdvance(node->text(0));
+            QVERIFY(view->columnWidth(0) >= rect.left() + view->horizontalScrollBar()->value() + textWidth);
+            QVERIFY(view->horizontalScrollBar()->maximum() > 0);
+        }));
     }
 
+    // Places beyond the tree are the dialog's own matter (tst_movetodialog);
+    // here the window hands on the place it keeps.
     void moveToOffersTheLastPosition_data()
     {
         QTest::addColumn<int>("remembered");
-        QTest::addColumn<int>("preselected");
-        QTest::newRow("first") << 0 << 0;
-        QTest::newRow("last") << 8 << 8;
-        QTest::newRow("one past the last") << 9 << 0;
-        QTest::newRow("far beyond") << 42 << 0;
+        QTest::newRow("first") << 0;
+        QTest::newRow("a sub-folder") << 7;
+        QTest::newRow("the deepest") << 2;
     }
 
     void moveToOffersTheLastPosition()
     {
         QFETCH(int, remembered);
-        QFETCH(int, preselected);
 
-        Load(Sample(), QStringLiteral("\\A"));
-        m_main->m_nMoveToIndex = remembered;
+        Open(Sample(), QStringLiteral("\\A"));
+        if (remembered > 0)
+            RememberPlace(remembered);
+        Select(QStringLiteral("\\A"));
         SelectRows({"a1"});
         FocusOn(list());
-        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
-                           [&](TfrmMoveTo* dialog) {
-                               QCOMPARE(Preselected(dialog), preselected);
-                               QVERIFY(dialog->m_tvFolder->currentItem()->isSelected());
-                               QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
-                           }));
+        QVERIFY(WithMoveTo("m_muiMoveto", [&](TfrmMoveTo* dialog) {
+            QCOMPARE(Preselected(dialog), remembered);
+            QVERIFY(dialog->m_tvFolder->currentItem()->isSelected());
+            modal::Press(dialog, "m_btnCancel");
+        }));
         // Cancel moves nothing and keeps the position.
-        QCOMPARE(m_main->m_nMoveToIndex, remembered);
+        QCOMPARE(OfferedPlace(), remembered);
         QCOMPARE(BookShape(book().lstFolders), SampleBook);
     }
 
     void moveToRemembersThePositionNotTheFolder()
     {
-        Load(Sample(), QStringLiteral("\\A"));
+        Open(Sample(), QStringLiteral("\\A"));
         SelectRows({"Y"});
         FocusOn(list());
-        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
-                           [](TfrmMoveTo* dialog) { Choose(dialog, 5); }));
-        QCOMPARE(m_main->m_nMoveToIndex, 5);
+        QVERIFY(WithMoveTo("m_muiMoveto", [](TfrmMoveTo* dialog) { Choose(dialog, 5); }));
         QCOMPARE(TreeShape(tree()), QStringLiteral("A(X(X1)) M(P(Y) X Z) Z"));
 
         // Y left its place above: position 5 is now Y itself, inside P.
         SelectRows({"a1"});
-        QVERIFY(WithMoveTo([this] { m_main->m_muiMovetoClick(); },
-                           [](TfrmMoveTo* dialog) {
-                               QCOMPARE(Preselected(dialog), 5);
-                               QCOMPARE(dialog->m_tvFolder->currentItem()->text(0), QStringLiteral("Y"));
-                               Choose(dialog, 5);
-                           }));
+        QVERIFY(WithMoveTo("m_muiMoveto", [](TfrmMoveTo* dialog) {
+            QCOMPARE(Preselected(dialog), 5);
+            QCOMPARE(dialog->m_tvFolder->currentItem()->text(0), QStringLiteral("Y"));
+            Choose(dialog, 5);
+        }));
         QCOMPARE(BookShape(book().lstFolders), QStringLiteral("A(X(X1)|a2) M(X P(Y(|a1)) Z|a1) Z"));
         VerifyTreeMatchesBook();
     }

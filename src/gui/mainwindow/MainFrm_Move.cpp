@@ -569,7 +569,16 @@ void TfrmMain::m_muiMovetoClick()
 {
     if (!HasKeyboardFocus(m_lvURL) || !SelectedRow())
         return;
-    frmMoveTo = new TfrmMoveTo(this);
+    // OK moves the rows while the dialog is still open; the place chosen is
+    // offered again next time.
+    frmMoveTo = new TfrmMoveTo(this, m_tvFolder->model(), m_nMoveToIndex, NodeFolder(SelectedNode()),
+                               [this](URLFOLDER_T* folder, int index) {
+                                   const QModelIndex target = NodeOf(folder);
+                                   if (!target.isValid())
+                                       return;
+                                   MoveRowsToFolder(target);
+                                   m_nMoveToIndex = index;
+                               });
     const std::unique_ptr<TfrmMoveTo> dialog(frmMoveTo);
     const auto forget = qScopeGuard([] { frmMoveTo = nullptr; });
     dialog->exec();

@@ -2,8 +2,8 @@
 #include "gui/dialogs/folder/MoveToFrm.h"
 
 #include "gui/mainwindow/ImageLists.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
+#include "gui/views/FolderTreeModel.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,18 +14,19 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <utility>
 #include <vector>
 
 TfrmMoveTo* frmMoveTo = nullptr;
 
 namespace {
 
-// A node of the copy carries the folder of the main tree's node at its place.
+// A node of the copy carries the folder of the tree's node at its place.
 constexpr int FolderRole = Qt::UserRole;
 
-const URLFOLDER_T* CopiedFolder(const QTreeWidgetItem* node)
+URLFOLDER_T* CopiedFolder(const QTreeWidgetItem* node)
 {
-    return node ? static_cast<const URLFOLDER_T*>(node->data(0, FolderRole).value<void*>()) : nullptr;
+    return node ? static_cast<URLFOLDER_T*>(node->data(0, FolderRole).value<void*>()) : nullptr;
 }
 
 int Level(const QTreeWidgetItem* node)
@@ -58,8 +59,13 @@ QIcon FolderPicture()
 
 } // namespace
 
-TfrmMoveTo::TfrmMoveTo(QWidget* owner)
+TfrmMoveTo::TfrmMoveTo(QWidget* owner, const QAbstractItemModel* folders, int moveToIndex,
+                       const URLFOLDER_T* listed, MoveRowsFn moveRows)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_folders(folders)
+    , m_nMoveToIndex(moveToIndex)
+    , m_listed(listed)
+    , m_moveRows(std::move(moveRows))
 {
     setObjectName(QStringLiteral("frmMoveTo"));
     setWindowTitle(QStringLiteral("Folder List"));
@@ -115,9 +121,9 @@ void TfrmMoveTo::FormShow()
     // The last node added at each level is the parent of the next deeper one;
     // the record grows with the tree, so any depth copies under its parent.
     // The copy is built apart and handed to the view at once.
-    const QAbstractItemModel* tree = frmMain->m_tvFolder->model();
+    const QAbstractItemModel* tree = m_folders;
     QList<QTreeWidgetItem*> roots;
-    // The main tree in display order, each node with the copy of its parent.
+    // The tree in display order, each node with the copy of its parent.
     std::vector<std::pair<QModelIndex, QTreeWidgetItem*>> pending;
     for (int row = tree->rowCount() - 1; row >= 0; --row)
         pending.emplace_back(tree->index(row, 0), nullptr);
@@ -137,8 +143,7 @@ void TfrmMoveTo::FormShow()
     m_tvFolder->addTopLevelItems(roots);
 
     QTreeWidgetItemIterator it(m_tvFolder);
-    const int wanted = frmMain->m_nMoveToIndex;
-    for (int i = 0; *it && i < wanted; ++i)
+    for (int i = 0; *it && i < m_nMoveToIndex; ++i)
         ++it;
     QTreeWidgetItem* preselected = *it ? *it : m_tvFolder->topLevelItem(0);
     if (preselected) {
@@ -157,9 +162,9 @@ void TfrmMoveTo::m_tvFolderAddition(QTreeWidgetItem* node)
 void TfrmMoveTo::m_btnOKClick()
 {
     QTreeWidgetItem* chosen = m_tvFolder->currentItem();
-    const QModelIndex target = frmMain->NodeOf(CopiedFolder(chosen));
-    if (!target.isValid() || target == frmMain->SelectedNode())
+    URLFOLDER_T* folder = CopiedFolder(chosen);
+    // Rows moved into the folder they are in would leave the book.
+    if (!folder || folder == m_listed || !m_moveRows)
         return;
-    frmMain->MoveRowsToFolder(target);
-    frmMain->m_nMoveToIndex = AbsoluteIndex(m_tvFolder, chosen);
+    m_moveRows(folder, AbsoluteIndex(m_tvFolder, chosen));
 }

@@ -19,6 +19,7 @@ class QMimeData;
 // a drop runs, whichever is longer, and goes with the list at the latest.
 class CDropTarget : public QObject
 {
+    Q_OBJECT
 public:
     explicit CDropTarget(QAbstractScrollArea* window);
 

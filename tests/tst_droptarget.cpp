@@ -1,10 +1,9 @@
 // Text dragged from other programs onto the URL list, delivered as the
 // platform would: enter, move and drop events at the list's viewport.
 
-#include "common/ModalDriver.h"
+#include "common/MainWindowFixture.h"
 #include "gui/dialogs/url/URLFrm.h"
 #include "gui/mainwindow/DropTarget.h"
-#include "common/MainWindowSupport.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -14,6 +13,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 using namespace support;
 
@@ -61,10 +61,12 @@ class TestDropTarget : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_frm;
+    std::unique_ptr<MainWindowFixture> m_f;
 
-    QWidget* Viewport() const { return m_frm->m_lvURL->viewport(); }
+    QWidget* Viewport() const { return m_f->List()->viewport(); }
+    // The list's drop target while it is registered or a drop holds it.
+    CDropTarget* Target() const { return Viewport()->findChild<CDropTarget*>(); }
+    bool ListHasFocus() const { return m_f->Window()->focusWidget() == m_f->List(); }
 
     // Drags `data` over the list and, when the source program would drop it
     // (a drop is possible) or `dropAnyway`, drops it there.
@@ -97,30 +99,20 @@ private:
     }
 
 private slots:
-    void initTestCase() { Prompts::StartScript(); }
-
     void init()
     {
-        Prompts::ClearRecorded();
+        m_f = std::make_unique<MainWindowFixture>();
         QApplication::clipboard()->clear();
-        m_work = std::make_unique<WorkFolder>();
-        writeBook(m_work->dataFile(), kBook);
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->show();
-        QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-        m_frm->m_tvFolder->setFocus();
+        m_f->OpenSpec(kBook);
+        m_f->FocusOn(m_f->Tree());
     }
 
-    void cleanup()
-    {
-        m_frm.reset();
-        m_work.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void registeredOnTheListAtCreation()
     {
-        QVERIFY(m_frm->m_pDropTarget);
-        QCOMPARE(m_frm->m_pDropTarget->parent(), Viewport());
+        QVERIFY(Target());
+        QCOMPARE(Target()->parent(), Viewport());
         QVERIFY(Viewport()->acceptDrops());
     }
 
@@ -152,15 +144,15 @@ private slots:
         QVERIFY(outcome.dropAccepted);
         QCOMPARE(outcome.dropEffect, Qt::MoveAction);
         // Nothing is added until the dialog's OK.
-        QCOMPARE(m_frm->m_book.lstFolders.front()->lstItems.size(), size_t(1));
+        QCOMPARE(m_f->Book().lstFolders.front()->lstItems.size(), size_t(1));
         QVERIFY(!frmURL);
     }
 
     void dropWithoutASelectedFolderStillOpensTheDialog()
     {
-        m_frm->m_tvFolder->setCurrentIndex({});
-        m_frm->m_tvFolder->clearSelection();
-        QVERIFY(!m_frm->SelectedNode().isValid());
+        m_f->Tree()->setCurrentIndex({});
+        m_f->Tree()->clearSelection();
+        QVERIFY(!m_f->Tree()->currentIndex().isValid());
         const DragOutcome outcome
             = Drag(TextData(QStringLiteral("http://drop.example/")), Qt::CopyAction | Qt::MoveAction, {}, {});
         QCOMPARE(outcome.dialogAddresses, QStringList {QStringLiteral("http://drop.example/")});
@@ -210,7 +202,7 @@ private slots:
         QCOMPARE(outcome.dialogAddresses, QStringList {QStringLiteral("http://drop.example/")});
         QCOMPARE(int(outcome.dropEffect), dropEffect);
         // Text over the list takes the keyboard focus there.
-        QVERIFY(m_frm->HasKeyboardFocus(m_frm->m_lvURL));
+        QVERIFY(ListHasFocus());
     }
 
     void sourceAllowingNeitherCopyNorMoveCannotDrop()
@@ -258,7 +250,7 @@ private slots:
         QVERIFY(!outcome.moveAccepted);
         QVERIFY(!outcome.dropAccepted);
         QVERIFY(outcome.dialogAddresses.isEmpty());
-        QVERIFY(m_frm->HasKeyboardFocus(m_frm->m_tvFolder));
+        QCOMPARE(m_f->Window()->focusWidget(), m_f->Tree());
     }
 
     // A browser offers a dragged link as an address list and as text.
@@ -273,10 +265,11 @@ private slots:
 
     void revokedAtClose()
     {
-        QPointer<QObject> target = m_frm->m_pDropTarget;
-        QVERIFY(m_frm->close());
+        QPointer<QObject> target = Target();
+        QVERIFY(target);
+        QVERIFY(m_f->Window()->close());
         QVERIFY(!target);
-        QVERIFY(!m_frm->m_pDropTarget);
+        QVERIFY(!Target());
 
         // Text dropped on the closed window's list reaches no freed book.
         auto data = std::unique_ptr<QMimeData>(TextData(QStringLiteral("http://late.example/")));
@@ -285,11 +278,12 @@ private slots:
         QVERIFY(!enter.isAccepted());
     }
 
-    // The registration may end while a drop's dialog is still open; the drop
-    // ends safely and the target goes with it.
+    // The registration may end while a drop's dialog is still open (the
+    // window closes under it); the drop ends safely and the target goes with it.
     void revokedWhileADropIsOpen()
     {
-        QPointer<QObject> target = m_frm->m_pDropTarget;
+        QPointer<QObject> target = Target();
+        QVERIFY(target);
         auto data = std::unique_ptr<QMimeData>(TextData(QStringLiteral("http://drop.example/")));
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, {});
         QApplication::sendEvent(Viewport(), &enter);
@@ -297,8 +291,7 @@ private slots:
 
         bool revoked = false;
         modal::WhenShown<TfrmURL> watch([&](TfrmURL*) {
-            RevokeDropTarget(m_frm->m_lvURL, m_frm->m_pDropTarget);
-            m_frm->m_pDropTarget = nullptr;
+            QVERIFY(m_f->Window()->close());
             revoked = true;
             QVERIFY(target);
         });

@@ -1,20 +1,17 @@
 // Where the keyboard focus is: at start, after a switch of data files, after
 // an error box, on the panels' close buttons and in the URL dialog's remark.
 
-#include "gui/dialogs/data/OpenFrm.h"
+#include "common/MainWindowFixture.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 
-#include <functional>
+#include <memory>
 
 using namespace support;
 
@@ -23,28 +20,6 @@ namespace {
 const QList<FolderSpec> kBook {{"web", {{"mail", {}, {}}, {"news", {}, {}}}, {"a|http://a.example/|"}},
                                {"work", {}, {}}};
 
-// Runs `action` while every modal dialog it shows is handed to `drive`; one
-// still open after that is closed. Answers the titles of the dialogs shown.
-QStringList WhileDialogs(const std::function<void()>& action, const std::function<void(QWidget*)>& drive = {})
-{
-    QStringList titles;
-    QTimer driver;
-    driver.setInterval(0);
-    QObject::connect(&driver, &QTimer::timeout, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || titles.size() > 10)
-            return;
-        titles << dialog->windowTitle();
-        if (drive)
-            drive(dialog);
-        if (dialog->isVisible())
-            dialog->close();
-    });
-    driver.start();
-    action();
-    return titles;
-}
-
 } // namespace
 
 class TestFocus : public QObject
@@ -52,23 +27,15 @@ class TestFocus : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_frm;
+    std::unique_ptr<MainWindowFixture> m_f;
 
     // The window as a person meets it: shown and active, nothing clicked yet.
-    void Start()
-    {
-        m_work = std::make_unique<WorkFolder>();
-        writeBook(m_work->dataFile(), kBook);
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->ShowAsCreated();
-        QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-    }
+    void Start() { m_f->OpenSpec(kBook); }
 
     // The control that has the window's focus; the keyboard reaches it as
     // soon as the window is active again (no window manager here gives the
     // activation back after a dialog).
-    QWidget* Focused() const { return m_frm->focusWidget(); }
+    QWidget* Focused() const { return m_f->Window()->focusWidget(); }
 
     // A key press goes where the keyboard sends it.
     void Press(Qt::Key key)
@@ -78,48 +45,44 @@ private:
         QTest::keyClick(focus, key);
     }
 
-    QModelIndex Web() const { return support::TopNode(m_frm->m_tvFolder, 0); }
+    QModelIndex Web() const { return support::TopNode(m_f->Tree(), 0); }
+    QModelIndex SelectedNode() const { return m_f->Tree()->currentIndex(); }
 
 private slots:
-    void initTestCase() { Prompts::StartScript(); }
+    void init() { m_f = std::make_unique<MainWindowFixture>(); }
 
-    void init() { Prompts::ClearRecorded(); }
-
-    void cleanup()
-    {
-        m_frm.reset();
-        m_work.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void treeHasTheFocusAtStart()
     {
         Start();
-        QCOMPARE(QApplication::focusWidget(), m_frm->m_tvFolder);
+        QCOMPARE(QApplication::focusWidget(), m_f->Tree());
         // The tree's keys work at once: F7 adds a sub-folder, Down moves on.
         Press(Qt::Key_Escape);
         Press(Qt::Key_Down);
-        QCOMPARE(m_frm->SelectedNode(), support::TopNode(m_frm->m_tvFolder, 1));
+        QCOMPARE(SelectedNode(), support::TopNode(m_f->Tree(), 1));
         Press(Qt::Key_Up);
         Press(Qt::Key_F7);
-        QCOMPARE(m_frm->m_tvFolder->model()->rowCount(Web()), 3);
-        QVERIFY(m_frm->m_plFolder->isVisible());
+        QCOMPARE(m_f->Tree()->model()->rowCount(Web()), 3);
+        QVERIFY(m_f->Control<QWidget>("m_plFolder")->isVisible());
     }
 
     void treeHasTheFocusAfterASwitch()
     {
         Start();
-        writeBook(m_work->path(QStringLiteral("other.QVL")), {{"other", {}, {}}});
-        m_frm->m_lvURL->setFocus();
-        const QStringList shown = WhileDialogs([&] { m_frm->m_muiOpen->trigger(); },
-                                               [&](QWidget* dialog) {
-                                                   auto* open = qobject_cast<TfrmOpen*>(dialog);
-                                                   QVERIFY(open);
-                                                   open->m_edtOpen->setText(m_work->path("other.QVL"));
-                                                   QTest::mouseClick(open->m_btnOK, Qt::LeftButton);
-                                               });
-        QCOMPARE(shown, QStringList {"Switch Data File"});
-        QCOMPARE(topTexts(m_frm->m_tvFolder), QStringList {"other"});
-        QCOMPARE(Focused(), m_frm->m_tvFolder);
+        const QString other = m_f->Work().path(QStringLiteral("other.QVL"));
+        writeBook(other, {{"other", {}, {}}});
+        m_f->FocusOn(m_f->List());
+        modal::Drive<QDialog>([&] { m_f->Trigger("m_muiOpen"); },
+                              [&](QDialog* dialog) {
+                                  QCOMPARE(dialog->windowTitle(), QStringLiteral("Switch Data File"));
+                                  modal::Fill(dialog, "m_edtOpen", other);
+                                  modal::Press(dialog, "m_btnOK");
+                              },
+                              QStringLiteral("frmOpen"));
+        QVERIFY(Prompts::Recorded().empty());
+        QCOMPARE(topTexts(m_f->Tree()), QStringList {"other"});
+        QCOMPARE(Focused(), m_f->Tree());
     }
 
     void closeButtonsNeverTakeTheFocus_data()
@@ -136,9 +99,9 @@ private slots:
         QFETCH(QString, button);
 
         Start();
-        m_frm->m_plSearch->show();
-        m_frm->m_plFind->show();
-        auto* close = m_frm->findChild<QToolButton*>(button);
+        m_f->Control<QWidget>("m_plSearch")->show();
+        m_f->Control<QWidget>("m_plFind")->show();
+        auto* close = m_f->Control<QToolButton>(qPrintable(button));
         QVERIFY(close);
         QVERIFY(close->isVisible());
         // Tab walks the window's controls without stopping on it...
@@ -147,9 +110,9 @@ private slots:
             QVERIFY(Focused() != close);
         }
         // ...and a click leaves the focus where it was.
-        m_frm->m_lvURL->setFocus();
+        m_f->FocusOn(m_f->List());
         QTest::mouseClick(close, Qt::LeftButton);
-        QCOMPARE(Focused(), m_frm->m_lvURL);
+        QCOMPARE(Focused(), m_f->List());
     }
 
     // A refused in-place rename shows its box; afterwards the tree has the
@@ -160,44 +123,41 @@ private slots:
         Prompts::StopScript();
         const auto script = qScopeGuard([] { Prompts::StartScript(); });
         const QPersistentModelIndex mail = support::ChildNode(Web(), 0);
-        m_frm->m_tvFolder->setCurrentIndex(mail);
-        m_frm->m_tvFolder->edit(mail);
-        QLineEdit* editor = m_frm->m_tvFolder->viewport()->findChild<QLineEdit*>();
+        m_f->Tree()->setCurrentIndex(mail);
+        m_f->Tree()->edit(mail);
+        QLineEdit* editor = m_f->RenameEditor();
         QVERIFY(editor);
         QVERIFY(editor->hasFocus());
-        editor->setText(QStringLiteral("news")); // a sibling's name
 
-        const QStringList shown = WhileDialogs([&] {
-            QTest::keyClick(editor, Qt::Key_Return);
-            QCoreApplication::processEvents();
-        });
+        // Every box shown, by its caption.
+        QStringList shown;
+        {
+            modal::WhenShown<QDialog> boxes([&](QDialog* box) { shown << box->windowTitle(); }, {},
+                                            modal::Times::Every);
+            m_f->Type(QStringLiteral("news")); // a sibling's name
+        }
         QCOMPARE(shown, QStringList {"Error"});
         QCOMPARE(mail.data().toString(), QStringLiteral("mail"));
         QCoreApplication::processEvents();
-        QCOMPARE(Focused(), m_frm->m_tvFolder);
-        m_frm->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_frm.get()));
-        QCOMPARE(QApplication::focusWidget(), m_frm->m_tvFolder);
+        QCOMPARE(Focused(), m_f->Tree());
+        m_f->Window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_f->Window()));
+        QCOMPARE(QApplication::focusWidget(), m_f->Tree());
         Press(Qt::Key_Down);
-        QCOMPARE(m_frm->SelectedNode(), support::ChildNode(Web(), 1));
+        QCOMPARE(SelectedNode(), support::ChildNode(Web(), 1));
     }
 
     void tabLeavesTheRemark()
     {
         Start();
-        bool driven = false;
-        WhileDialogs([&] { m_frm->m_muiNewURL->trigger(); },
-                     [&](QWidget* dialog) {
-                         auto* url = qobject_cast<TfrmURL*>(dialog);
-                         QVERIFY(url);
-                         url->m_mmRemark->setFocus();
-                         QCOMPARE(url->focusWidget(), url->m_mmRemark);
-                         QTest::keyClick(url->m_mmRemark, Qt::Key_Tab);
-                         QVERIFY(url->focusWidget() != url->m_mmRemark);
-                         QCOMPARE(url->m_mmRemark->toPlainText(), QString());
-                         driven = true;
-                     });
-        QVERIFY(driven);
+        modal::Drive<TfrmURL>([&] { m_f->Trigger("m_muiNewURL"); },
+                              [](TfrmURL* url) {
+                                  url->m_mmRemark->setFocus();
+                                  QCOMPARE(url->focusWidget(), url->m_mmRemark);
+                                  QTest::keyClick(url->m_mmRemark, Qt::Key_Tab);
+                                  QVERIFY(url->focusWidget() != url->m_mmRemark);
+                                  QCOMPARE(url->m_mmRemark->toPlainText(), QString());
+                              });
     }
 };
 

@@ -370,7 +370,8 @@ private slots:
 
         Prompts::StartScript();
         const QStringList requestsBefore = m_server->Requests();
-        TfrmURL dialog(nullptr);
+        BookEditor editor;
+        TfrmURL dialog(nullptr, {editor});
         dialog.m_edtTitle->setText(QStringLiteral("old"));
         dialog.m_edtAddress->setText(
             address.contains(QLatin1String("%1")) ? address.arg(m_server->HostAndPort()) : address);
@@ -395,7 +396,8 @@ private slots:
     void titleButtonKeepsCookies()
     {
         Prompts::StartScript();
-        TfrmURL dialog(nullptr);
+        BookEditor editor;
+        TfrmURL dialog(nullptr, {editor});
         dialog.m_edtAddress->setText(Url(QStringLiteral("/setcookie")));
         dialog.m_btnGetTitle->click();
         dialog.m_edtAddress->setText(Url(QStringLiteral("/needcookie")));
@@ -407,7 +409,8 @@ private slots:
 
     void titleButtonShowsTooltip()
     {
-        TfrmURL dialog(nullptr);
+        BookEditor editor;
+        TfrmURL dialog(nullptr, {editor});
         auto* button = dialog.findChild<QPushButton*>(QStringLiteral("m_btnGetTitle"));
         QVERIFY(button);
         QCOMPARE(button->text(), QStringLiteral("T"));

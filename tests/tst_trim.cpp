@@ -2,11 +2,11 @@
 // itself, the search text, the URL dialog's three boxes, the browser dialog's
 // name and program, and the folder name's checks.
 
+#include "common/MainWindowFixture.h"
 #include "core/platform/Trim.h"
 #include "core/store/FolderName.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,7 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
+
+#include <memory>
 
 using namespace support;
 
@@ -81,19 +82,6 @@ QStringList AllTexts()
     return texts;
 }
 
-// Queues `drive` for the modal dialog that the next blocking call shows; one
-// still open afterwards is cancelled.
-void WhenShown(const std::function<void(QDialog*)>& drive)
-{
-    QTimer::singleShot(0, [drive] {
-        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            drive(dialog);
-            if (dialog->isVisible())
-                dialog->reject();
-        }
-    });
-}
-
 } // namespace
 
 class TestTrim : public QObject
@@ -101,32 +89,16 @@ class TestTrim : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_frm;
-
-    void Open(const QList<FolderSpec>& book)
-    {
-        m_work = std::make_unique<WorkFolder>();
-        writeBook(m_work->dataFile(), book);
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
-    }
+    std::unique_ptr<MainWindowFixture> m_f;
 
 private slots:
-    void initTestCase() { Prompts::StartScript(); }
-
     void init()
     {
-        Prompts::ClearRecorded();
+        m_f = std::make_unique<MainWindowFixture>();
         QApplication::clipboard()->clear();
     }
 
-    void cleanup()
-    {
-        m_frm.reset();
-        m_work.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void rule_data() { AddTrimRows(); }
 
@@ -149,16 +121,17 @@ private slots:
         QStringList items;
         for (const QString& title : AllTexts())
             items << title + QStringLiteral("|http://x.example/|");
-        Open({{"f", {}, items}});
-        m_frm->m_cbAddress->setChecked(false);
-        m_frm->m_cbRemark->setChecked(false);
-        m_frm->SetStatusText(QStringLiteral("before"));
-        m_frm->m_edtFind->setText(raw);
-        m_frm->m_btnSearch->click();
+        m_f->OpenSpec({{"f", {}, items}});
+        QWidget* window = m_f->Window();
+        modal::Tick(window, "m_cbAddress", false);
+        modal::Tick(window, "m_cbRemark", false);
+        m_f->Control<QLabel>("m_lblStatus")->setText(QStringLiteral("before"));
+        modal::Fill(window, "m_edtFind", raw);
+        m_f->Control<QPushButton>("m_btnSearch")->click();
 
         QStringList found;
-        for (int i = 0; i < m_frm->m_lvFind->model()->rowCount(); ++i)
-            found << support::CellText(m_frm->m_lvFind, i);
+        for (int i = 0; i < m_f->Results()->model()->rowCount(); ++i)
+            found << support::CellText(m_f->Results(), i);
         QStringList expected;
         if (!trimmed.isEmpty()) {
             for (const QString& title : AllTexts()) {
@@ -167,7 +140,7 @@ private slots:
             }
         }
         QCOMPARE(found, expected);
-        QCOMPARE(m_frm->StatusText(),
+        QCOMPARE(m_f->Status(),
                  trimmed.isEmpty() ? QStringLiteral("before") : QStringLiteral("Search complete"));
     }
 
@@ -179,21 +152,16 @@ private slots:
         QFETCH(QString, raw);
         QFETCH(QString, trimmed);
 
-        Open({{"f", {}, {}}});
-        bool driven = false;
-        WhenShown([&](QDialog* dialog) {
-            auto* url = qobject_cast<TfrmURL*>(dialog);
-            QVERIFY(url);
-            url->m_edtTitle->setText(raw);
-            url->m_edtAddress->setText(raw);
-            url->m_mmRemark->setPlainText(raw);
-            QTest::mouseClick(url->m_btnOK, Qt::LeftButton);
-            driven = true;
-        });
-        m_frm->m_muiNewURL->trigger();
-        QVERIFY(driven);
+        m_f->OpenSpec({{"f", {}, {}}}, QStringLiteral("\\f"));
+        modal::Drive<TfrmURL>([&] { m_f->Trigger("m_muiNewURL"); },
+                              [&](TfrmURL* url) {
+                                  url->m_edtTitle->setText(raw);
+                                  url->m_edtAddress->setText(raw);
+                                  url->m_mmRemark->setPlainText(raw);
+                                  QTest::mouseClick(url->m_btnOK, Qt::LeftButton);
+                              });
 
-        const URLITEM_LIST& items = m_frm->m_book.lstFolders.front()->lstItems;
+        const URLITEM_LIST& items = m_f->Book().lstFolders.front()->lstItems;
         if (trimmed.isEmpty()) {
             QVERIFY(items.empty());
             QCOMPARE(Prompts::RecordedTexts(), QStringList {"Title or Address can not be empty !"});
@@ -203,7 +171,7 @@ private slots:
         QCOMPARE(FromAnsi(items.front()->strTitle), trimmed);
         QCOMPARE(FromAnsi(items.front()->strAddress), trimmed);
         QCOMPARE(FromAnsi(items.front()->strRemark), trimmed);
-        QCOMPARE(support::CellText(m_frm->m_lvURL, 0), trimmed);
+        QCOMPARE(support::CellText(m_f->List(), 0), trimmed);
     }
 
     // The browser dialog checks its two texts trimmed and keeps them as typed.

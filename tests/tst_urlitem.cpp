@@ -1,17 +1,19 @@
-// The URL item dialog, driven through the main window.
+// The URL item dialog, driven through the main window: its commands, a drop of text, the list it changes.
 
+#include "common/MainWindowFixture.h"
 #include "gui/dialogs/url/URLFrm.h"
-#include "common/MainWindowSupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using namespace support;
 
@@ -25,22 +27,31 @@ const QList<FolderSpec> kBook {
      {"gamma|http://g.example/|", "beta|http://b.example/|", "delta|http://d.example/|first\r\nsecond"}}};
 
 // Runs `open` (which shows the dialog modally) and, once the dialog is up,
-// `drive` on it. A dialog still open after `drive` is cancelled.
+// `drive` on it; the dialog is known as frmURL while it is open.
 void WithDialog(const std::function<void()>& open, const std::function<void(TfrmURL*)>& drive)
 {
-    bool driven = false;
-    QTimer::singleShot(0, [&] {
-        TfrmURL* dialog = frmURL;
-        QVERIFY(dialog);
-        QCOMPARE(QApplication::activeModalWidget(), dialog);
+    modal::Drive<TfrmURL>(open, [&](TfrmURL* dialog) {
+        QCOMPARE(frmURL, dialog);
         drive(dialog);
-        driven = true;
-        if (dialog->isVisible())
-            dialog->reject();
     });
-    open();
-    QVERIFY(driven);
     QVERIFY(!frmURL);
+}
+
+// Drops `text` from another program onto the list, as the platform delivers it.
+void DropText(QAbstractScrollArea* list, const QString& text)
+{
+    QMimeData data;
+    data.setText(text);
+    QWidget* viewport = list->viewport();
+    const QPoint pos = viewport->rect().center();
+    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, allowed, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QVERIFY(enter.isAccepted());
+    QDragMoveEvent move(pos, allowed, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent drop(pos, allowed, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &drop);
 }
 
 void Type(QWidget* box, const QString& text)
@@ -90,55 +101,56 @@ class TestURLItem : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<WorkFolder> m_work;
-    std::unique_ptr<TfrmMain> m_frm;
+    std::unique_ptr<MainWindowFixture> m_f;
 
     // The book above, its root folder selected, so the list shows it.
-    URLFOLDER_T* OpenBook()
+    const URLFOLDER_T* OpenBook()
     {
-        m_work = std::make_unique<WorkFolder>();
-        writeBook(m_work->dataFile(), kBook);
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->m_tvFolder->setCurrentIndex(support::TopNode(m_frm->m_tvFolder, 0));
-        return m_frm->m_book.lstFolders.front();
+        m_f->OpenSpec(kBook, QStringLiteral("\\web"));
+        return m_f->Book().lstFolders.front();
     }
 
-    void SelectRows(const QList<int>& rows)
+    // The properties command, given with the list focused.
+    void OpenProperties() const
     {
-        m_frm->m_lvURL->clearSelection();
-        for (int row : rows)
-            support::SelectRow(m_frm->m_lvURL, row);
+        m_f->FocusOn(m_f->List());
+        m_f->Trigger("m_muiProp");
     }
 
-    void OpenProperties() { TfrmURL::ShowURLDialog(m_frm.get(), URLEditMode::Edit); }
+    void NewURL() const { m_f->Trigger("m_muiNewURL"); }
+
+    QStringList SelectedCaptions() const
+    {
+        QStringList captions;
+        for (const QModelIndex& row : m_f->List()->selectionModel()->selectedRows())
+            captions << row.data().toString();
+        return captions;
+    }
+
+    const URLITEM_T* ListedItem(int row) const
+    {
+        return qobject_cast<const URLListModel*>(m_f->List()->model())->RowItem(row);
+    }
 
 private slots:
-    void initTestCase()
-    {
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        Prompts::StartScript();
-    }
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
     void init()
     {
-        Prompts::ClearRecorded();
+        m_f = std::make_unique<MainWindowFixture>();
         QApplication::clipboard()->clear();
     }
 
-    void cleanup()
-    {
-        m_frm.reset();
-        m_work.reset();
-    }
+    void cleanup() { m_f.reset(); }
 
     void newItemTakesItsSortedPlace()
     {
-        URLFOLDER_T* folder = OpenBook();
-        m_frm->SetStatusText(QStringLiteral("untouched"));
-        WithDialog([&] { m_frm->m_muiNewURL->trigger(); },
-                   [](TfrmURL* dialog) {
+        const URLFOLDER_T* folder = OpenBook();
+        m_f->Control<QLabel>("m_lblStatus")->setText(QStringLiteral("untouched"));
+        WithDialog([&] { NewURL(); },
+                   [&](TfrmURL* dialog) {
                        QCOMPARE(dialog->windowTitle(), QStringLiteral("New URL"));
-                       QCOMPARE(dialog->parentWidget(), frmMain);
+                       QCOMPARE(dialog->parentWidget(), m_f->Window());
                        Type(dialog->m_edtTitle, QStringLiteral("  charlie \t"));
                        Type(dialog->m_edtAddress, QStringLiteral(" http://c.example/ "));
                        Type(dialog->m_mmRemark, QStringLiteral("  one"));
@@ -155,11 +167,11 @@ private slots:
         const URLITEM_T* item = folder->lstItems.back();
         QCOMPARE(item->strAddress, std::string("http://c.example/"));
         QCOMPARE(item->strRemark, std::string("one\r\ntwo"));
-        QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "beta", "charlie", "delta", "gamma"}));
-        QCOMPARE(CellTexts(m_frm->m_lvURL, 2), (QStringList {"charlie", "http://c.example/", "one\r\ntwo"}));
-        QCOMPARE(m_frm->m_urlModel->RowItem(2), item);
-        QVERIFY(m_frm->SelectedRows().isEmpty());
-        QCOMPARE(m_frm->StatusText(), QStringLiteral("untouched"));
+        QCOMPARE(topTexts(m_f->List()), (QStringList {"mail", "beta", "charlie", "delta", "gamma"}));
+        QCOMPARE(CellTexts(m_f->List(), 2), (QStringList {"charlie", "http://c.example/", "one\r\ntwo"}));
+        QCOMPARE(ListedItem(2), item);
+        QCOMPARE(SelectedRowCount(m_f->List()), 0);
+        QCOMPARE(m_f->Status(), QStringLiteral("untouched"));
     }
 
     void newItemAfterTitleEditLeavesListSorted()
@@ -168,79 +180,80 @@ private slots:
         // leaves the list as a whole re-sort would, not as a search in the
         // unsorted rows would place it.
         OpenBook();
-        SelectRows({1}); // beta
+        m_f->SelectRows({"beta"});
         WithDialog([&] { OpenProperties(); },
                    [](TfrmURL* dialog) {
                        Type(dialog->m_edtTitle, QStringLiteral("zulu"));
                        QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
                    });
-        QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "zulu", "delta", "gamma"}));
+        QCOMPARE(topTexts(m_f->List()), (QStringList {"mail", "zulu", "delta", "gamma"}));
 
-        WithDialog([&] { m_frm->m_muiNewURLClick(); },
+        WithDialog([&] { NewURL(); },
                    [](TfrmURL* dialog) {
                        Type(dialog->m_edtTitle, QStringLiteral("charlie"));
                        Type(dialog->m_edtAddress, QStringLiteral("http://c.example/"));
                        QTest::mouseClick(dialog->m_btnOK, Qt::LeftButton);
                    });
-        QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "charlie", "delta", "gamma", "zulu"}));
+        QCOMPARE(topTexts(m_f->List()), (QStringList {"mail", "charlie", "delta", "gamma", "zulu"}));
         // The edited row stays selected through the re-sort.
-        QCOMPARE(m_frm->SelectedRows().size(), 1);
-        QCOMPARE(FromAnsi(m_frm->SelectedRow().item->strTitle), QStringLiteral("zulu"));
+        QCOMPARE(SelectedCaptions(), QStringList {"zulu"});
     }
 
     void cancelWritesNothing()
     {
-        URLFOLDER_T* folder = OpenBook();
-        WithDialog([&] { m_frm->m_muiNewURLClick(); },
+        const URLFOLDER_T* folder = OpenBook();
+        WithDialog([&] { NewURL(); },
                    [](TfrmURL* dialog) {
                        Type(dialog->m_edtTitle, QStringLiteral("kept out"));
                        Type(dialog->m_edtAddress, QStringLiteral("http://k.example/"));
                        QTest::mouseClick(dialog->m_btnCancel, Qt::LeftButton);
                    });
         QCOMPARE(folder->lstItems.size(), size_t(3));
-        QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 4);
+        QCOMPARE(m_f->List()->model()->rowCount(), 4);
     }
 
     void newItemInputChecks_data()
     {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("address");
-        QTest::addColumn<QList<int>>("selected"); // rows selected in the list
+        QTest::addColumn<QStringList>("selected"); // rows selected in the list
         QTest::addColumn<QString>("message"); // empty: accepted
 
         const QString empty = QStringLiteral("Title or Address can not be empty !");
         const QString exists = QStringLiteral("The title has existed!");
         QTest::newRow("empty title") << ""
-                                     << "http://x.example/" << QList<int> {} << empty;
+                                     << "http://x.example/" << QStringList {} << empty;
         QTest::newRow("title of blanks") << " \t "
-                                         << "http://x.example/" << QList<int> {} << empty;
+                                         << "http://x.example/" << QStringList {} << empty;
         QTest::newRow("address of blanks") << "x"
-                                           << "   " << QList<int> {} << empty;
+                                           << "   " << QStringList {} << empty;
         QTest::newRow("title of an item") << "beta"
-                                          << "http://x.example/" << QList<int> {} << exists;
+                                          << "http://x.example/" << QStringList {} << exists;
         QTest::newRow("blanks around a title of an item") << "  delta  "
-                                                          << "http://x.example/" << QList<int> {} << exists;
+                                                          << "http://x.example/" << QStringList {} << exists;
         QTest::newRow("title of a sub-folder") << "mail"
-                                               << "http://x.example/" << QList<int> {} << exists;
-        QTest::newRow("several rows selected") << "gamma"
-                                               << "http://x.example/" << QList<int> {1, 3} << exists;
+                                               << "http://x.example/" << QStringList {} << exists;
+        QTest::newRow("several rows selected")
+            << "gamma"
+            << "http://x.example/" << QStringList {"beta", "gamma"} << exists;
         QTest::newRow("other letter case") << "Beta"
-                                           << "http://x.example/" << QList<int> {} << "";
+                                           << "http://x.example/" << QStringList {} << "";
         QTest::newRow("empty remark") << "zeta"
-                                      << "x" << QList<int> {1, 2} << "";
+                                      << "x" << QStringList {"beta", "delta"} << "";
     }
 
     void newItemInputChecks()
     {
         QFETCH(QString, title);
         QFETCH(QString, address);
-        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, selected);
         QFETCH(QString, message);
-        URLFOLDER_T* folder = OpenBook();
-        SelectRows(selected);
+        const URLFOLDER_T* folder = OpenBook();
+        m_f->SelectRows(selected);
+        QCOMPARE(SelectedRowCount(m_f->List()), selected.size());
 
         bool stayedOpen = false;
-        WithDialog([&] { m_frm->m_muiNewURLClick(); },
+        WithDialog([&] { NewURL(); },
                    [&](TfrmURL* dialog) {
                        Type(dialog->m_edtTitle, title);
                        Type(dialog->m_edtAddress, address);
@@ -253,13 +266,13 @@ private slots:
             QVERIFY(!stayedOpen);
             QCOMPARE(ItemTitles(folder).size(), 4);
             QCOMPARE(ItemTitles(folder).back(), title);
-            QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 5);
+            QCOMPARE(m_f->List()->model()->rowCount(), 5);
         } else {
             QCOMPARE(Prompts::RecordedTexts(), QStringList {message});
             QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
             QVERIFY(stayedOpen);
             QCOMPARE(ItemTitles(folder).size(), 3);
-            QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 4);
+            QCOMPARE(m_f->List()->model()->rowCount(), 4);
         }
     }
 
@@ -273,13 +286,13 @@ private slots:
     void newItemWithoutFolder()
     {
         QFETCH(bool, emptyBook);
-        m_work = std::make_unique<WorkFolder>();
-        writeBook(m_work->dataFile(), emptyBook ? QList<FolderSpec> {} : kBook);
-        m_frm = std::make_unique<TfrmMain>();
-        m_frm->m_tvFolder->setCurrentIndex({});
+        m_f->OpenSpec(emptyBook ? QList<FolderSpec> {} : kBook);
+        m_f->Tree()->setCurrentIndex({});
 
+        // With no folder at all the command is disabled; text dropped on the
+        // list still opens the dialog.
         bool stayedOpen = true;
-        WithDialog([&] { m_frm->m_muiNewURLClick(); },
+        WithDialog([&] { emptyBook ? DropText(m_f->List(), QStringLiteral("http://l.example/")) : NewURL(); },
                    [&](TfrmURL* dialog) {
                        Type(dialog->m_edtTitle, QStringLiteral("lost"));
                        Type(dialog->m_edtAddress, QStringLiteral("http://l.example/"));
@@ -290,9 +303,9 @@ private slots:
         QVERIFY(!stayedOpen);
         QCOMPARE(Prompts::RecordedTexts(), QStringList {"Please create a folder first."});
         QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Warning);
-        for (const URLFOLDER_T* root : m_frm->m_book.lstFolders)
+        for (const URLFOLDER_T* root : m_f->Book().lstFolders)
             QCOMPARE(root->lstItems.size(), size_t(3));
-        QCOMPARE(m_frm->m_lvURL->model()->rowCount(), 0);
+        QCOMPARE(m_f->List()->model()->rowCount(), 0);
     }
 
     void propertiesOfOneItem_data()
@@ -318,9 +331,9 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, message);
         QFETCH(QStringList, rows);
-        URLFOLDER_T* folder = OpenBook();
-        URLITEM_T* item = folder->lstItems.back(); // delta
-        SelectRows({2});
+        const URLFOLDER_T* folder = OpenBook();
+        const URLITEM_T* item = folder->lstItems.back(); // delta
+        m_f->SelectRows({"delta"});
         // The clipboard plays no part here.
         QApplication::clipboard()->setText(QStringLiteral("http://clip.example/"));
 
@@ -338,14 +351,14 @@ private slots:
                        QCOMPARE(dialog->isVisible(), !message.isEmpty());
                    });
 
-        QCOMPARE(topTexts(m_frm->m_lvURL), rows);
+        QCOMPARE(topTexts(m_f->List()), rows);
         if (message.isEmpty()) {
             QVERIFY(Prompts::Recorded().empty());
             QCOMPARE(FromAnsi(item->strTitle), rows[2]);
             QCOMPARE(item->strRemark, std::string("first\r\nsecond!"));
-            QCOMPARE(CellTexts(m_frm->m_lvURL, 2),
+            QCOMPARE(CellTexts(m_f->List(), 2),
                      (QStringList {rows[2], "http://d.example/", "first\r\nsecond!"}));
-            QCOMPARE(m_frm->m_urlModel->RowItem(2), item);
+            QCOMPARE(ListedItem(2), item);
         } else {
             QCOMPARE(Prompts::RecordedTexts(), QStringList {message});
             QCOMPARE(item->strTitle, std::string("delta"));
@@ -356,8 +369,8 @@ private slots:
 
     void propertiesOfSeveralItems()
     {
-        URLFOLDER_T* folder = OpenBook();
-        SelectRows({1, 3});
+        const URLFOLDER_T* folder = OpenBook();
+        m_f->SelectRows({"beta", "gamma"});
         WithDialog([&] { OpenProperties(); },
                    [](TfrmURL* dialog) {
                        QCOMPARE(dialog->windowTitle(), QStringLiteral("URL(s) Property"));
@@ -379,8 +392,8 @@ private slots:
         QCOMPARE(Prompts::Recorded().size(), size_t(1));
         QCOMPARE(ItemTitles(folder), (QStringList {"gamma", "beta", "delta"}));
         QCOMPARE(folder->lstItems[1]->strAddress, std::string("http://b.example/"));
-        QCOMPARE(topTexts(m_frm->m_lvURL), (QStringList {"mail", "beta", "delta", "gamma"}));
-        QCOMPARE(CellTexts(m_frm->m_lvURL, 1), (QStringList {"beta", "http://b.example/", ""}));
+        QCOMPARE(topTexts(m_f->List()), (QStringList {"mail", "beta", "delta", "gamma"}));
+        QCOMPARE(CellTexts(m_f->List(), 1), (QStringList {"beta", "http://b.example/", ""}));
     }
 
     void addressFromClipboard_data()
@@ -432,9 +445,9 @@ private slots:
         WithDialog(
             [&] {
                 if (dropped.isEmpty())
-                    m_frm->m_muiNewURLClick();
+                    NewURL();
                 else
-                    m_frm->NewURLWithAddress(ToAnsi(dropped).c_str());
+                    DropText(m_f->List(), dropped);
             },
             [&](TfrmURL* dialog) { shown = dialog->m_edtAddress->text(); });
         QCOMPARE(shown, address);
@@ -458,8 +471,8 @@ private slots:
     {
         QFETCH(QString, memo);
         QFETCH(QString, stored);
-        URLFOLDER_T* folder = OpenBook();
-        WithDialog([&] { m_frm->m_muiNewURLClick(); },
+        const URLFOLDER_T* folder = OpenBook();
+        WithDialog([&] { NewURL(); },
                    [&](TfrmURL* dialog) {
                        Type(dialog->m_edtTitle, QStringLiteral("remarked"));
                        Type(dialog->m_edtAddress, QStringLiteral("http://r.example/"));
@@ -483,7 +496,8 @@ private slots:
     {
         QFETCH(QString, box);
         QFETCH(int, limit);
-        TfrmURL dialog(nullptr);
+        BookEditor editor;
+        TfrmURL dialog(nullptr, {editor});
         QWidget* edit = dialog.findChild<QWidget*>(box);
         QVERIFY(edit);
 

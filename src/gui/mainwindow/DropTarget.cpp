@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,9 +29,10 @@ bool listsLocalFiles(const QMimeData* data)
 
 } // namespace
 
-CDropTarget::CDropTarget(QAbstractScrollArea* window)
+CDropTarget::CDropTarget(QAbstractScrollArea* window, DropTextHandler deliver)
     : QObject(window->viewport())
     , m_hWindow(window)
+    , m_deliver(std::move(deliver))
 { }
 
 int CDropTarget::AddRef()
@@ -126,17 +128,17 @@ void CDropTarget::ReportEffect(QDropEvent* event) const
 
 // The text goes on as narrow text in the system code page, up to its first
 // zero character, as the dialog's callers hand addresses on.
-void CDropTarget::DeliverText(const QMimeData* data)
+void CDropTarget::DeliverText(const QMimeData* data) const
 {
-    if (!OffersText(data) || !frmMain)
+    if (!OffersText(data) || !m_deliver)
         return;
     const std::string text = ToAnsi(data->text());
-    frmMain->NewURLWithAddress(text.c_str());
+    m_deliver(text.c_str());
 }
 
-void RegisterDropTarget(QAbstractScrollArea* window, CDropTarget** target)
+void RegisterDropTarget(QAbstractScrollArea* window, CDropTarget** target, DropTextHandler deliver)
 {
-    auto* dropTarget = new CDropTarget(window);
+    auto* dropTarget = new CDropTarget(window, std::move(deliver));
     window->viewport()->setAcceptDrops(true);
     window->viewport()->installEventFilter(dropTarget);
     *target = dropTarget;

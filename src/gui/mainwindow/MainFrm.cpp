@@ -128,7 +128,7 @@ void TfrmMain::FormCreate()
         m_bLoaded = false;
     }
     ApplySettings();
-    RegisterDropTarget(m_lvURL, &m_pDropTarget);
+    RegisterDropTarget(m_lvURL, &m_pDropTarget, [this](const char* text) { NewURLWithAddress(text); });
 }
 
 void TfrmMain::ApplySettings()

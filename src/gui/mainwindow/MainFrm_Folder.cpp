@@ -334,7 +334,7 @@ void TfrmMain::m_muiPropClick()
         const auto folderRows
             = std::count_if(rows.begin(), rows.end(), [](const ListRecord& row) { return row.IsFolder(); });
         if (folderRows == 0)
-            TfrmURL::ShowURLDialog(this, URLEditMode::Edit);
+            TfrmURL::ShowURLDialog(this, {m_editor, NodeFolder(SelectedNode()), rows}, URLEditMode::Edit);
         else if (folderRows == rows.size() && rows.size() < 2)
             ShowPropertyDialog(frmFolder, m_editor, NodeFolder(SelectedNode()), rows.front().folder,
                                PropertyForm::Location(SelectedNode()), this);

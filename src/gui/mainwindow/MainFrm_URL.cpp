@@ -6,10 +6,10 @@
 // Whether a folder is selected is the dialog's own check, made on OK.
 void TfrmMain::m_muiNewURLClick()
 {
-    TfrmURL::ShowURLDialog(this, URLEditMode::New);
+    TfrmURL::ShowURLDialog(this, {m_editor, NodeFolder(SelectedNode())}, URLEditMode::New);
 }
 
 void TfrmMain::NewURLWithAddress(const char* text)
 {
-    TfrmURL::ShowURLDialog(this, URLEditMode::New, FromAnsi(text));
+    TfrmURL::ShowURLDialog(this, {m_editor, NodeFolder(SelectedNode())}, URLEditMode::New, FromAnsi(text));
 }

@@ -4,7 +4,6 @@
 #include "core/platform/CodePage.h"
 #include "core/platform/Trim.h"
 #include "core/store/AddressMatch.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/DialogButtons.h"
 #include "gui/platform/Prompts.h"
 
@@ -21,8 +20,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 TfrmURL* frmURL = nullptr;
 
@@ -113,10 +114,16 @@ QString RemarkForMemo(const QString& stored)
 
 } // namespace
 
-TfrmURL::TfrmURL(QWidget* owner)
+TfrmURL::TfrmURL(QWidget* owner, URLDialogScope scope)
     : QDialog(owner)
+    , m_scope(std::move(scope))
 {
     BuildControls();
+    // A book closed under the open dialog takes its folder and rows with it.
+    connect(&m_scope.editor, &BookEditor::bookAboutToBeReset, this, [this] {
+        m_scope.folder = nullptr;
+        m_scope.rows.clear();
+    });
 }
 
 TfrmURL::~TfrmURL() = default;
@@ -165,9 +172,10 @@ void TfrmURL::BuildControls()
     connect(m_btnGetTitle, &QPushButton::clicked, this, &TfrmURL::m_btnGetTitleClick);
 }
 
-void TfrmURL::ShowURLDialog(QWidget* owner, URLEditMode editMode, const QString& address)
+void TfrmURL::ShowURLDialog(QWidget* owner, URLDialogScope scope, URLEditMode editMode,
+                            const QString& address)
 {
-    auto dialog = std::make_unique<TfrmURL>(owner);
+    auto dialog = std::make_unique<TfrmURL>(owner, std::move(scope));
     frmURL = dialog.get();
     const auto forget = qScopeGuard([] { frmURL = nullptr; });
     dialog->m_bEditMode = editMode;
@@ -186,11 +194,10 @@ void TfrmURL::showEvent(QShowEvent* event)
 void TfrmURL::FormShow()
 {
     if (m_bEditMode == URLEditMode::Edit) {
-        const QList<ListRecord> rows = frmMain->SelectedRows();
-        if (rows.size() != 1)
+        if (m_scope.rows.size() != 1)
             ShowSeveralItems();
         else
-            ShowItem(rows.constFirst());
+            ShowItem(m_scope.rows.constFirst());
         return;
     }
     TakeClipboardAddress();
@@ -246,7 +253,7 @@ void TfrmURL::m_btnOKClick()
 
 bool TfrmURL::ChecksApply() const
 {
-    return m_bEditMode != URLEditMode::Edit || frmMain->SelectedRows().size() == 1;
+    return m_bEditMode != URLEditMode::Edit || m_scope.rows.size() == 1;
 }
 
 bool TfrmURL::InputAccepted()
@@ -257,23 +264,33 @@ bool TfrmURL::InputAccepted()
         return false;
     }
 
-    // Only the rows of the listed folder count, its sub-folders included.
-    const URLListModel* list = frmMain->m_urlModel;
-    const URLITEM_T* self = m_bEditMode == URLEditMode::Edit ? frmMain->SelectedRow().item : nullptr;
-    for (int row = 0; row < list->rowCount(); ++row) {
-        if ((!self || list->RowItem(row) != self)
-            && list->index(row, URLListModel::CaptionColumn).data().toString() == title) {
-            MessageDlg(tr("The title has existed!"), MsgKind::Error, MsgButtons::Ok, this);
-            return false;
-        }
+    if (TitleTaken(title)) {
+        MessageDlg(tr("The title has existed!"), MsgKind::Error, MsgButtons::Ok, this);
+        return false;
     }
     return true;
 }
 
+// Only the rows of the listed folder count, its sub-folders included; the
+// edited item's own row does not.
+bool TfrmURL::TitleTaken(const QString& title) const
+{
+    const URLFOLDER_T* folder = m_scope.folder;
+    if (!folder)
+        return false;
+    const URLITEM_T* self = m_bEditMode == URLEditMode::Edit ? m_scope.rows.value(0).item : nullptr;
+    const auto sameCaption = [&title](const std::string& caption) {
+        return FromAnsi(caption) == title;
+    };
+    return std::any_of(folder->lstFolders.begin(), folder->lstFolders.end(),
+                       [&](const URLFOLDER_T* sub) { return sameCaption(sub->strName); })
+        || std::any_of(folder->lstItems.begin(), folder->lstItems.end(),
+                       [&](const URLITEM_T* item) { return item != self && sameCaption(item->strTitle); });
+}
+
 void TfrmURL::AddURLItem()
 {
-    const QModelIndex node = frmMain->SelectedNode();
-    if (!node.isValid()) {
+    if (!m_scope.folder) {
         MessageDlg(tr("Please create a folder first."), MsgKind::Warning, MsgButtons::Ok, this);
         return;
     }
@@ -282,22 +299,21 @@ void TfrmURL::AddURLItem()
     const QString address = AddressText();
     const QString remark = RemarkText();
     // The list shows the new row where a whole sort puts it.
-    frmMain->m_editor.AddItem(NodeFolder(node), {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
+    m_scope.editor.AddItem(m_scope.folder, {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
 }
 
 void TfrmURL::UpdateURLItem()
 {
-    if (frmMain->SelectedRows().size() > 1)
+    if (m_scope.rows.size() > 1)
         return;
-    URLITEM_T* item = frmMain->SelectedRow().item;
+    URLITEM_T* item = m_scope.rows.value(0).item;
     if (!item)
         return;
 
     const QString title = TitleText();
     const QString address = AddressText();
     const QString remark = RemarkText();
-    frmMain->m_editor.ChangeItem(NodeFolder(frmMain->SelectedNode()), item,
-                                 {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
+    m_scope.editor.ChangeItem(m_scope.folder, item, {ToAnsi(title), ToAnsi(address), ToAnsi(remark)});
     // The row shows the new texts and keeps its place until the list is next filled.
 }
 

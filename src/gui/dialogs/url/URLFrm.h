@@ -2,14 +2,17 @@
 #pragma once
 
 #include "gui/dialogs/url/PageTitle.h"
+#include "gui/views/URLListModel.h"
 
 #include <QDialog>
+#include <QList>
+
+#include <utility>
 
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-struct ListRecord;
 
 // What the URL item dialog is opened for: a new item, or the properties of the
 // selected URL row or rows.
@@ -19,9 +22,27 @@ enum class URLEditMode
     Edit
 };
 
-// The URL item dialog: creates a URL item in the folder selected in the main
-// window's tree, or shows and edits the item (or items) selected in its URL
-// list. It changes the book and the list together; nothing reaches the data
+// What the dialog works on, handed in by whoever opens it: the editor that
+// changes the book; the folder the URL list shows, where a new item goes and
+// whose rows a title may not repeat (none when no folder is selected); and the
+// list's selected rows in list order, whose item the properties show and change.
+struct URLDialogScope
+{
+    URLDialogScope(BookEditor& bookEditor, URLFOLDER_T* listedFolder = nullptr,
+                   QList<ListRecord> selectedRows = {})
+        : editor(bookEditor)
+        , folder(listedFolder)
+        , rows(std::move(selectedRows))
+    { }
+
+    BookEditor& editor;
+    URLFOLDER_T* folder;
+    QList<ListRecord> rows;
+};
+
+// The URL item dialog: creates a URL item in the folder it is handed, or shows
+// and edits the item (or items) of the rows it is handed. Its changes go
+// through the book's editor, which the views follow; nothing reaches the data
 // file until the book is saved.
 class TfrmURL : public QDialog
 {
@@ -31,13 +52,14 @@ public:
     static constexpr int kAddressLimit = 511;
     static constexpr int kRemarkLimit = 1023;
 
-    explicit TfrmURL(QWidget* owner);
+    TfrmURL(QWidget* owner, URLDialogScope scope);
     ~TfrmURL() override;
 
     // Creates the dialog owned by `owner` into frmURL in `editMode`, puts
     // `address` into the address box when one is given, shows it modally and
     // deletes it.
-    static void ShowURLDialog(QWidget* owner, URLEditMode editMode, const QString& address = {});
+    static void ShowURLDialog(QWidget* owner, URLDialogScope scope, URLEditMode editMode,
+                              const QString& address = {});
 
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
@@ -68,11 +90,13 @@ private:
     void TakeClipboardAddress();
     bool ChecksApply() const;
     bool InputAccepted();
+    bool TitleTaken(const QString& title) const;
     QString TitleText() const;
     QString AddressText() const;
     QString RemarkText() const;
 
     HttpClient NetHTTPClient1;
+    URLDialogScope m_scope;
 };
 
 extern TfrmURL* frmURL;

@@ -7,7 +7,6 @@
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/dialogs/browser/CusBrowserFrm.h"
 #include "gui/dialogs/data/OpenFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QDesktopServices>
@@ -86,7 +85,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(!frmMain);
+        QVERIFY(!modal::MainWindowExists());
         Prompts::ClearRecorded();
         QFile::remove(iniFile());
     }

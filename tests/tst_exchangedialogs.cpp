@@ -38,13 +38,6 @@ QStringList rootNames(const BookEditor& editor)
     return names;
 }
 
-bool mainWindowExists()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.cbegin(), windows.cend(),
-                       [](const QWidget* window) { return window->inherits("TfrmMain"); });
-}
-
 void writeDataFile(const QString& path, URLFOLDER_LIST roots, const QString& password)
 {
     BookPtr book(new URLBOOK_T);
@@ -98,7 +91,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(!mainWindowExists());
+        QVERIFY(!modal::MainWindowExists());
         m_dir = std::make_unique<QTemporaryDir>();
         m_proc = std::make_unique<QTemporaryDir>();
         qputenv("XDG_DATA_HOME", path(QStringLiteral("share")).toUtf8());
@@ -109,7 +102,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(!mainWindowExists());
+        QVERIFY(!modal::MainWindowExists());
         m_editor.reset();
         m_proc.reset();
         m_dir.reset();

@@ -38,13 +38,6 @@ struct Shown
     QString contents;
 };
 
-bool MainWindowExists()
-{
-    const QWidgetList widgets = QApplication::allWidgets();
-    return std::any_of(widgets.begin(), widgets.end(),
-                       [](const QWidget* widget) { return widget->inherits("TfrmMain"); });
-}
-
 QString NameBoxText(const QDialog* dialog)
 {
     return modal::Child<QLineEdit>(dialog, "m_edtName")->text();
@@ -104,12 +97,12 @@ private slots:
         m_editor = std::make_unique<BookEditor>();
         m_editor->ReplaceBook(book);
         Prompts::StartScript();
-        QVERIFY(!MainWindowExists());
+        QVERIFY(!modal::MainWindowExists());
     }
 
     void cleanup()
     {
-        QVERIFY(!MainWindowExists());
+        QVERIFY(!modal::MainWindowExists());
         Prompts::StopScript();
         m_editor.reset();
     }

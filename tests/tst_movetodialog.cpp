@@ -88,11 +88,7 @@ private slots:
         m_parent.show();
     }
 
-    void init()
-    {
-        for (const QWidget* window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->inherits("TfrmMain"), "a main window exists");
-    }
+    void init() { QVERIFY2(!modal::MainWindowExists(), "a main window exists"); }
 
     void showsTheTreeItWasHanded()
     {

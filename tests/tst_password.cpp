@@ -4,7 +4,6 @@
 #include "core/store/BookModel.h"
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/data/SetPwdFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QApplication>
@@ -91,7 +90,7 @@ class TestPassword : public QObject
 private slots:
     void init()
     {
-        QVERIFY(!frmMain);
+        QVERIFY(!modal::MainWindowExists());
         Prompts::StartScript();
     }
     void cleanup() { Prompts::StopScript(); }

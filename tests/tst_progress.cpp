@@ -1,8 +1,8 @@
 // The progress window of the import and export runs: on the screen and
 // painted before a run works, and again at each step.
 
+#include "common/ModalDriver.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
 #include <QLabel>
@@ -48,7 +48,7 @@ private slots:
     void initTestCase()
     {
         Prompts::StartScript();
-        QVERIFY(!frmMain);
+        QVERIFY(!modal::MainWindowExists());
     }
 
     // A run processes no events of its own: whatever the window shows must

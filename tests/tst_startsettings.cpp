@@ -1,10 +1,10 @@
 // A start that ends before its window shows (the data file's password
 // refused, the data file unreadable) leaves the settings file as it found it.
 
+#include "common/MainWindowSupport.h"
 #include "common/ModalDriver.h"
 #include "core/platform/Clock.h"
 #include "gui/dialogs/data/EntryFrm.h"
-#include "common/MainWindowSupport.h"
 
 #include <QApplication>
 

@@ -32,13 +32,6 @@ QStringList ItemTitles(const URLFOLDER_T* folder)
     return titles;
 }
 
-bool MainWindowExists()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(),
-                       [](const QWidget* window) { return window->inherits("TfrmMain"); });
-}
-
 // The announcements an editor makes, grouped by signal, its folder arguments shown as "*".
 class Announcements
 {
@@ -113,7 +106,7 @@ private:
         return modal::Drive<TfrmURL>(
             [&] { TfrmURL::ShowURLDialog(nullptr, std::move(scope), mode, address); },
             [&](TfrmURL* dialog) {
-                QVERIFY2(!MainWindowExists(), "a main window exists");
+                QVERIFY2(!modal::MainWindowExists(), "a main window exists");
                 QCOMPARE(frmURL, dialog);
                 drive(dialog);
             });

@@ -35,7 +35,6 @@ void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterS
     std::unique_ptr<TfrmMain> window;
     try {
         window = std::make_unique<TfrmMain>();
-        frmMain = window.get();
         if (window->ShowMainForm()) {
             // Before anybody can find the window: from then on a logout or a
             // kill writes the book as a close does.
@@ -52,7 +51,6 @@ void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterS
         TApplication::ShowException(nullptr);
     }
     window.reset();
-    frmMain = nullptr;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -32,6 +33,14 @@ inline QByteArray Describe(const QWidget* widget)
     if (!widget)
         return "none";
     return QByteArray(widget->metaObject()->className()) + " \"" + widget->objectName().toUtf8() + '"';
+}
+
+// Whether a main window exists: dialogs tested on their own must not need one.
+inline bool MainWindowExists()
+{
+    const QWidgetList widgets = QApplication::allWidgets();
+    return std::any_of(widgets.begin(), widgets.end(),
+                       [](const QWidget* widget) { return widget->inherits("TfrmMain"); });
 }
 
 // Ends a modal dialog's loop the way its Cancel would.

@@ -17,8 +17,6 @@
 
 #include <stdexcept>
 
-TfrmMain* frmMain = nullptr;
-
 namespace {
 
 const QString kSettings = QStringLiteral("SETTINGS");
@@ -42,7 +40,6 @@ QString userDataFolder()
 TfrmMain::TfrmMain(QWidget* parent)
     : QMainWindow(parent)
 {
-    frmMain = this;
     BuildControls();
     ConnectCommands();
     FormCreate();
@@ -71,8 +68,6 @@ TfrmMain::~TfrmMain()
     // written, only freed with the editor; rows pointing into it go first.
     m_urlModel->ShowFolder(nullptr);
     m_resultsModel->Clear();
-    if (frmMain == this)
-        frmMain = nullptr;
 }
 
 bool TfrmMain::InitWorkPath()

@@ -72,7 +72,23 @@ public:
     const URLBOOK_T& Book() const { return m_book; }
     // The data file the book is written to.
     const QString& DataFile() const { return m_strDataFile; }
+    // Makes the data file at `path` current. False when its password was
+    // refused; throws DataFileError (its text ready to show) when the file
+    // cannot be read or, on a switch, the current book cannot be written.
+    bool LoadDataFile(const QString& path, bool bSwitch);
+    // What a drag of `source`'s selection carries (the caller owns it); only
+    // this window takes it for a move.
+    QMimeData* MoveDragData(QWidget* source) const;
 
+public slots:
+    void ActivateMainWindow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
     // ---- controls ----
     QWidget* m_plTop = nullptr;
     QMenuBar* m_tobMenu = nullptr;
@@ -186,10 +202,6 @@ public:
     URLFOLDER_T* ParentFolder(const QModelIndex& node) const;
 
     // ---- data files ----
-    // Makes the data file at `path` current. False when its password was
-    // refused; throws DataFileError (its text ready to show) when the file
-    // cannot be read or, on a switch, the current book cannot be written.
-    bool LoadDataFile(const QString& path, bool bSwitch);
     void CloseDataFile(const QString& path);
     // The close handler: false when the book could not be written (the error
     // has been shown) and the window must stay open.
@@ -227,8 +239,6 @@ public:
     void m_muiDeleteClick();
     // Look-ups under `parent` (the top level when invalid), by exact node text.
     QModelIndex FindChildNode(const QModelIndex& parent, const QString& name) const;
-    QModelIndex FindNodeByPath(const QString& path) const;
-    void DeleteChildNode(const QModelIndex& parent, const QString& name);
     bool ChildNameExists(const QModelIndex& parent, const QString& name) const;
     bool SiblingNameExists(const QModelIndex& node, const QString& name) const;
     // The node that carries `folder`; invalid when the tree has none.
@@ -271,9 +281,6 @@ public:
     void m_plFolderHeadDragDrop(QWidget* source);
     void MoveRowsToFolder(const QModelIndex& target);
     void m_muiMovetoClick();
-    // What a drag of `source`'s selection carries (the caller owns it); only
-    // this window takes it for a move.
-    QMimeData* MoveDragData(QWidget* source) const;
 
     // ---- import and export ----
     void m_muiImportClick();
@@ -336,15 +343,13 @@ public:
     // "\A\B" for a node under B under the root A; empty for a root node.
     QString GetParentPath(const QModelIndex& node) const;
 
-public slots:
-    void ActivateMainWindow();
+    // Each concern's file keeps the helpers of its handlers in one of these,
+    // beside the window's parts they work on.
+    struct FolderCommands;
+    struct MoveCommands;
+    struct KeyCommands;
+    struct SearchCommands;
 
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-
-private:
     void BuildControls();
     void BuildMenus();
     void BuildToolBar();
@@ -372,5 +377,3 @@ private:
     QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
     FolderTreeModel* m_folderModel = nullptr; // what m_tvFolder shows
 };
-
-extern TfrmMain* frmMain;

@@ -20,174 +20,171 @@
 #include <memory>
 #include <utility>
 
-namespace {
-
-// The tree's in-place editor hands the typed text to the rename handler, which
-// may put the old name back; Escape closes the editor without reaching it.
-class FolderNameDelegate : public QStyledItemDelegate
+struct TfrmMain::FolderCommands
 {
-public:
-    explicit FolderNameDelegate(TfrmMain* main)
-        : QStyledItemDelegate(main->m_tvFolder)
-        , m_main(main)
-    { }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    // The tree's in-place editor hands the typed text to the rename handler, which
+    // may put the old name back; Escape closes the editor without reaching it.
+    class FolderNameDelegate : public QStyledItemDelegate
     {
-        const auto* lineEdit = qobject_cast<QLineEdit*>(editor);
-        if (!lineEdit) {
-            QStyledItemDelegate::setModelData(editor, model, index);
+    public:
+        explicit FolderNameDelegate(TfrmMain* main)
+            : QStyledItemDelegate(main->m_tvFolder)
+            , m_main(main)
+        { }
+
+        void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+        {
+            const auto* lineEdit = qobject_cast<QLineEdit*>(editor);
+            if (!lineEdit) {
+                QStyledItemDelegate::setModelData(editor, model, index);
+                return;
+            }
+            // The node shows its folder's name: renamed, or the old one kept.
+            QString text = lineEdit->text();
+            m_main->m_tvFolderEdited(index, text);
+        }
+
+    protected:
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            // A window on its way out (closed, so its book is freed, or being
+            // destroyed) takes the editor's focus as well: the edit ends there
+            // without reaching the book.
+            auto* editor = qobject_cast<QWidget*>(object);
+            if (editor && event->type() == QEvent::FocusOut
+                && editor->window()->testAttribute(Qt::WA_WState_Hidden)) {
+                emit closeEditor(editor, NoHint);
+                return false;
+            }
+            return QStyledItemDelegate::eventFilter(object, event);
+        }
+
+    private:
+        TfrmMain* m_main;
+    };
+
+    static constexpr int MaxDefaultFolderNumber = 2048;
+
+    static inline const QString DeleteItemsQuestion
+        = QStringLiteral("Are you sure to delete the selected item(s) ?");
+
+    static bool Confirmed(const QString& question)
+    {
+        return MessageDlg(question, MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
+    }
+
+    // The children of `parent`, the top-level nodes for an invalid one.
+    static QModelIndexList ChildNodes(const TfrmMain& main, const QModelIndex& parent)
+    {
+        const QAbstractItemModel* model = main.m_tvFolder->model();
+        QModelIndexList nodes;
+        const int count = model->rowCount(parent);
+        nodes.reserve(count);
+        for (int i = 0; i < count; ++i)
+            nodes << model->index(i, 0, parent);
+        return nodes;
+    }
+
+    static QString NodeText(const QModelIndex& node) { return node.data().toString(); }
+
+    // "NewFolder1" ... "NewFolder2048": the first that no child of `parent` carries,
+    // or an empty text when all are taken.
+    static QString FreeDefaultFolderName(const TfrmMain& main, const QModelIndex& parent)
+    {
+        QSet<QString> taken;
+        for (const QModelIndex& node : ChildNodes(main, parent))
+            taken.insert(NodeText(node));
+        for (int i = 1; i <= MaxDefaultFolderNumber; ++i) {
+            const QString candidate = QStringLiteral("NewFolder") + QString::number(i);
+            if (!taken.contains(candidate))
+                return candidate;
+        }
+        return {};
+    }
+
+    // Appends an empty folder with a default name under `parent` (the top level
+    // when invalid), selects its node and opens the node's name for editing.
+    static void AddNewFolder(TfrmMain& main, const QModelIndex& parent)
+    {
+        const QString name = FreeDefaultFolderName(main, parent);
+        if (name.isEmpty())
             return;
-        }
-        // The node shows its folder's name: renamed, or the old one kept.
-        QString text = lineEdit->text();
-        m_main->m_tvFolderEdited(index, text);
+
+        const URLFOLDER_T* folder = main.m_editor.AddFolder(NodeFolder(parent), ToAnsi(name));
+        const QModelIndex node = main.NodeOf(folder);
+        main.m_tvFolder->setCurrentIndex(node);
+        main.m_tvFolder->edit(node);
     }
 
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
+    // Those of `wanted` that `list` holds.
+    template <typename T>
+    static QSet<T*> HeldBy(const std::vector<T*>& list, const QSet<T*>& wanted)
     {
-        // A window on its way out (closed, so its book is freed, or being
-        // destroyed) takes the editor's focus as well: the edit ends there
-        // without reaching the book.
-        auto* editor = qobject_cast<QWidget*>(object);
-        if (editor && event->type() == QEvent::FocusOut
-            && editor->window()->testAttribute(Qt::WA_WState_Hidden)) {
-            emit closeEditor(editor, NoHint);
-            return false;
+        QSet<T*> held;
+        for (T* entry : list) {
+            if (wanted.contains(entry))
+                held.insert(entry);
         }
-        return QStyledItemDelegate::eventFilter(object, event);
+        return held;
     }
 
-private:
-    TfrmMain* m_main;
+    static void DeleteSelectedFolder(TfrmMain& main)
+    {
+        if (!Confirmed(QStringLiteral("Are you sure to delete the selected category and all its contents ?")))
+            return;
+
+        const QModelIndex node = main.SelectedNode();
+        main.m_editor.DeleteFolder(main.ParentFolder(node), NodeFolder(node));
+
+        const QAbstractItemModel* tree = main.m_tvFolder->model();
+        if (tree->rowCount() == 0) {
+            main.m_urlModel->ShowFolder(nullptr);
+        } else {
+            QModelIndex next = main.m_tvFolder->currentIndex();
+            if (!next.isValid())
+                next = tree->index(0, 0);
+            main.m_tvFolder->setCurrentIndex(next);
+            main.m_tvFolderChange(next);
+        }
+    }
+
+    static void DeleteSelectedRows(TfrmMain& main)
+    {
+        if (!Confirmed(DeleteItemsQuestion))
+            return;
+        URLFOLDER_T* shown = NodeFolder(main.SelectedNode());
+        if (!shown)
+            return;
+
+        QSet<URLFOLDER_T*> selectedFolders;
+        QSet<URLITEM_T*> selectedItems;
+        for (const ListRecord& row : main.SelectedRows()) {
+            if (row.folder)
+                selectedFolders.insert(row.folder);
+            else if (row.item)
+                selectedItems.insert(row.item);
+        }
+        // Only what the shown folder really holds is freed; the views follow the
+        // editor, the items leaving the list in one step.
+        for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders))
+            main.m_editor.DeleteFolder(shown, folder);
+        main.m_editor.DeleteItems(shown, selectedItems);
+    }
+
+    // Creates the dialog from `args` into its global, shows it modally and deletes it.
+    template <typename Dialog, typename... Args>
+    static void ShowPropertyDialog(Dialog*& global, Args&&... args)
+    {
+        global = new Dialog(std::forward<Args>(args)...);
+        const std::unique_ptr<Dialog> dialog(global);
+        const auto forget = qScopeGuard([&global] { global = nullptr; });
+        dialog->exec();
+    }
 };
-
-constexpr int MaxDefaultFolderNumber = 2048;
-
-const QString DeleteItemsQuestion = QStringLiteral("Are you sure to delete the selected item(s) ?");
-
-bool Confirmed(const QString& question)
-{
-    return MessageDlg(question, MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
-}
-
-// The children of `parent`, the top-level nodes for an invalid one.
-QModelIndexList ChildNodes(const TfrmMain& main, const QModelIndex& parent)
-{
-    const QAbstractItemModel* model = main.m_tvFolder->model();
-    QModelIndexList nodes;
-    const int count = model->rowCount(parent);
-    nodes.reserve(count);
-    for (int i = 0; i < count; ++i)
-        nodes << model->index(i, 0, parent);
-    return nodes;
-}
-
-QString NodeText(const QModelIndex& node)
-{
-    return node.data().toString();
-}
-
-// "NewFolder1" ... "NewFolder2048": the first that no child of `parent` carries,
-// or an empty text when all are taken.
-QString FreeDefaultFolderName(const TfrmMain& main, const QModelIndex& parent)
-{
-    QSet<QString> taken;
-    for (const QModelIndex& node : ChildNodes(main, parent))
-        taken.insert(NodeText(node));
-    for (int i = 1; i <= MaxDefaultFolderNumber; ++i) {
-        const QString candidate = QStringLiteral("NewFolder") + QString::number(i);
-        if (!taken.contains(candidate))
-            return candidate;
-    }
-    return {};
-}
-
-// Appends an empty folder with a default name under `parent` (the top level
-// when invalid), selects its node and opens the node's name for editing.
-void AddNewFolder(TfrmMain& main, const QModelIndex& parent)
-{
-    const QString name = FreeDefaultFolderName(main, parent);
-    if (name.isEmpty())
-        return;
-
-    const URLFOLDER_T* folder = main.m_editor.AddFolder(NodeFolder(parent), ToAnsi(name));
-    const QModelIndex node = main.NodeOf(folder);
-    main.m_tvFolder->setCurrentIndex(node);
-    main.m_tvFolder->edit(node);
-}
-
-// Those of `wanted` that `list` holds.
-template <typename T>
-QSet<T*> HeldBy(const std::vector<T*>& list, const QSet<T*>& wanted)
-{
-    QSet<T*> held;
-    for (T* entry : list) {
-        if (wanted.contains(entry))
-            held.insert(entry);
-    }
-    return held;
-}
-
-void DeleteSelectedFolder(TfrmMain& main)
-{
-    if (!Confirmed(QStringLiteral("Are you sure to delete the selected category and all its contents ?")))
-        return;
-
-    const QModelIndex node = main.SelectedNode();
-    main.m_editor.DeleteFolder(main.ParentFolder(node), NodeFolder(node));
-
-    const QAbstractItemModel* tree = main.m_tvFolder->model();
-    if (tree->rowCount() == 0) {
-        main.m_urlModel->ShowFolder(nullptr);
-    } else {
-        QModelIndex next = main.m_tvFolder->currentIndex();
-        if (!next.isValid())
-            next = tree->index(0, 0);
-        main.m_tvFolder->setCurrentIndex(next);
-        main.m_tvFolderChange(next);
-    }
-}
-
-void DeleteSelectedRows(TfrmMain& main)
-{
-    if (!Confirmed(DeleteItemsQuestion))
-        return;
-    URLFOLDER_T* shown = NodeFolder(main.SelectedNode());
-    if (!shown)
-        return;
-
-    QSet<URLFOLDER_T*> selectedFolders;
-    QSet<URLITEM_T*> selectedItems;
-    for (const ListRecord& row : main.SelectedRows()) {
-        if (row.folder)
-            selectedFolders.insert(row.folder);
-        else if (row.item)
-            selectedItems.insert(row.item);
-    }
-    // Only what the shown folder really holds is freed; the views follow the
-    // editor, the items leaving the list in one step.
-    for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders))
-        main.m_editor.DeleteFolder(shown, folder);
-    main.m_editor.DeleteItems(shown, selectedItems);
-}
-
-// Creates the dialog from `args` into its global, shows it modally and deletes it.
-template <typename Dialog, typename... Args>
-void ShowPropertyDialog(Dialog*& global, Args&&... args)
-{
-    global = new Dialog(std::forward<Args>(args)...);
-    const std::unique_ptr<Dialog> dialog(global);
-    const auto forget = qScopeGuard([&global] { global = nullptr; });
-    dialog->exec();
-}
-
-} // namespace
 
 void TfrmMain::ConnectFolderCommands()
 {
-    m_tvFolder->setItemDelegate(new FolderNameDelegate(this));
+    m_tvFolder->setItemDelegate(new FolderCommands::FolderNameDelegate(this));
     connect(m_pmuiFDelete, &QAction::triggered, this, &TfrmMain::DeleteResultRows);
 }
 
@@ -212,12 +209,12 @@ void TfrmMain::m_muiNewFolderClick()
     const QModelIndex parent = SelectedNode();
     if (!parent.isValid())
         return;
-    AddNewFolder(*this, parent);
+    FolderCommands::AddNewFolder(*this, parent);
 }
 
 void TfrmMain::m_muiNewRootClick()
 {
-    AddNewFolder(*this, {});
+    FolderCommands::AddNewFolder(*this, {});
 }
 
 void TfrmMain::m_tvFolderEdited(const QModelIndex& node, QString& s)
@@ -238,22 +235,22 @@ void TfrmMain::m_tvFolderEdited(const QModelIndex& node, QString& s)
         MessageDlg(NameExistsMessage(), MsgKind::Error);
         break;
     }
-    s = NodeText(node);
+    s = FolderCommands::NodeText(node);
 }
 
 void TfrmMain::m_muiDeleteClick()
 {
     if (HasKeyboardFocus(m_tvFolder) && SelectedNode().isValid())
-        DeleteSelectedFolder(*this);
+        FolderCommands::DeleteSelectedFolder(*this);
     else if (HasKeyboardFocus(m_lvURL) && SelectedRow())
-        DeleteSelectedRows(*this);
+        FolderCommands::DeleteSelectedRows(*this);
     else if (HasKeyboardFocus(m_lvFind) && m_lvFind->selectionModel()->hasSelection())
         DeleteResultRows();
 }
 
 void TfrmMain::DeleteResultRows()
 {
-    if (!Confirmed(DeleteItemsQuestion))
+    if (!FolderCommands::Confirmed(FolderCommands::DeleteItemsQuestion))
         return;
 
     // A row's item is freed only when the folder it was found in is still in
@@ -287,30 +284,11 @@ void TfrmMain::DeleteResultRows()
 
 QModelIndex TfrmMain::FindChildNode(const QModelIndex& parent, const QString& name) const
 {
-    for (const QModelIndex& node : ChildNodes(*this, parent)) {
-        if (NodeText(node) == name)
+    for (const QModelIndex& node : FolderCommands::ChildNodes(*this, parent)) {
+        if (FolderCommands::NodeText(node) == name)
             return node;
     }
     return {};
-}
-
-QModelIndex TfrmMain::FindNodeByPath(const QString& path) const
-{
-    const QStringList pieces = path.split(QLatin1Char('\\'));
-    QModelIndex node;
-    for (qsizetype i = 1; i < pieces.size(); ++i) {
-        node = FindChildNode(node, pieces[i]);
-        if (!node.isValid())
-            return {};
-    }
-    return node;
-}
-
-void TfrmMain::DeleteChildNode(const QModelIndex& parent, const QString& name)
-{
-    // The tree shows the book: the node goes with its folder.
-    if (const QModelIndex node = FindChildNode(parent, name); node.isValid())
-        m_editor.DeleteFolder(NodeFolder(parent), NodeFolder(node));
 }
 
 bool TfrmMain::ChildNameExists(const QModelIndex& parent, const QString& name) const
@@ -320,8 +298,8 @@ bool TfrmMain::ChildNameExists(const QModelIndex& parent, const QString& name) c
 
 bool TfrmMain::SiblingNameExists(const QModelIndex& node, const QString& name) const
 {
-    for (const QModelIndex& sibling : ChildNodes(*this, node.parent())) {
-        if (sibling != node && NodeText(sibling) == name)
+    for (const QModelIndex& sibling : FolderCommands::ChildNodes(*this, node.parent())) {
+        if (sibling != node && FolderCommands::NodeText(sibling) == name)
             return true;
     }
     return false;
@@ -336,13 +314,14 @@ void TfrmMain::m_muiPropClick()
         if (folderRows == 0)
             TfrmURL::ShowURLDialog(this, {m_editor, NodeFolder(SelectedNode()), rows}, URLEditMode::Edit);
         else if (folderRows == rows.size() && rows.size() < 2)
-            ShowPropertyDialog(frmFolder, m_editor, NodeFolder(SelectedNode()), rows.front().folder,
-                               PropertyForm::Location(SelectedNode()), this);
+            FolderCommands::ShowPropertyDialog(frmFolder, m_editor, NodeFolder(SelectedNode()),
+                                               rows.front().folder, PropertyForm::Location(SelectedNode()),
+                                               this);
         else
-            ShowPropertyDialog(frmMix, rows, PropertyForm::Location(SelectedNode()), this);
+            FolderCommands::ShowPropertyDialog(frmMix, rows, PropertyForm::Location(SelectedNode()), this);
     } else if (HasKeyboardFocus(m_tvFolder) && SelectedNode().isValid()) {
         const QModelIndex node = SelectedNode();
-        ShowPropertyDialog(frmFolder, m_editor, ParentFolder(node), NodeFolder(node),
-                           PropertyForm::Location(node.parent()), this);
+        FolderCommands::ShowPropertyDialog(frmFolder, m_editor, ParentFolder(node), NodeFolder(node),
+                                           PropertyForm::Location(node.parent()), this);
     }
 }

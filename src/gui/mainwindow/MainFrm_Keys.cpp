@@ -20,82 +20,81 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace {
-
-// Hands the key presses of the main window and of its four bound controls to
-// FormKeyDown, without taking them from the control. A key that a control
-// passes on to its parents reaches the window as well; only the press at the
-// control that has the focus counts, so each press is handled once.
-class KeyDownHook : public QObject
+struct TfrmMain::KeyCommands
 {
-public:
-    explicit KeyDownHook(TfrmMain& main)
-        : QObject(&main)
-        , m_main(main)
-    { }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    // Hands the key presses of the main window and of its four bound controls to
+    // FormKeyDown, without taking them from the control. A key that a control
+    // passes on to its parents reaches the window as well; only the press at the
+    // control that has the focus counts, so each press is handled once.
+    class KeyDownHook : public QObject
     {
-        if (event->type() == QEvent::KeyPress && watched == FocusedReceiver()) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            m_main.FormKeyDown(key->key(), key->modifiers());
+    public:
+        explicit KeyDownHook(TfrmMain& main)
+            : QObject(&main)
+            , m_main(main)
+        { }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::KeyPress && watched == FocusedReceiver()) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                m_main.FormKeyDown(key->key(), key->modifiers());
+            }
+            return false;
         }
-        return false;
-    }
 
-private:
-    // Where the platform sends a key first: the focused control, or the window
-    // itself when none has the focus.
-    const QObject* FocusedReceiver() const
+    private:
+        // Where the platform sends a key first: the focused control, or the window
+        // itself when none has the focus.
+        const QObject* FocusedReceiver() const
+        {
+            QWidget* focus = m_main.focusWidget();
+            return focus ? static_cast<const QObject*>(focus) : &m_main;
+        }
+
+        TfrmMain& m_main;
+    };
+
+    static void SelectAllRows(TfrmMain& main)
     {
-        QWidget* focus = m_main.focusWidget();
-        return focus ? static_cast<const QObject*>(focus) : &m_main;
+        if (main.HasKeyboardFocus(main.m_tvFolder) || main.HasKeyboardFocus(main.m_lvURL)) {
+            main.m_lvURL->selectAll();
+            main.m_lvURL->setFocus();
+        } else if (main.HasKeyboardFocus(main.m_lvFind)) {
+            main.m_lvFind->selectAll();
+        }
     }
 
-    TfrmMain& m_main;
+    static void EnterPressed(TfrmMain& main)
+    {
+        if (main.HasKeyboardFocus(main.m_tvFolder)) {
+            if (const QModelIndex node = main.SelectedNode(); node.isValid())
+                main.m_tvFolder->expand(node);
+        } else if (main.HasKeyboardFocus(main.m_edtFind)) {
+            main.m_btnSearch->setFocus();
+            main.m_btnSearch->click();
+        } else if (main.HasKeyboardFocus(main.m_lvFind)) {
+            const QModelIndexList rows = main.m_lvFind->selectionModel()->selectedRows();
+            // Enter on one result opens it, as a double click on it does.
+            if (rows.size() == 1)
+                emit main.m_lvFind->doubleClicked(rows.constFirst());
+        }
+    }
+
+    // The chosen family and size on a view's font; its style and colour stay.
+    static void SetViewFont(QWidget* view, const QString& family, int points)
+    {
+        QFont font = view->font();
+        font.setFamily(family);
+        font.setPointSize(points);
+        view->setFont(font);
+    }
 };
-
-void SelectAllRows(TfrmMain& main)
-{
-    if (main.HasKeyboardFocus(main.m_tvFolder) || main.HasKeyboardFocus(main.m_lvURL)) {
-        main.m_lvURL->selectAll();
-        main.m_lvURL->setFocus();
-    } else if (main.HasKeyboardFocus(main.m_lvFind)) {
-        main.m_lvFind->selectAll();
-    }
-}
-
-void EnterPressed(TfrmMain& main)
-{
-    if (main.HasKeyboardFocus(main.m_tvFolder)) {
-        if (const QModelIndex node = main.SelectedNode(); node.isValid())
-            main.m_tvFolder->expand(node);
-    } else if (main.HasKeyboardFocus(main.m_edtFind)) {
-        main.m_btnSearch->setFocus();
-        main.m_btnSearch->click();
-    } else if (main.HasKeyboardFocus(main.m_lvFind)) {
-        const QModelIndexList rows = main.m_lvFind->selectionModel()->selectedRows();
-        // Enter on one result opens it, as a double click on it does.
-        if (rows.size() == 1)
-            emit main.m_lvFind->doubleClicked(rows.constFirst());
-    }
-}
-
-// The chosen family and size on a view's font; its style and colour stay.
-void SetViewFont(QWidget* view, const QString& family, int points)
-{
-    QFont font = view->font();
-    font.setFamily(family);
-    font.setPointSize(points);
-    view->setFont(font);
-}
-
-} // namespace
 
 void TfrmMain::ConnectKeysCommands()
 {
-    auto* hook = new KeyDownHook(*this);
+    auto* hook = new KeyCommands::KeyDownHook(*this);
     for (QWidget* bound :
          {static_cast<QWidget*>(this), static_cast<QWidget*>(m_tvFolder), static_cast<QWidget*>(m_lvURL),
           static_cast<QWidget*>(m_lvFind), static_cast<QWidget*>(m_edtFind)})
@@ -139,14 +138,14 @@ void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers shift)
         break;
     case Qt::Key_A:
         if (shift & Qt::ControlModifier)
-            SelectAllRows(*this);
+            KeyCommands::SelectAllRows(*this);
         break;
     case Qt::Key_Delete:
         m_muiDeleteClick();
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        EnterPressed(*this);
+        KeyCommands::EnterPressed(*this);
         break;
     default:
         break;
@@ -244,7 +243,7 @@ void TfrmMain::m_muiFontClick()
 
     for (QWidget* view :
          {static_cast<QWidget*>(m_tvFolder), static_cast<QWidget*>(m_lvURL), static_cast<QWidget*>(m_lvFind)})
-        SetViewFont(view, family, points);
+        KeyCommands::SetViewFont(view, family, points);
 }
 
 // The manual lies beside the program, as an HTML page for the desktop's own

@@ -19,107 +19,106 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// Calls visit(item, folder, folder path) for every URL item of the book:
-// folders in the tree's display order, collapsed branches included, and each
-// folder's items in list order.
-template <typename Visit>
-void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
+struct TfrmMain::SearchCommands
 {
-    const QAbstractItemModel* tree = main.m_tvFolder->model();
-    URLITEM_LIST items;
-    // Depth first with a stack of its own, so any depth is walked.
-    std::vector<QModelIndex> pending;
-    for (int row = tree->rowCount() - 1; row >= 0; --row)
-        pending.push_back(tree->index(row, 0));
-    while (!pending.empty()) {
-        const QModelIndex node = pending.back();
-        pending.pop_back();
-        const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node.data().toString();
-        URLFOLDER_T* folder = NodeFolder(node);
-        items.clear();
-        main.CollectURLItems(items, folder);
-        for (URLITEM_T* item : items)
-            visit(item, folder, path);
-        for (int row = tree->rowCount(node) - 1; row >= 0; --row)
-            pending.push_back(tree->index(row, 0, node));
+    // Calls visit(item, folder, folder path) for every URL item of the book:
+    // folders in the tree's display order, collapsed branches included, and each
+    // folder's items in list order.
+    template <typename Visit>
+    static void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
+    {
+        const QAbstractItemModel* tree = main.m_tvFolder->model();
+        URLITEM_LIST items;
+        // Depth first with a stack of its own, so any depth is walked.
+        std::vector<QModelIndex> pending;
+        for (int row = tree->rowCount() - 1; row >= 0; --row)
+            pending.push_back(tree->index(row, 0));
+        while (!pending.empty()) {
+            const QModelIndex node = pending.back();
+            pending.pop_back();
+            const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node.data().toString();
+            URLFOLDER_T* folder = NodeFolder(node);
+            items.clear();
+            main.CollectURLItems(items, folder);
+            for (URLITEM_T* item : items)
+                visit(item, folder, path);
+            for (int row = tree->rowCount(node) - 1; row >= 0; --row)
+                pending.push_back(tree->index(row, 0, node));
+        }
     }
-}
 
-void showResultsPanel(TfrmMain& main, bool shown)
-{
-    main.m_plFind->setVisible(shown);
-    main.m_muiResults->setChecked(shown);
-}
-
-// Empties the results and shows their panel for a new search; the status text
-// is painted at once, as the search keeps the window busy.
-void startResults(TfrmMain& main)
-{
-    main.m_resultsModel->Clear();
-    showResultsPanel(main, true);
-    main.SetStatusText(QStringLiteral("Searching ..."));
-    main.m_lblStatus->repaint();
-    main.m_lvFind->setUpdatesEnabled(false);
-}
-
-// Each column as wide as its contents. When they need more than the panel
-// has, the columns that need no more than an equal share keep their width and
-// the others share the rest in proportion to their widths.
-void fitColumnsToPanel(QTreeView* view)
-{
-    QHeaderView* header = view->header();
-    const int count = header->count();
-    std::vector<int> wanted;
-    int total = 0;
-    for (int column = 0; column < count; ++column) {
-        view->resizeColumnToContents(column);
-        wanted.push_back(header->sectionSize(column));
-        total += wanted.back();
+    static void showResultsPanel(TfrmMain& main, bool shown)
+    {
+        main.m_plFind->setVisible(shown);
+        main.m_muiResults->setChecked(shown);
     }
-    const int room = view->viewport()->width();
-    if (count == 0 || total <= room)
-        return;
-    const int share = room / count;
-    int narrow = 0;
-    int wide = 0;
-    for (const int width : wanted)
-        (width <= share ? narrow : wide) += width;
-    for (int column = 0; column < count; ++column) {
-        const int width = wanted[static_cast<size_t>(column)];
-        if (width > share)
-            header->resizeSection(column, static_cast<int>(qint64(width) * (room - narrow) / wide));
+
+    // Empties the results and shows their panel for a new search; the status text
+    // is painted at once, as the search keeps the window busy.
+    static void startResults(TfrmMain& main)
+    {
+        main.m_resultsModel->Clear();
+        showResultsPanel(main, true);
+        main.SetStatusText(QStringLiteral("Searching ..."));
+        main.m_lblStatus->repaint();
+        main.m_lvFind->setUpdatesEnabled(false);
     }
-}
 
-void finishResults(TfrmMain& main)
-{
-    // Once the panel, perhaps shown just now, has its width.
-    QTreeView* view = main.m_lvFind;
-    QTimer::singleShot(0, view, [view] { fitColumnsToPanel(view); });
-    main.m_lvFind->setUpdatesEnabled(true);
-    main.SetStatusText(QStringLiteral("Search complete"));
-}
+    // Each column as wide as its contents. When they need more than the panel
+    // has, the columns that need no more than an equal share keep their width and
+    // the others share the rest in proportion to their widths.
+    static void fitColumnsToPanel(QTreeView* view)
+    {
+        QHeaderView* header = view->header();
+        const int count = header->count();
+        std::vector<int> wanted;
+        int total = 0;
+        for (int column = 0; column < count; ++column) {
+            view->resizeColumnToContents(column);
+            wanted.push_back(header->sectionSize(column));
+            total += wanted.back();
+        }
+        const int room = view->viewport()->width();
+        if (count == 0 || total <= room)
+            return;
+        const int share = room / count;
+        int narrow = 0;
+        int wide = 0;
+        for (const int width : wanted)
+            (width <= share ? narrow : wide) += width;
+        for (int column = 0; column < count; ++column) {
+            const int width = wanted[static_cast<size_t>(column)];
+            if (width > share)
+                header->resizeSection(column, static_cast<int>(qint64(width) * (room - narrow) / wide));
+        }
+    }
 
-qsizetype selectedResultCount(const TfrmMain& main)
-{
-    return main.m_lvFind->selectionModel()->selectedRows().size();
-}
+    static void finishResults(TfrmMain& main)
+    {
+        // Once the panel, perhaps shown just now, has its width.
+        QTreeView* view = main.m_lvFind;
+        QTimer::singleShot(0, view, [view] { fitColumnsToPanel(view); });
+        main.m_lvFind->setUpdatesEnabled(true);
+        main.SetStatusText(QStringLiteral("Search complete"));
+    }
 
-// The first selected results row in list order, or -1.
-int firstSelectedResult(const TfrmMain& main)
-{
-    const QModelIndexList indexes = main.m_lvFind->selectionModel()->selectedRows();
-    if (indexes.isEmpty())
-        return -1;
-    const auto first
-        = std::min_element(indexes.begin(), indexes.end(),
-                           [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-    return first->row();
-}
+    static qsizetype selectedResultCount(const TfrmMain& main)
+    {
+        return main.m_lvFind->selectionModel()->selectedRows().size();
+    }
 
-} // namespace
+    // The first selected results row in list order, or -1.
+    static int firstSelectedResult(const TfrmMain& main)
+    {
+        const QModelIndexList indexes = main.m_lvFind->selectionModel()->selectedRows();
+        if (indexes.isEmpty())
+            return -1;
+        const auto first
+            = std::min_element(indexes.begin(), indexes.end(),
+                               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+        return first->row();
+    }
+};
 
 void TfrmMain::ConnectSearchCommands()
 {
@@ -150,38 +149,40 @@ void TfrmMain::m_btnSearchClick()
     if (text.isEmpty())
         return;
 
-    startResults(*this);
+    SearchCommands::startResults(*this);
     const TextSearch search(text,
                             {m_cbTitle->isChecked(), m_cbAddress->isChecked(), m_cbRemark->isChecked()});
     std::vector<ResultsModel::Found> found;
-    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
-        if (search.Matches(*item))
-            found.push_back({item, folder, path});
-    });
+    SearchCommands::forEachItemInTreeOrder(*this,
+                                           [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
+                                               if (search.Matches(*item))
+                                                   found.push_back({item, folder, path});
+                                           });
     m_resultsModel->Append(found);
-    finishResults(*this);
+    SearchCommands::finishResults(*this);
 }
 
 void TfrmMain::m_muiSearchDupClick()
 {
-    startResults(*this);
+    SearchCommands::startResults(*this);
     std::vector<URLDUP_T> entries;
     std::vector<URLFOLDER_T*> folders; // the folder of each entry
-    forEachItemInTreeOrder(*this, [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
-        entries.push_back({item, path});
-        folders.push_back(folder);
-    });
+    SearchCommands::forEachItemInTreeOrder(*this,
+                                           [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
+                                               entries.push_back({item, path});
+                                               folders.push_back(folder);
+                                           });
     std::vector<ResultsModel::Found> found;
     for (const URLDUP_T* entry : ListDuplicates(entries))
         found.push_back(
             {entry->pItem, folders[static_cast<size_t>(entry - entries.data())], entry->strFolderPath});
     m_resultsModel->Append(found);
-    finishResults(*this);
+    SearchCommands::finishResults(*this);
 }
 
 void TfrmMain::m_lvFindDblClick()
 {
-    const int row = firstSelectedResult(*this);
+    const int row = SearchCommands::firstSelectedResult(*this);
     if (row < 0)
         return;
     OpenInBrowser(m_resultsModel->Text(row, ResultsModel::AddressColumn));
@@ -189,7 +190,7 @@ void TfrmMain::m_lvFindDblClick()
 
 void TfrmMain::m_lvFindMouseDown(Qt::MouseButton, const QPoint& pos)
 {
-    const qsizetype selected = selectedResultCount(*this);
+    const qsizetype selected = SearchCommands::selectedResultCount(*this);
     if (selected >= 2)
         SetStatusText(QString::number(selected) + QStringLiteral(" item(s) selected"));
     else if (const QModelIndex row = m_lvFind->indexAt(pos); row.isValid())
@@ -199,7 +200,7 @@ void TfrmMain::m_lvFindMouseDown(Qt::MouseButton, const QPoint& pos)
 void TfrmMain::m_pmuFindPopup()
 {
     const bool focused = HasKeyboardFocus(m_lvFind);
-    const qsizetype selected = selectedResultCount(*this);
+    const qsizetype selected = SearchCommands::selectedResultCount(*this);
     m_pmuiFDelete->setEnabled(focused && selected >= 1);
     m_pmuiFOpen->setEnabled(focused && selected == 1);
 }
@@ -220,5 +221,5 @@ void TfrmMain::m_muiResultsClick()
 
 void TfrmMain::m_spbClose3Click()
 {
-    showResultsPanel(*this, false);
+    SearchCommands::showResultsPanel(*this, false);
 }

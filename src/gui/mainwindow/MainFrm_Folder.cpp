@@ -20,6 +20,46 @@
 #include <memory>
 #include <utility>
 
+namespace {
+
+constexpr int MaxDefaultFolderNumber = 2048;
+
+const QString DeleteItemsQuestion = QStringLiteral("Are you sure to delete the selected item(s) ?");
+
+bool Confirmed(const QString& question)
+{
+    return MessageDlg(question, MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
+}
+
+QString NodeText(const QModelIndex& node)
+{
+    return node.data().toString();
+}
+
+// Those of `wanted` that `list` holds.
+template <typename T>
+QSet<T*> HeldBy(const std::vector<T*>& list, const QSet<T*>& wanted)
+{
+    QSet<T*> held;
+    for (T* entry : list) {
+        if (wanted.contains(entry))
+            held.insert(entry);
+    }
+    return held;
+}
+
+// Creates the dialog from `args` into its global, shows it modally and deletes it.
+template <typename Dialog, typename... Args>
+void ShowPropertyDialog(Dialog*& global, Args&&... args)
+{
+    global = new Dialog(std::forward<Args>(args)...);
+    const std::unique_ptr<Dialog> dialog(global);
+    const auto forget = qScopeGuard([&global] { global = nullptr; });
+    dialog->exec();
+}
+
+} // namespace
+
 struct TfrmMain::FolderCommands
 {
     // The tree's in-place editor hands the typed text to the rename handler, which
@@ -63,16 +103,6 @@ struct TfrmMain::FolderCommands
         TfrmMain* m_main;
     };
 
-    static constexpr int MaxDefaultFolderNumber = 2048;
-
-    static inline const QString DeleteItemsQuestion
-        = QStringLiteral("Are you sure to delete the selected item(s) ?");
-
-    static bool Confirmed(const QString& question)
-    {
-        return MessageDlg(question, MsgKind::Confirmation, MsgButtons::YesNo) == MsgResult::Yes;
-    }
-
     // The children of `parent`, the top-level nodes for an invalid one.
     static QModelIndexList ChildNodes(const TfrmMain& main, const QModelIndex& parent)
     {
@@ -84,8 +114,6 @@ struct TfrmMain::FolderCommands
             nodes << model->index(i, 0, parent);
         return nodes;
     }
-
-    static QString NodeText(const QModelIndex& node) { return node.data().toString(); }
 
     // "NewFolder1" ... "NewFolder2048": the first that no child of `parent` carries,
     // or an empty text when all are taken.
@@ -114,18 +142,6 @@ struct TfrmMain::FolderCommands
         const QModelIndex node = main.NodeOf(folder);
         main.m_tvFolder->setCurrentIndex(node);
         main.m_tvFolder->edit(node);
-    }
-
-    // Those of `wanted` that `list` holds.
-    template <typename T>
-    static QSet<T*> HeldBy(const std::vector<T*>& list, const QSet<T*>& wanted)
-    {
-        QSet<T*> held;
-        for (T* entry : list) {
-            if (wanted.contains(entry))
-                held.insert(entry);
-        }
-        return held;
     }
 
     static void DeleteSelectedFolder(TfrmMain& main)
@@ -169,16 +185,6 @@ struct TfrmMain::FolderCommands
         for (URLFOLDER_T* folder : HeldBy(shown->lstFolders, selectedFolders))
             main.m_editor.DeleteFolder(shown, folder);
         main.m_editor.DeleteItems(shown, selectedItems);
-    }
-
-    // Creates the dialog from `args` into its global, shows it modally and deletes it.
-    template <typename Dialog, typename... Args>
-    static void ShowPropertyDialog(Dialog*& global, Args&&... args)
-    {
-        global = new Dialog(std::forward<Args>(args)...);
-        const std::unique_ptr<Dialog> dialog(global);
-        const auto forget = qScopeGuard([&global] { global = nullptr; });
-        dialog->exec();
     }
 };
 
@@ -235,7 +241,7 @@ void TfrmMain::m_tvFolderEdited(const QModelIndex& node, QString& s)
         MessageDlg(NameExistsMessage(), MsgKind::Error);
         break;
     }
-    s = FolderCommands::NodeText(node);
+    s = NodeText(node);
 }
 
 void TfrmMain::m_muiDeleteClick()
@@ -250,7 +256,7 @@ void TfrmMain::m_muiDeleteClick()
 
 void TfrmMain::DeleteResultRows()
 {
-    if (!FolderCommands::Confirmed(FolderCommands::DeleteItemsQuestion))
+    if (!Confirmed(DeleteItemsQuestion))
         return;
 
     // A row's item is freed only when the folder it was found in is still in
@@ -285,7 +291,7 @@ void TfrmMain::DeleteResultRows()
 QModelIndex TfrmMain::FindChildNode(const QModelIndex& parent, const QString& name) const
 {
     for (const QModelIndex& node : FolderCommands::ChildNodes(*this, parent)) {
-        if (FolderCommands::NodeText(node) == name)
+        if (NodeText(node) == name)
             return node;
     }
     return {};
@@ -299,7 +305,7 @@ bool TfrmMain::ChildNameExists(const QModelIndex& parent, const QString& name) c
 bool TfrmMain::SiblingNameExists(const QModelIndex& node, const QString& name) const
 {
     for (const QModelIndex& sibling : FolderCommands::ChildNodes(*this, node.parent())) {
-        if (sibling != node && FolderCommands::NodeText(sibling) == name)
+        if (sibling != node && NodeText(sibling) == name)
             return true;
     }
     return false;
@@ -314,14 +320,13 @@ void TfrmMain::m_muiPropClick()
         if (folderRows == 0)
             TfrmURL::ShowURLDialog(this, {m_editor, NodeFolder(SelectedNode()), rows}, URLEditMode::Edit);
         else if (folderRows == rows.size() && rows.size() < 2)
-            FolderCommands::ShowPropertyDialog(frmFolder, m_editor, NodeFolder(SelectedNode()),
-                                               rows.front().folder, PropertyForm::Location(SelectedNode()),
-                                               this);
+            ShowPropertyDialog(frmFolder, m_editor, NodeFolder(SelectedNode()), rows.front().folder,
+                               PropertyForm::Location(SelectedNode()), this);
         else
-            FolderCommands::ShowPropertyDialog(frmMix, rows, PropertyForm::Location(SelectedNode()), this);
+            ShowPropertyDialog(frmMix, rows, PropertyForm::Location(SelectedNode()), this);
     } else if (HasKeyboardFocus(m_tvFolder) && SelectedNode().isValid()) {
         const QModelIndex node = SelectedNode();
-        FolderCommands::ShowPropertyDialog(frmFolder, m_editor, ParentFolder(node), NodeFolder(node),
-                                           PropertyForm::Location(node.parent()), this);
+        ShowPropertyDialog(frmFolder, m_editor, ParentFolder(node), NodeFolder(node),
+                           PropertyForm::Location(node.parent()), this);
     }
 }

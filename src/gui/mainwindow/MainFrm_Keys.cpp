@@ -20,6 +20,19 @@
 #include <QToolButton>
 #include <QUrl>
 
+namespace {
+
+// The chosen family and size on a view's font; its style and colour stay.
+void SetViewFont(QWidget* view, const QString& family, int points)
+{
+    QFont font = view->font();
+    font.setFamily(family);
+    font.setPointSize(points);
+    view->setFont(font);
+}
+
+} // namespace
+
 struct TfrmMain::KeyCommands
 {
     // Hands the key presses of the main window and of its four bound controls to
@@ -80,15 +93,6 @@ struct TfrmMain::KeyCommands
             if (rows.size() == 1)
                 emit main.m_lvFind->doubleClicked(rows.constFirst());
         }
-    }
-
-    // The chosen family and size on a view's font; its style and colour stay.
-    static void SetViewFont(QWidget* view, const QString& family, int points)
-    {
-        QFont font = view->font();
-        font.setFamily(family);
-        font.setPointSize(points);
-        view->setFont(font);
     }
 };
 
@@ -243,7 +247,7 @@ void TfrmMain::m_muiFontClick()
 
     for (QWidget* view :
          {static_cast<QWidget*>(m_tvFolder), static_cast<QWidget*>(m_lvURL), static_cast<QWidget*>(m_lvFind)})
-        KeyCommands::SetViewFont(view, family, points);
+        SetViewFont(view, family, points);
 }
 
 // The manual lies beside the program, as an HTML page for the desktop's own

@@ -20,38 +20,65 @@
 #include <memory>
 #include <variant>
 
+namespace {
+
+const QByteArray TreeSourceName = QByteArrayLiteral("tree");
+
+const QByteArray ListSourceName = QByteArrayLiteral("list");
+
+const QColor SkyBlue {166, 202, 240};
+
+QColor ButtonFace()
+{
+    return QApplication::palette().color(QPalette::Button);
+}
+
+void SetHeadColour(QWidget* head, const QColor& colour)
+{
+    QPalette palette = head->palette();
+    palette.setColor(head->backgroundRole(), colour);
+    head->setPalette(palette);
+}
+
+void ShowError(const QString& text)
+{
+    MessageDlg(text, MsgKind::Error);
+}
+
+QString NameExistsText(const QString& name)
+{
+    return QStringLiteral("The name '") + name + QStringLiteral("' has existed, can not move!");
+}
+
+// Whether `node` lies somewhere in the subtree below `ancestor`.
+bool IsBelow(const QModelIndex& node, const QModelIndex& ancestor)
+{
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) {
+        if (parent == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The drag picture: one page, or a pile of pages for several rows.
+QPixmap DragPicture(qsizetype rows)
+{
+    const QPixmap page = ImageLists::ListImage(ImageLists::ListPicture::URLItem).pixmap(16, 16);
+    if (rows < 2)
+        return page;
+    QPixmap pile(22, 22);
+    pile.fill(Qt::transparent);
+    QPainter painter(&pile);
+    painter.drawPixmap(6, 0, page);
+    painter.drawPixmap(3, 3, page);
+    painter.drawPixmap(0, 6, page);
+    return pile;
+}
+
+} // namespace
+
 struct TfrmMain::MoveCommands
 {
-    static inline const QByteArray TreeSourceName = QByteArrayLiteral("tree");
-    static inline const QByteArray ListSourceName = QByteArrayLiteral("list");
-
-    static inline const QColor SkyBlue {166, 202, 240};
-
-    static QColor ButtonFace() { return QApplication::palette().color(QPalette::Button); }
-
-    static void SetHeadColour(QWidget* head, const QColor& colour)
-    {
-        QPalette palette = head->palette();
-        palette.setColor(head->backgroundRole(), colour);
-        head->setPalette(palette);
-    }
-
-    static void ShowError(const QString& text) { MessageDlg(text, MsgKind::Error); }
-
-    static QString NameExistsText(const QString& name)
-    {
-        return QStringLiteral("The name '") + name + QStringLiteral("' has existed, can not move!");
-    }
-
-    // Whether `node` lies somewhere in the subtree below `ancestor`.
-    static bool IsBelow(const QModelIndex& node, const QModelIndex& ancestor)
-    {
-        for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent()) {
-            if (parent == ancestor)
-                return true;
-        }
-        return false;
-    }
 
     // Moves the folder of `node` under the folder of `target` (the top for an
     // invalid one); its node follows with its subtree, open branches staying
@@ -416,21 +443,6 @@ struct TfrmMain::MoveCommands
         widget->installEventFilter(new MoveDropFilter(main, place, widget));
     }
 
-    // The drag picture: one page, or a pile of pages for several rows.
-    static QPixmap DragPicture(qsizetype rows)
-    {
-        const QPixmap page = ImageLists::ListImage(ImageLists::ListPicture::URLItem).pixmap(16, 16);
-        if (rows < 2)
-            return page;
-        QPixmap pile(22, 22);
-        pile.fill(Qt::transparent);
-        QPainter painter(&pile);
-        painter.drawPixmap(6, 0, page);
-        painter.drawPixmap(3, 3, page);
-        painter.drawPixmap(0, 6, page);
-        return pile;
-    }
-
     static void StartMoveDrag(const TfrmMain& main, QWidget* view, const QPixmap& picture)
     {
         // Qt deletes the drag object once the drag is over.
@@ -452,7 +464,7 @@ void TfrmMain::ConnectMoveCommands()
     m_lvURL->setDragDropMode(QAbstractItemView::InternalMove);
     connect(m_tvFolder, &TViewTree::dragStarting, this, [this] {
         if (SelectedNode().isValid())
-            MoveCommands::StartMoveDrag(*this, m_tvFolder, MoveCommands::DragPicture(1));
+            MoveCommands::StartMoveDrag(*this, m_tvFolder, DragPicture(1));
     });
     connect(m_lvURL, &TViewTree::dragStarting, this, &TfrmMain::m_lvURLStartDrag);
 
@@ -460,7 +472,7 @@ void TfrmMain::ConnectMoveCommands()
     MoveCommands::InstallDropFilter(this, m_lvURL->viewport(), MoveCommands::MoveDropFilter::Place::List);
     MoveCommands::InstallDropFilter(this, m_plFolderHead, MoveCommands::MoveDropFilter::Place::Head);
     m_plFolderHead->setAutoFillBackground(true);
-    MoveCommands::SetHeadColour(m_plFolderHead, MoveCommands::ButtonFace());
+    SetHeadColour(m_plFolderHead, ButtonFace());
 }
 
 QMimeData* TfrmMain::MoveDragData(QWidget* source) const
@@ -474,7 +486,7 @@ void TfrmMain::m_lvURLStartDrag()
 {
     const qsizetype rows = SelectedRows().size();
     if (rows > 0)
-        MoveCommands::StartMoveDrag(*this, m_lvURL, MoveCommands::DragPicture(rows));
+        MoveCommands::StartMoveDrag(*this, m_lvURL, DragPicture(rows));
 }
 
 bool TfrmMain::m_tvFolderDragOver(QWidget* source, const QPoint& pos, DragState)
@@ -486,7 +498,7 @@ bool TfrmMain::m_tvFolderDragOver(QWidget* source, const QPoint& pos, DragState)
     if (source == m_lvURL)
         return true;
     if (source == m_tvFolder)
-        return node != selected.parent() && !MoveCommands::IsBelow(node, selected);
+        return node != selected.parent() && !IsBelow(node, selected);
     return false;
 }
 
@@ -517,8 +529,7 @@ void TfrmMain::m_lvURLDragDrop(QWidget* source, const QPoint& pos)
 bool TfrmMain::m_plFolderHeadDragOver(QWidget* source, DragState state)
 {
     if (source == m_tvFolder || source == m_lvURL)
-        MoveCommands::SetHeadColour(
-            m_plFolderHead, state == DragState::Leave ? MoveCommands::ButtonFace() : MoveCommands::SkyBlue);
+        SetHeadColour(m_plFolderHead, state == DragState::Leave ? ButtonFace() : SkyBlue);
     return MoveCommands::HeadAccepts(*this, source);
 }
 
@@ -553,7 +564,7 @@ void TfrmMain::MoveRowsToFolder(const QModelIndex& to)
             items.Flush();
             const QString refusal = MoveCommands::FolderMoveRefusal(*this, target, node);
             if (!refusal.isEmpty()) {
-                MoveCommands::ShowError(refusal);
+                ShowError(refusal);
                 continue;
             }
             MoveCommands::MoveFolderNode(*this, node, target);

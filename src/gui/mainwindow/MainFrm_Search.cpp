@@ -19,6 +19,39 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// Each column as wide as its contents. When they need more than the panel
+// has, the columns that need no more than an equal share keep their width and
+// the others share the rest in proportion to their widths.
+void fitColumnsToPanel(QTreeView* view)
+{
+    QHeaderView* header = view->header();
+    const int count = header->count();
+    std::vector<int> wanted;
+    int total = 0;
+    for (int column = 0; column < count; ++column) {
+        view->resizeColumnToContents(column);
+        wanted.push_back(header->sectionSize(column));
+        total += wanted.back();
+    }
+    const int room = view->viewport()->width();
+    if (count == 0 || total <= room)
+        return;
+    const int share = room / count;
+    int narrow = 0;
+    int wide = 0;
+    for (const int width : wanted)
+        (width <= share ? narrow : wide) += width;
+    for (int column = 0; column < count; ++column) {
+        const int width = wanted[static_cast<size_t>(column)];
+        if (width > share)
+            header->resizeSection(column, static_cast<int>(qint64(width) * (room - narrow) / wide));
+    }
+}
+
+} // namespace
+
 struct TfrmMain::SearchCommands
 {
     // Calls visit(item, folder, folder path) for every URL item of the book:
@@ -62,35 +95,6 @@ struct TfrmMain::SearchCommands
         main.SetStatusText(QStringLiteral("Searching ..."));
         main.m_lblStatus->repaint();
         main.m_lvFind->setUpdatesEnabled(false);
-    }
-
-    // Each column as wide as its contents. When they need more than the panel
-    // has, the columns that need no more than an equal share keep their width and
-    // the others share the rest in proportion to their widths.
-    static void fitColumnsToPanel(QTreeView* view)
-    {
-        QHeaderView* header = view->header();
-        const int count = header->count();
-        std::vector<int> wanted;
-        int total = 0;
-        for (int column = 0; column < count; ++column) {
-            view->resizeColumnToContents(column);
-            wanted.push_back(header->sectionSize(column));
-            total += wanted.back();
-        }
-        const int room = view->viewport()->width();
-        if (count == 0 || total <= room)
-            return;
-        const int share = room / count;
-        int narrow = 0;
-        int wide = 0;
-        for (const int width : wanted)
-            (width <= share ? narrow : wide) += width;
-        for (int column = 0; column < count; ++column) {
-            const int width = wanted[static_cast<size_t>(column)];
-            if (width > share)
-                header->resizeSection(column, static_cast<int>(qint64(width) * (room - narrow) / wide));
-        }
     }
 
     static void finishResults(TfrmMain& main)

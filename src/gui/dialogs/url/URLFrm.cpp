@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 TfrmURL* frmURL = nullptr;
@@ -279,7 +280,7 @@ bool TfrmURL::TitleTaken(const QString& title) const
     if (!folder)
         return false;
     const URLITEM_T* self = m_bEditMode == URLEditMode::Edit ? m_scope.rows.value(0).item : nullptr;
-    const auto sameCaption = [&title](const std::string& caption) {
+    const auto sameCaption = [&title](std::string_view caption) {
         return FromAnsi(caption) == title;
     };
     return std::any_of(folder->lstFolders.begin(), folder->lstFolders.end(),

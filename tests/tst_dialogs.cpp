@@ -1,6 +1,7 @@
 // The About, browser and Switch dialogs made and used on their own, with no main window.
 
 #include "common/ModalDriver.h"
+#include "common/UrlRecorder.h"
 #include "core/platform/IniFile.h"
 #include "core/store/DataFile.h"
 #include "gui/dialogs/about/AboutFrm.h"
@@ -50,19 +51,6 @@ QStringList Rows(const QTreeWidget* list)
     }
     return rows;
 }
-
-// Stands in for the desktop's handler of web addresses: "open" records the
-// address; a handler named by a slot it lacks fails, as when the desktop has
-// no program for the address.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 } // namespace
 

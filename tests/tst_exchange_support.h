@@ -10,10 +10,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 
 namespace exchange {
+
+// The rows of a data-file import: a book "Mine" (with "deep" and an item "old")
+// and "Other" in a file Old.QVL, imported into a book holding "Mine".
+inline void DataFileImportRows()
+{
+    QTest::addColumn<QString>("password"); // of the imported file; empty for none
+    QTest::addColumn<bool>("typeIt"); // type it into the prompt, or cancel the prompt
+    QTest::addColumn<QStringList>("roots");
+
+    QTest::newRow("no password") << "" << false << QStringList {"Mine", "From Old.QVL"};
+    QTest::newRow("password typed") << "s3cret" << true << QStringList {"Mine", "From Old.QVL"};
+    QTest::newRow("prompt cancelled") << "s3cret" << false << QStringList {"Mine"};
+}
 
 // "Sub{Deep{}, t=http://a}, title=address": the sub-folders, each with its own
 // contents in braces, then the items as title=address, in list order; with

@@ -133,16 +133,7 @@ private slots:
         QCOMPARE(Prompts::RecordedTexts(), QStringList());
     }
 
-    void importsDataFile_data()
-    {
-        QTest::addColumn<QString>("password"); // of the imported file; empty for none
-        QTest::addColumn<bool>("typeIt"); // type it into the prompt, or cancel the prompt
-        QTest::addColumn<QStringList>("roots");
-
-        QTest::newRow("no password") << "" << false << QStringList {"Mine", "From Old.QVL"};
-        QTest::newRow("password typed") << "s3cret" << true << QStringList {"Mine", "From Old.QVL"};
-        QTest::newRow("prompt cancelled") << "s3cret" << false << QStringList {"Mine"};
-    }
+    void importsDataFile_data() { exchange::DataFileImportRows(); }
 
     void importsDataFile()
     {

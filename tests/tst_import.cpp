@@ -7,6 +7,7 @@
 #include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/exchange/ImportFrm.h"
 #include "gui/dialogs/exchange/ProgressFrm.h"
+#include "tst_exchange_support.h"
 #include "tst_progress_support.h"
 
 #include <QAction>
@@ -473,16 +474,7 @@ private slots:
         QVERIFY(bookRoots().back()->lstItems.empty());
     }
 
-    void importsDataFile_data()
-    {
-        QTest::addColumn<QString>("password"); // of the imported file; empty for none
-        QTest::addColumn<bool>("typeIt"); // type it into the prompt, or cancel the prompt
-        QTest::addColumn<QStringList>("roots");
-
-        QTest::newRow("no password") << "" << false << QStringList {"Mine", "From Old.QVL"};
-        QTest::newRow("password typed") << "s3cret" << true << QStringList {"Mine", "From Old.QVL"};
-        QTest::newRow("prompt cancelled") << "s3cret" << false << QStringList {"Mine"};
-    }
+    void importsDataFile_data() { exchange::DataFileImportRows(); }
 
     void importsDataFile()
     {

@@ -2,6 +2,7 @@
 // help and the About box, driven through the real window.
 
 #include "common/MainWindowFixture.h"
+#include "common/UrlRecorder.h"
 #include "gui/dialogs/about/AboutFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
 
@@ -41,19 +42,6 @@ const QHash<QString, const char*> kShownBy {
     {"m_tvFolder", "m_muiFolder"}, {"m_edtFind", "m_muiSearch"}, {"m_lvFind", "m_muiResults"}};
 
 } // namespace
-
-// Stands in for the desktop's handler of a URL scheme: "open" records the
-// address; a handler named by a slot it lacks fails, as when the desktop has
-// no program for the address.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-
-public slots:
-    void open(const QUrl& url) { opened << url; }
-};
 
 class TestKeys : public QObject
 {

@@ -268,22 +268,26 @@ void bookSizes(benchmark::internal::Benchmark* bench)
 BENCHMARK(BM_TextSearch)->Apply(bookSizes);
 BENCHMARK(BM_DuplicateSearch)->Apply(bookSizes);
 
-// The window's searches over a book it borrows: the tree walk, the matching
-// and the results rows. Argument 0: 0 for the text search, 1 for duplicates.
+// The window's searches over a book read from its data file: the tree walk,
+// the matching and the results rows. Arguments: 0 for the text search (the
+// same text as above), 1 for duplicates; the book's items.
 void BM_WindowSearch(benchmark::State& state)
 {
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     QTemporaryDir home;
-    static URLBOOK_T* book = generateBook(100000);
-    const QString folder = home.path() + QStringLiteral("/Halvory/Quarvel");
-    QDir().mkpath(folder);
-    WriteDataFile(folder + QStringLiteral("/Record.QVL"), *book);
+    {
+        std::unique_ptr<URLBOOK_T> book(generateBook(static_cast<int>(state.range(1))));
+        book->strPwdHash.clear(); // no password prompt at start
+        const QString folder = home.path() + QStringLiteral("/Halvory/Quarvel");
+        QDir().mkpath(folder);
+        WriteDataFile(folder + QStringLiteral("/Record.QVL"), *book);
+        FreeFolders(*book);
+    }
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     auto frm = std::make_unique<TfrmMain>();
     frm->ShowAsCreated();
     QCoreApplication::processEvents();
-    // A text in every address: every item gets a row.
-    frm->findChild<QLineEdit*>(QStringLiteral("m_edtFind"))->setText(QStringLiteral("example.com"));
+    frm->findChild<QLineEdit*>(QStringLiteral("m_edtFind"))->setText(kSearchText);
     auto* search = frm->findChild<QPushButton*>(QStringLiteral("m_btnSearch"));
     auto* searchDup = frm->findChild<QAction*>(QStringLiteral("m_muiSearchDup"));
     for (auto _ : state) {
@@ -295,6 +299,10 @@ void BM_WindowSearch(benchmark::State& state)
     }
     state.counters["rows"] = frm->findChild<QTreeView*>(QStringLiteral("m_lvFind"))->model()->rowCount();
 }
-BENCHMARK(BM_WindowSearch)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WindowSearch)
+    ->ArgsProduct({{0, 1}, {100000, 1000000}})
+    ->ArgNames({"duplicates", "items"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace

@@ -65,14 +65,26 @@ CaptionReadings ReadingsOf(const std::vector<Record>& records, Caption captionOf
     return readings;
 }
 
+// Puts `records` in `order`, the positions they are to take theirs from,
+// in place: each cycle of the order is followed once, its positions marked
+// as done in `order`.
 template <typename Record>
-void PutInOrder(std::vector<Record>& records, const std::vector<size_t>& order)
+void PutInOrder(std::vector<Record>& records, std::vector<size_t> order)
 {
-    std::vector<Record> sorted;
-    sorted.reserve(records.size());
-    for (const size_t index : order)
-        sorted.push_back(records[index]);
-    records = std::move(sorted);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        Record first = std::move(records[start]);
+        size_t at = start;
+        while (order[at] != start) {
+            const size_t from = order[at];
+            records[at] = std::move(records[from]);
+            order[at] = at;
+            at = from;
+        }
+        records[at] = std::move(first);
+        order[at] = at;
+    }
 }
 
 // Sorts `records` by the caption `captionOf` gives each (as stored, a

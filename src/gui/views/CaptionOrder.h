@@ -53,6 +53,7 @@ std::vector<size_t> CaptionOrder(const CaptionReadings& readings);
 // order already: equal captions keep the first part first.
 std::vector<size_t> MergedCaptionOrder(const CaptionReadings& readings, size_t middle);
 
+// The readings of the captions of `records`, in their order.
 template <typename Record, typename Caption>
 CaptionReadings ReadingsOf(const std::vector<Record>& records, Caption captionOf)
 {

@@ -1,44 +1,120 @@
 // The order of captions in the folder tree and the URL list, and sorting records by it.
 #pragma once
 
-#include <QString>
-
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
-// Locale-aware and case-sensitive, as QString::localeAwareCompare is.
-int CompareCaptions(const QString& a, const QString& b);
+struct UCollator;
 
-// The positions of `captions` in caption order; equal captions keep their order.
-std::vector<size_t> CaptionOrder(const std::vector<QString>& captions);
+// Compares captions as QCollator compares their text in the collation of the
+// default locale: locale-aware and case-sensitive, as
+// QString::localeAwareCompare is. It compares their readings: a caption's
+// text in UTF-8, which for UTF-8 stored in a UTF-8 code page is the stored
+// bytes themselves, so no caption needs a UTF-16 copy. The locale's ICU
+// collator reads UTF-8 as it is; the C locale's order, that of UTF-16 code
+// units, is compared on the bytes.
+class CaptionCollation
+{
+public:
+    CaptionCollation();
 
-// Sorts `records` by the caption `captionOf` gives each (a QString); records
-// with equal captions keep their order.
+    // Compares two captions as stored, in the system code page: negative
+    // when `a` sorts first.
+    int Compare(std::string_view a, std::string_view b) const;
+    // Compares two readings (CaptionReadings).
+    int CompareReadings(std::string_view a, std::string_view b) const;
+
+private:
+    UCollator* m_collator; // the locale's, or null for UTF-16 order
+};
+
+// The readings of many captions, one after another in one block, so that a
+// sort finds them close together rather than wherever the records are.
+class CaptionReadings
+{
+public:
+    // Room for `count` captions of `bytes` bytes in all, as stored.
+    CaptionReadings(size_t count, size_t bytes);
+
+    void Add(std::string_view caption); // as stored, in the system code page
+    size_t size() const { return m_ends.size(); }
+    std::string_view operator[](size_t index) const;
+
+private:
+    std::string m_bytes;
+    std::vector<size_t> m_ends;
+};
+
+// The positions of `readings` in caption order; equal captions keep their order.
+std::vector<size_t> CaptionOrder(const CaptionReadings& readings);
+// The same for readings whose first `middle` and the rest are each in caption
+// order already: equal captions keep the first part first.
+std::vector<size_t> MergedCaptionOrder(const CaptionReadings& readings, size_t middle);
+
+// The readings of the captions of `records`, in their order.
+template <typename Record, typename Caption>
+CaptionReadings ReadingsOf(const std::vector<Record>& records, Caption captionOf)
+{
+    size_t bytes = 0;
+    for (const Record& record : records)
+        bytes += std::string_view(captionOf(record)).size();
+    CaptionReadings readings(records.size(), bytes);
+    for (const Record& record : records)
+        readings.Add(captionOf(record));
+    return readings;
+}
+
+// Puts `records` in `order`, the positions they are to take theirs from,
+// in place: each cycle of the order is followed once, its positions marked
+// as done in `order`.
+template <typename Record>
+void PutInOrder(std::vector<Record>& records, std::vector<size_t> order)
+{
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        Record first = std::move(records[start]);
+        size_t at = start;
+        while (order[at] != start) {
+            const size_t from = order[at];
+            records[at] = std::move(records[from]);
+            order[at] = at;
+            at = from;
+        }
+        records[at] = std::move(first);
+        order[at] = at;
+    }
+}
+
+// Sorts `records` by the caption `captionOf` gives each (as stored, a
+// std::string_view); records with equal captions keep their order.
 template <typename Record, typename Caption>
 void SortByCaption(std::vector<Record>& records, Caption captionOf)
 {
-    if (records.size() < 2)
-        return;
-    std::vector<QString> captions;
-    captions.reserve(records.size());
-    for (const Record& record : records)
-        captions.push_back(captionOf(record));
-    std::vector<Record> sorted;
-    sorted.reserve(records.size());
-    for (const size_t index : CaptionOrder(captions))
-        sorted.push_back(records[index]);
-    records = std::move(sorted);
+    if (records.size() > 1)
+        PutInOrder(records, CaptionOrder(ReadingsOf(records, captionOf)));
+}
+
+// Merges `records`, whose first `middle` and the rest are each in caption
+// order, into one caption order; equal captions keep the first part first.
+template <typename Record, typename Caption>
+void MergeByCaption(std::vector<Record>& records, size_t middle, Caption captionOf)
+{
+    PutInOrder(records, MergedCaptionOrder(ReadingsOf(records, captionOf), middle));
 }
 
 // Where a record captioned `caption` goes into `records`, which are in caption
 // order: after the last one that does not sort after it, as a whole re-sort
 // would place it.
 template <typename Record, typename Caption>
-size_t SortedPlace(const std::vector<Record>& records, const QString& caption, Caption captionOf)
+size_t SortedPlace(const std::vector<Record>& records, std::string_view caption, Caption captionOf)
 {
+    const CaptionCollation collation;
     const auto place = std::upper_bound(records.begin(), records.end(), caption,
-                                        [&captionOf](const QString& text, const Record& record) {
-                                            return CompareCaptions(text, captionOf(record)) < 0;
+                                        [&](std::string_view text, const Record& record) {
+                                            return collation.Compare(text, captionOf(record)) < 0;
                                         });
     return static_cast<size_t>(place - records.begin());
 }

@@ -245,7 +245,7 @@ void FolderTreeModel::ForgetSubtree(Node* top)
 
 void FolderTreeModel::SortChildren(Node* parent)
 {
-    SortByCaption(parent->children, [](const Node* node) { return captionOf(node->folder); });
+    SortByCaption(parent->children, [](const Node* node) { return std::string_view(node->folder->strName); });
     Renumber(parent, 0);
 }
 

@@ -19,8 +19,19 @@ QString captionOf(const URLITEM_T* item)
     return FromAnsi(item->strTitle);
 }
 
+// The caption as stored, which sorts without a copy.
+std::string_view storedCaption(const URLFOLDER_T* folder)
+{
+    return folder->strName;
+}
+
+std::string_view storedCaption(const URLITEM_T* item)
+{
+    return item->strTitle;
+}
+
 const auto caption = [](const auto* record) {
-    return captionOf(record);
+    return storedCaption(record);
 };
 
 } // namespace
@@ -254,7 +265,7 @@ void URLListModel::Insert(Order& order, std::vector<Record*>& rows, int firstRow
     RestoreOrder(order);
     const bool shown = IsShown(&order);
     if (added.size() == 1) {
-        const auto place = static_cast<int>(SortedPlace(rows, captionOf(added.front()), caption));
+        const auto place = static_cast<int>(SortedPlace(rows, storedCaption(added.front()), caption));
         if (shown)
             beginInsertRows({}, firstRow + place, firstRow + place);
         rows.insert(rows.begin() + place, added.front());
@@ -266,11 +277,9 @@ void URLListModel::Insert(Order& order, std::vector<Record*>& rows, int firstRow
     if (shown)
         beginResetModel();
     SortByCaption(added, caption);
-    const auto middle = static_cast<std::ptrdiff_t>(rows.size());
+    const size_t middle = rows.size();
     rows.insert(rows.end(), added.begin(), added.end());
-    std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), [](const Record* a, const Record* b) {
-        return CompareCaptions(captionOf(a), captionOf(b)) < 0;
-    });
+    MergeByCaption(rows, middle, caption);
     if (shown)
         endResetModel();
 }

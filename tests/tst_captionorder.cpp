@@ -1,0 +1,315 @@
+// The caption order on stored bytes against QCollator on the text the user interface shows.
+#include "core/platform/CodePage.h"
+#include "gui/views/CaptionOrder.h"
+
+#include <QCollator>
+#include <QTest>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Captions as stored that are hard to order: case, accents, punctuation,
+// digits, prefixes, control characters, the two ranges whose UTF-8 and UTF-16
+// orders differ, combining marks against precomposed forms, and bytes that
+// are not UTF-8, which the shown text reads as "?".
+const std::vector<std::string>& hardCaptions()
+{
+    static const std::vector<std::string> captions = {
+        "",
+        "a",
+        "A",
+        "b",
+        "B",
+        "ab",
+        "aB",
+        "Ab",
+        "abc",
+        "abc ",
+        "abc-d",
+        "abcd",
+        "abc.d",
+        "abc_d",
+        "a b",
+        "a-b",
+        "a\tb",
+        "a\x01"
+        "b",
+        "\x1f",
+        "-",
+        " ",
+        "!x",
+        "10",
+        "9",
+        "2",
+        "item 10",
+        "item 9",
+        "\xc3\xa9", // é precomposed
+        "e\xcc\x81", // é as e and a combining acute
+        "E\xcc\x81", // É as E and a combining acute
+        "\xc3\x89", // É
+        "e",
+        "f",
+        "\xcc\x81", // a combining acute alone
+        "a\xcc\xa3\xcc\x82", // ậ as a, dot below, circumflex
+        "a\xcc\x82\xcc\xa3", // the same marks the other way round, which normalizing puts in order
+        "\xe1\xba\xad", // ậ
+        "\xc3\xa4", // ä
+        "a\xcc\x88", // ä as a and a combining diaeresis
+        "\xc3\xb6", // ö
+        "o",
+        "z",
+        "\xc3\x9f", // ß
+        "ss",
+        "\xc4\xb1", // ı
+        "I",
+        "i",
+        "\xc4\xb0", // İ
+        "\xc3\xa5", // å
+        "\xc5\x93", // œ
+        "oe",
+        "\xe6\xbc\xa2\xe5\xad\x97", // 漢字
+        "\xe3\x81\x8b", // か
+        "\xe3\x82\xab", // カ
+        "\xee\x80\x80", // U+E000
+        "\xef\xbf\xbd", // U+FFFD, a character of the text
+        "\xef\xbf\xbf", // U+FFFF
+        "\xef\xbc\xa1", // Ａ, full width
+        "\xf0\x9f\x98\x80", // U+1F600
+        "\xf0\x90\x80\x80", // U+10000
+        "\xf4\x8f\xbf\xbf", // U+10FFFF
+        "x\xf0\x9f\x98\x80",
+        "x\xee\x80\x80",
+        "\xef\xbb\xbf"
+        "b", // a leading byte-order mark, which the shown text drops
+        "\xef\xbb\xbf",
+        "a\xef\xbb\xbf"
+        "b",
+        "\xff", // bytes that are not UTF-8
+        "a\xff",
+        "\xc3",
+        "\xc0\xaf", // an overlong "/"
+        "\xed\xa0\x80", // a surrogate
+        "\xf4\x90\x80\x80", // above U+10FFFF
+        "?",
+        "a?",
+    };
+    return captions;
+}
+
+const char* const kLocales[] = {"C", "en_US", "de_DE", "sv_SE", "fr_FR", "ja_JP", "tr_TR"};
+
+int sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
+// The order as it was known to be right: QCollator of the default locale on
+// the shown text.
+int expectedComparison(const std::string& a, const std::string& b)
+{
+    return sign(QCollator().compare(FromAnsi(a), FromAnsi(b)));
+}
+
+std::vector<size_t> expectedOrder(const std::vector<std::string>& captions)
+{
+    std::vector<QString> shown;
+    for (const std::string& caption : captions)
+        shown.push_back(FromAnsi(caption));
+    const QCollator collator;
+    std::vector<size_t> order(captions.size());
+    std::iota(order.begin(), order.end(), size_t {0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return collator.compare(shown[a], shown[b]) < 0; });
+    return order;
+}
+
+std::vector<size_t> captionOrderOf(const std::vector<std::string>& captions)
+{
+    std::vector<size_t> positions(captions.size());
+    std::iota(positions.begin(), positions.end(), size_t {0});
+    SortByCaption(positions, [&](size_t position) { return std::string_view(captions[position]); });
+    return positions;
+}
+
+// Texts of up to 12 characters drawn from ASCII and from non-ASCII that
+// collates in many ways, now and then with a byte that is not UTF-8.
+std::vector<std::string> randomCaptions(size_t count, unsigned seed)
+{
+    static const char* const pieces[] = {"a",
+                                         "b",
+                                         "A",
+                                         "B",
+                                         "z",
+                                         "Z",
+                                         "0",
+                                         "1",
+                                         "9",
+                                         " ",
+                                         "-",
+                                         ".",
+                                         "_",
+                                         "'",
+                                         "\t",
+                                         "\xc3\xa9",
+                                         "\xc3\x89",
+                                         "\xcc\x81",
+                                         "\xcc\x88",
+                                         "\xc3\xa4",
+                                         "\xc3\xb6",
+                                         "\xc3\xa5",
+                                         "\xc3\x9f",
+                                         "\xc4\xb1",
+                                         "\xc4\xb0",
+                                         "\xc5\x93",
+                                         "\xe6\xbc\xa2",
+                                         "\xe3\x81\x8b",
+                                         "\xe3\x82\xab",
+                                         "\xee\x80\x80",
+                                         "\xef\xbf\xbf",
+                                         "\xef\xbc\xa1",
+                                         "\xf0\x9f\x98\x80",
+                                         "\xf0\x90\x80\x80",
+                                         "\xef\xbb\xbf",
+                                         "\xd0\x96",
+                                         "\xd7\x90",
+                                         "\xe0\xa4\x95",
+                                         "\xff",
+                                         "\xc3"};
+    std::mt19937 random(seed);
+    std::vector<std::string> captions;
+    for (size_t i = 0; i < count; ++i) {
+        std::string caption;
+        const size_t length = random() % 13;
+        for (size_t piece = 0; piece < length; ++piece) {
+            // Mostly ASCII letters, so that texts share prefixes.
+            const size_t pick = random() % 4 == 0 ? random() % std::size(pieces) : random() % 6;
+            caption += pieces[pick];
+        }
+        captions.push_back(caption);
+    }
+    return captions;
+}
+
+} // namespace
+
+class TestCaptionOrder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A UTF-8 code page, whatever the host has, read once.
+    void initTestCase() { qputenv("LC_ALL", "C.UTF-8"); }
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+
+    void comparesAsTheCollator_data();
+    void comparesAsTheCollator();
+    void sortsAsTheCollatorKeepingEqualsInPlace_data() { comparesAsTheCollator_data(); }
+    void sortsAsTheCollatorKeepingEqualsInPlace();
+    void mergesAndPlacesAsASort_data() { comparesAsTheCollator_data(); }
+    void mergesAndPlacesAsASort();
+    void followsTheDefaultLocale();
+};
+
+void TestCaptionOrder::comparesAsTheCollator_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : kLocales)
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+void TestCaptionOrder::comparesAsTheCollator()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    QVERIFY(CodePage::IsUtf8(CodePage::System()));
+
+    const CaptionCollation collation;
+    std::vector<std::string> captions = hardCaptions();
+    const std::vector<std::string> random = randomCaptions(300, 7);
+    captions.insert(captions.end(), random.begin(), random.end());
+    for (const std::string& a : captions) {
+        for (const std::string& b : captions) {
+            const int expected = expectedComparison(a, b);
+            if (sign(collation.Compare(a, b)) != expected)
+                QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3 expected")
+                                     .arg(FromAnsi(a), FromAnsi(b))
+                                     .arg(expected)));
+        }
+    }
+}
+
+void TestCaptionOrder::sortsAsTheCollatorKeepingEqualsInPlace()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+
+    // Each hard caption twice, so that equal ones show their order.
+    std::vector<std::string> captions = hardCaptions();
+    captions.insert(captions.end(), hardCaptions().rbegin(), hardCaptions().rend());
+    QCOMPARE(captionOrderOf(captions), expectedOrder(captions));
+
+    const std::vector<std::string> random = randomCaptions(4000, 11);
+    QCOMPARE(captionOrderOf(random), expectedOrder(random));
+}
+
+void TestCaptionOrder::mergesAndPlacesAsASort()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+
+    std::vector<std::string> captions = randomCaptions(600, 13);
+    const std::vector<std::string> hard = hardCaptions();
+    captions.insert(captions.end(), hard.begin(), hard.end());
+    const std::vector<size_t> whole = captionOrderOf(captions);
+    const auto captionOf = [&](size_t position) {
+        return std::string_view(captions[position]);
+    };
+
+    // Two sorted parts merge into the order of the whole, the first part
+    // first among equals.
+    const size_t middle = 250;
+    std::vector<size_t> first(middle);
+    std::iota(first.begin(), first.end(), size_t {0});
+    std::vector<size_t> second(captions.size() - middle);
+    std::iota(second.begin(), second.end(), middle);
+    SortByCaption(first, captionOf);
+    SortByCaption(second, captionOf);
+    std::vector<size_t> merged = first;
+    merged.insert(merged.end(), second.begin(), second.end());
+    MergeByCaption(merged, middle, captionOf);
+    QCOMPARE(merged, whole);
+
+    // A caption placed into the sorted others goes after every one that
+    // does not sort after it.
+    for (size_t place = 0; place < whole.size(); place += 7) {
+        std::vector<size_t> others = whole;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(place));
+        const std::string& inserted = captions[whole[place]];
+        const auto notAfter = std::count_if(others.begin(), others.end(), [&](size_t other) {
+            return expectedComparison(captions[other], inserted) <= 0;
+        });
+        QCOMPARE(SortedPlace(others, inserted, captionOf), static_cast<size_t>(notAfter));
+    }
+}
+
+void TestCaptionOrder::followsTheDefaultLocale()
+{
+    // "ä" sorts after "z" in Swedish and before it in German, and in UTF-16
+    // order after both.
+    const std::string aUmlaut = "\xc3\xa4";
+    QLocale::setDefault(QLocale(QStringLiteral("sv_SE")));
+    QVERIFY(CaptionCollation().Compare(aUmlaut, "z") > 0);
+    QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+    QVERIFY(CaptionCollation().Compare(aUmlaut, "z") < 0);
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(CaptionCollation().Compare(aUmlaut, "\xc3\xa5") < 0);
+    QVERIFY(CaptionCollation().Compare(aUmlaut, "z") > 0);
+}
+
+QTEST_GUILESS_MAIN(TestCaptionOrder)
+#include "tst_captionorder.moc"

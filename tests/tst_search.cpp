@@ -360,6 +360,55 @@ private slots:
         }
     }
 
+    // The stored bytes are scanned in blocks: a search text at every place
+    // around the edges of a block, in texts shorter and longer than one,
+    // after and before bytes other than ASCII and characters whose capitals
+    // hold ASCII, must be found exactly where upper-casing both finds it.
+    void textSearchAgreesWithUpperCasingAtBlockEdges_data()
+    {
+        QTest::addColumn<QString>("searched");
+        QTest::addColumn<QString>("filler");
+        const QStringList searched {"p", "py", "pyt", "python", "a-b", "pythonpythonpythonpython1"};
+        const QStringList fillers {"x",
+                                   "P",
+                                   QStringLiteral("é"),
+                                   QStringLiteral("日"),
+                                   QStringLiteral("ß"),
+                                   QStringLiteral("ſ"),
+                                   QStringLiteral("ı"),
+                                   QStringLiteral("ﬀ")};
+        for (const QString& text : searched) {
+            for (const QString& filler : fillers)
+                QTest::addRow("%s in %s", qPrintable(text), filler.toUtf8().toPercentEncoding().constData())
+                    << text << filler;
+        }
+    }
+
+    void textSearchAgreesWithUpperCasingAtBlockEdges()
+    {
+        QFETCH(QString, searched);
+        QFETCH(QString, filler);
+        const DefaultLocale scoped(QStringLiteral("en_US"));
+        const TextSearch search(searched, {true, false, false});
+        // Found as it is, in capitals, and a near miss that differs in its last letter.
+        const QStringList placed {searched, searched.toUpper(), searched.chopped(1) + QLatin1Char('#')};
+        for (const QString& piece : placed) {
+            for (int before = 0; before <= 40; ++before) {
+                for (const int after : {0, 1, 7, 15, 16, 17, 33}) {
+                    URLITEM_T item;
+                    item.strTitle
+                        = ToAnsi(QString(before, QLatin1Char('-')) + filler + piece + filler.repeated(after));
+                    QVERIFY2(search.Matches(item) == ReferenceContains(item.strTitle, searched),
+                             qPrintable(FromAnsi(item.strTitle)));
+                    item.strTitle
+                        = ToAnsi(filler.repeated(before) + piece + QString(after, QLatin1Char('-')));
+                    QVERIFY2(search.Matches(item) == ReferenceContains(item.strTitle, searched),
+                             qPrintable(FromAnsi(item.strTitle)));
+                }
+            }
+        }
+    }
+
     // Random texts of tricky pieces against random search texts of them.
     void textSearchAgreesWithUpperCasingAtRandom()
     {

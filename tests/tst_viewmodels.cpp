@@ -144,6 +144,7 @@ private slots:
     void resultsForgetFreedRecords_data();
     void resultsForgetFreedRecords();
     void resultsRemoveScatteredRows();
+    void resultsFollowRowsAddedAfterAnAnnouncement();
 };
 
 void TestViewModels::modelsPassQtChecks_data()
@@ -460,6 +461,29 @@ void TestViewModels::resultsRemoveScatteredRows()
     URLFOLDER_T* delta = FolderAtPath(editor, "delta");
     editor.DeleteItems(delta, {item(delta, "c"), item(delta, "k")});
     QCOMPARE(captions(results), (QStringList {"a", "y", "x2"}));
+}
+
+// Rows added after an announcement was handled are known to the next one: a
+// folder's deletion takes them along, and a change keeps their texts.
+void TestViewModels::resultsFollowRowsAddedAfterAnAnnouncement()
+{
+    BookEditor editor;
+    fill(editor);
+    ResultsModel results(editor);
+    URLFOLDER_T* charlie = FolderAtPath(editor, "charlie");
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
+    results.Append({item(charlie, "b"), charlie, "\\charlie"});
+    editor.ChangeItem(charlie, item(charlie, "a"), texts("a2"));
+    results.Append({{item(delta, "m"), delta, "\\delta"}, {item(charlie, "a2"), charlie, "\\charlie"}});
+    editor.ChangeItem(charlie, item(charlie, "a2"), texts("a3"));
+    QCOMPARE(captions(results), (QStringList {"b", "m", "a2"}));
+    editor.DeleteFolder(nullptr, delta);
+    QCOMPARE(captions(results), (QStringList {"b", "a2"}));
+    results.RemoveRows({0});
+    editor.DeleteItems(charlie, {item(charlie, "b")});
+    QCOMPARE(captions(results), (QStringList {"a2"}));
+    editor.DeleteItems(charlie, {item(charlie, "a3")});
+    QCOMPARE(captions(results), QStringList {});
 }
 
 QTEST_MAIN(TestViewModels)

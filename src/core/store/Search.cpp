@@ -15,6 +15,10 @@
 #include <string_view>
 #include <unordered_map>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // ---- Bytes ----
@@ -27,11 +31,6 @@ std::uint64_t loadWord(const char* bytes)
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
-}
-
-bool hasZeroByte(std::uint64_t word)
-{
-    return ((word - EachByte) & ~word & HighBits) != 0;
 }
 
 unsigned char lowerAscii(unsigned char c)
@@ -105,41 +104,100 @@ constexpr std::array<char32_t, 17> UpperCaseWithAscii {0x00DF, 0x0131, 0x0149, 0
                                                        0x1E97, 0x1E98, 0x1E99, 0x1E9A, 0xFB00, 0xFB01,
                                                        0xFB02, 0xFB03, 0xFB04, 0xFB05, 0xFB06};
 
-// The first byte from `from` on, before `end`, that is `folded` or, for a
-// lower-case letter, its capital.
-const char* findFolded(const char* from, const char* end, unsigned char folded)
+// What a scan for an ASCII search text found in a stored text.
+enum class FoldedScan
 {
-    if (static_cast<unsigned>(folded - 'a') >= 26)
-        return static_cast<const char*>(std::memchr(from, folded, static_cast<size_t>(end - from)));
-    // A letter and its capital differ in bit 0x20 alone.
-    const std::uint64_t pattern = EachByte * folded;
-    while (end - from >= 8 && !hasZeroByte((loadWord(from) | EachByte * 0x20) ^ pattern))
-        from += 8;
-    for (; from < end; ++from) {
-        if ((static_cast<unsigned char>(*from) | 0x20) == folded)
-            return from;
-    }
-    return nullptr;
+    Found,
+    AbsentAscii, // not there, and every byte is ASCII
+    AbsentNonAscii, // not there, and some byte is not ASCII
+};
+
+// Whether `folded`, ASCII in lower case, is at `at` with ASCII case ignored.
+bool foldedAt(const char* at, std::string_view folded)
+{
+    return std::equal(folded.begin(), folded.end(), at, [](char wanted, char c) {
+        return wanted == static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
+    });
 }
 
-// Whether `text` contains `folded` (ASCII, lower case) with ASCII case ignored.
-bool containsFolded(std::string_view text, std::string_view folded)
+// One byte at a time, for what is too short for a block or has no vectors.
+FoldedScan scanFoldedBytes(std::string_view text, std::string_view folded)
+{
+    for (size_t at = 0; at + folded.size() <= text.size(); ++at) {
+        if (foldedAt(text.data() + at, folded))
+            return FoldedScan::Found;
+    }
+    return isAscii(text) ? FoldedScan::AbsentAscii : FoldedScan::AbsentNonAscii;
+}
+
+#ifdef __SSE2__
+// A byte of the search text as a block compare wants it: a letter matches
+// both cases once bit 0x20 is set on the text's bytes, as a letter and its
+// capital differ in that bit alone; any other byte matches only itself.
+struct FoldedByte
+{
+    explicit FoldedByte(char folded)
+        : value(_mm_set1_epi8(folded))
+        , caseBit(_mm_set1_epi8(static_cast<unsigned>(folded - 'a') < 26 ? 0x20 : 0))
+    { }
+
+    // A mask with 0xff at each byte of `block` that is this byte in either case.
+    __m128i Matches(__m128i block) const { return _mm_cmpeq_epi8(_mm_or_si128(block, caseBit), value); }
+
+    __m128i value;
+    __m128i caseBit;
+};
+
+// Sixteen starts at a time: the text's bytes under the search text's first
+// and last bytes are compared for all of them at once, and only the starts
+// where both match are compared whole. The same loads tell whether any byte
+// is not ASCII, so a text is read once.
+FoldedScan scanFolded(std::string_view text, std::string_view folded)
 {
     if (folded.empty())
-        return true;
+        return FoldedScan::Found;
     if (text.size() < folded.size())
+        return isAscii(text) ? FoldedScan::AbsentAscii : FoldedScan::AbsentNonAscii;
+    const size_t starts = text.size() - folded.size() + 1;
+    if (starts < 16)
+        return scanFoldedBytes(text, folded);
+    const size_t lastOffset = folded.size() - 1;
+    const FoldedByte first(folded.front());
+    const FoldedByte last(folded.back());
+    const std::string_view middle = folded.substr(1, folded.size() < 2 ? 0 : folded.size() - 2);
+    __m128i highBits = _mm_setzero_si128();
+    // Checks the 16 starts from `at` on, of which the first `skipped` were checked before.
+    const auto block = [&](size_t at, unsigned skipped) {
+        const auto* data = reinterpret_cast<const __m128i*>(text.data() + at);
+        const __m128i head = _mm_loadu_si128(data);
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + lastOffset));
+        highBits = _mm_or_si128(highBits, _mm_or_si128(head, tail));
+        auto candidates = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(first.Matches(head), last.Matches(tail))));
+        candidates &= ~0u << skipped;
+        for (; candidates != 0; candidates &= candidates - 1) {
+            const char* start = text.data() + at + static_cast<unsigned>(__builtin_ctz(candidates));
+            if (foldedAt(start + 1, middle))
+                return true;
+        }
         return false;
-    const char* end = text.data() + (text.size() - folded.size() + 1);
-    const auto sameFolded = [](char wanted, char c) {
-        return wanted == static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
     };
-    for (const char* at = text.data(); (at = findFolded(at, end, static_cast<unsigned char>(folded[0])));
-         ++at) {
-        if (std::equal(folded.begin() + 1, folded.end(), at + 1, sameFolded))
-            return true;
+    size_t at = 0;
+    for (; at + 16 <= starts; at += 16) {
+        if (block(at, 0))
+            return FoldedScan::Found;
     }
-    return false;
+    // The last starts in one block that overlaps those checked.
+    if (at < starts && block(starts - 16, static_cast<unsigned>(at + 16 - starts)))
+        return FoldedScan::Found;
+    return _mm_movemask_epi8(highBits) == 0 ? FoldedScan::AbsentAscii : FoldedScan::AbsentNonAscii;
 }
+#else
+FoldedScan scanFolded(std::string_view text, std::string_view folded)
+{
+    return scanFoldedBytes(text, folded);
+}
+#endif
 
 // The code point of the well-formed UTF-8 sequence at text[at], which is not
 // ASCII, and its length; a length of 0 for anything else.
@@ -718,11 +776,19 @@ bool TextSearch::Contains(std::string_view ansiText) const
         if (!m_bAsciiText) {
             if (isAscii(ansiText))
                 return false;
-        } else if (containsFolded(ansiText, m_foldedText)) {
-            if (m_bUtf8 || isAscii(ansiText))
-                return true;
-        } else if (m_bUtf8 ? asciiDecidesUtf8(ansiText) : isAscii(ansiText)) {
-            return false;
+        } else {
+            switch (scanFolded(ansiText, m_foldedText)) {
+            case FoldedScan::Found:
+                if (m_bUtf8 || isAscii(ansiText))
+                    return true;
+                break;
+            case FoldedScan::AbsentAscii:
+                return false;
+            case FoldedScan::AbsentNonAscii:
+                if (m_bUtf8 && asciiDecidesUtf8(ansiText))
+                    return false;
+                break;
+            }
         }
     }
     return ToUpper(FromAnsi(ansiText)).contains(m_upperText);

@@ -62,21 +62,27 @@ struct TfrmMain::SearchCommands
     {
         const QAbstractItemModel* tree = main.m_tvFolder->model();
         URLITEM_LIST items;
-        // Depth first with a stack of its own, so any depth is walked.
-        std::vector<QModelIndex> pending;
+        // Depth first with a stack of its own, so any depth is walked; each
+        // folder's path is its parent's and its own caption.
+        struct Pending
+        {
+            QModelIndex node;
+            QString parentPath;
+        };
+        std::vector<Pending> pending;
         for (int row = tree->rowCount() - 1; row >= 0; --row)
-            pending.push_back(tree->index(row, 0));
+            pending.push_back({tree->index(row, 0), QString()});
         while (!pending.empty()) {
-            const QModelIndex node = pending.back();
+            const Pending next = std::move(pending.back());
             pending.pop_back();
-            const QString path = main.GetParentPath(node) + QLatin1Char('\\') + node.data().toString();
-            URLFOLDER_T* folder = NodeFolder(node);
+            const QString path = next.parentPath + QLatin1Char('\\') + next.node.data().toString();
+            URLFOLDER_T* folder = NodeFolder(next.node);
             items.clear();
             main.CollectURLItems(items, folder);
             for (URLITEM_T* item : items)
                 visit(item, folder, path);
-            for (int row = tree->rowCount(node) - 1; row >= 0; --row)
-                pending.push_back(tree->index(row, 0, node));
+            for (int row = tree->rowCount(next.node) - 1; row >= 0; --row)
+                pending.push_back({tree->index(row, 0, next.node), path});
         }
     }
 

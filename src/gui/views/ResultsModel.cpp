@@ -8,14 +8,12 @@
 
 namespace {
 
-// Counts one more (or, with -1, one less) row holding `record`.
-template <typename Record>
-void Count(std::unordered_map<const Record*, int>& counts, const Record* record, int change)
+// The distinct values of `values`, sorted.
+template <typename Value>
+void sortDistinct(std::vector<Value>& values)
 {
-    int& count = counts[record];
-    count += change;
-    if (count <= 0)
-        counts.erase(record);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
 } // namespace
@@ -76,8 +74,9 @@ void ResultsModel::Clear()
     m_paths.clear();
     m_pathOf.clear();
     m_texts.clear();
-    m_itemRows.clear();
-    m_folderRows.clear();
+    m_heldItems.clear();
+    m_heldFolders.clear();
+    m_bHeldKnown = true;
     endResetModel();
 }
 
@@ -146,14 +145,22 @@ void ResultsModel::RemoveRows(const QList<int>& rows)
 void ResultsModel::AddRow(const Found& found)
 {
     // Rows found in one folder share its path text.
+    // Rows found in one folder share its path text; a search lists a
+    // folder's rows one after the other, so the last row's path is tried first.
+    m_bHeldKnown = false;
+    if (!m_rows.empty()) {
+        const Row& last = m_rows.back();
+        if (last.folder == found.folder && m_paths[last.path].constData() == found.folderPath.constData()) {
+            m_rows.push_back({found.item, found.folder, last.path});
+            return;
+        }
+    }
     auto path = m_pathOf.find(found.folder);
     if (path == m_pathOf.end() || m_paths[path->second] != found.folderPath) {
         m_paths.append(found.folderPath);
         path = m_pathOf.insert_or_assign(found.folder, static_cast<int>(m_paths.size() - 1)).first;
     }
     m_rows.push_back({found.item, found.folder, path->second});
-    Count(m_itemRows, found.item, 1);
-    Count(m_folderRows, found.folder, 1);
 }
 
 template <typename Doomed>
@@ -174,14 +181,11 @@ void ResultsModel::RemoveRowsWhere(Doomed doomed)
     size_t kept = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
-        if (doomed(row)) {
-            Count(m_itemRows, static_cast<const URLITEM_T*>(row.item), -1);
-            Count(m_folderRows, static_cast<const URLFOLDER_T*>(row.folder), -1);
-        } else if (kept++ != i) {
+        if (!doomed(row) && kept++ != i)
             m_rows[kept - 1] = std::move(row);
-        }
     }
     m_rows.resize(kept);
+    m_bHeldKnown = false;
     if (oneRun)
         endRemoveRows();
     else
@@ -190,7 +194,7 @@ void ResultsModel::RemoveRowsWhere(Doomed doomed)
 
 void ResultsModel::KeepTexts(const URLITEM_T* item)
 {
-    if (!m_itemRows.contains(item))
+    if (!HoldsItem(item))
         return;
     for (Row& row : m_rows) {
         if (row.item == item && row.texts < 0) {
@@ -205,7 +209,7 @@ void ResultsModel::ForgetItems(URLFOLDER_T* folder, const QList<int>& indexes)
     std::unordered_set<const URLITEM_T*> freed;
     for (const int index : indexes) {
         const URLITEM_T* item = folder->lstItems[static_cast<size_t>(index)];
-        if (m_itemRows.contains(item))
+        if (HoldsItem(item))
             freed.insert(item);
     }
     if (!freed.empty())
@@ -223,14 +227,43 @@ void ResultsModel::ForgetSubtree(const URLFOLDER_T* top)
         const URLFOLDER_T* folder = pending.back();
         pending.pop_back();
         pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
-        if (m_folderRows.contains(folder))
+        if (HoldsFolder(folder))
             folders.insert(folder);
         for (const URLITEM_T* item : folder->lstItems) {
-            if (m_itemRows.contains(item))
+            if (HoldsItem(item))
                 items.insert(item);
         }
     }
     if (!folders.empty() || !items.empty())
         RemoveRowsWhere(
             [&](const Row& row) { return folders.contains(row.folder) || items.contains(row.item); });
+}
+
+void ResultsModel::KnowHeld()
+{
+    if (m_bHeldKnown)
+        return;
+    m_heldItems.clear();
+    m_heldFolders.clear();
+    m_heldItems.reserve(m_rows.size());
+    m_heldFolders.reserve(m_rows.size());
+    for (const Row& row : m_rows) {
+        m_heldItems.push_back(row.item);
+        m_heldFolders.push_back(row.folder);
+    }
+    sortDistinct(m_heldItems);
+    sortDistinct(m_heldFolders);
+    m_bHeldKnown = true;
+}
+
+bool ResultsModel::HoldsItem(const URLITEM_T* item)
+{
+    KnowHeld();
+    return std::binary_search(m_heldItems.begin(), m_heldItems.end(), item);
+}
+
+bool ResultsModel::HoldsFolder(const URLFOLDER_T* folder)
+{
+    KnowHeld();
+    return std::binary_search(m_heldFolders.begin(), m_heldFolders.end(), folder);
 }

@@ -68,6 +68,10 @@ private:
     void KeepTexts(const URLITEM_T* item);
     void ForgetItems(URLFOLDER_T* folder, const QList<int>& indexes);
     void ForgetSubtree(const URLFOLDER_T* top);
+    // Makes m_heldItems and m_heldFolders match the rows, if they do not.
+    void KnowHeld();
+    bool HoldsItem(const URLITEM_T* item);
+    bool HoldsFolder(const URLFOLDER_T* folder);
 
     std::vector<Row> m_rows;
     QStringList m_paths; // each folder path once
@@ -75,8 +79,11 @@ private:
     // Title and address of items changed since they were found; the rows of
     // the others read their records, so a long list copies no texts.
     std::vector<std::pair<QString, QString>> m_texts;
-    // How many rows hold each item and each folder, so an announcement about
-    // records no row holds costs no walk over the rows.
-    std::unordered_map<const URLITEM_T*, int> m_itemRows;
-    std::unordered_map<const URLFOLDER_T*, int> m_folderRows;
+    // The items and folders the rows hold, sorted, so an announcement about
+    // records no row holds costs no walk over the rows. Made when the first
+    // announcement after a change of the rows asks, so that filling a long
+    // list costs nothing per row.
+    std::vector<const URLITEM_T*> m_heldItems;
+    std::vector<const URLFOLDER_T*> m_heldFolders;
+    bool m_bHeldKnown = true;
 };

@@ -14,11 +14,10 @@
 // memory were most of the read; here they are placed one after another in
 // blocks that grow with the book, the large ones on huge pages where the
 // system offers them. Records gather in runs of their own between the texts,
-// so that no record waits for alignment after a text of odd length: in a
-// read of a million items that padding was 3.5 MiB. Nothing placed here is
-// freed alone: a record deleted
-// from the book has its destructor run (store/BookModel.h), and the memory
-// goes when the blocks go, with the book that owns them. Whoever takes
+// so that no record waits for alignment after a text of odd length (3.5 MiB
+// in a read of a million items). Nothing placed here is freed alone: a record
+// deleted from the book has its destructor run (store/BookModel.h), and the
+// memory goes when the blocks go, with the book that owns them. Whoever takes
 // records out of one book into another takes the blocks over too (Adopt).
 class BookBlocks
 {

@@ -6,7 +6,7 @@
 //                        made with O_TMPFILE (QSaveFile's) has no name yet
 //                        and shows as "/tmp/x/#123 (deleted)": match its folder.
 //   QUARVEL_FAULT_CALLS  the calls that fail, separated by commas, among
-//                        write, fsync, fdatasync, close
+//                        read, write, fsync, fdatasync, close
 // A failing close still closes the file, as Linux does. The variables are
 // read at every call, so a test can change them while it runs.
 
@@ -68,6 +68,12 @@ extern "C" {
 
 // Lets a test see that the library is loaded.
 __attribute__((visibility("default"))) int quarvel_fault_shim = 1;
+
+__attribute__((visibility("default"))) ssize_t read(int fd, void* data, size_t size)
+{
+    static const auto real = nextDefinition(&read, "read");
+    return shouldFail("read", fd) ? failed() : real(fd, data, size);
+}
 
 __attribute__((visibility("default"))) ssize_t write(int fd, const void* data, size_t size)
 {

@@ -4,7 +4,9 @@
 
 #include <QTest>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TestBookText : public QObject
 {
@@ -91,6 +93,31 @@ private slots:
         FreeFolderContents(placed);
         QVERIFY(placed->lstItems.empty());
         delete placed;
+    }
+
+    // Records and texts made in turn, as a read makes them, each lie next to
+    // the one of their kind made before: a record needs no padding after a
+    // text of any length, and every record stays aligned.
+    void packsRecordsAndTextsApart()
+    {
+        BookBlocks blocks;
+        constexpr int kCount = 1000;
+        std::vector<URLITEM_T*> items;
+        std::vector<BookText> texts;
+        for (int i = 0; i < kCount; ++i) {
+            items.push_back(blocks.Make<URLITEM_T>());
+            texts.push_back(blocks.Text(std::string(static_cast<std::size_t>(i % 7 + 1), 'x')));
+        }
+        int adjacentItems = 0;
+        int adjacentTexts = 0;
+        for (int i = 1; i < kCount; ++i) {
+            QCOMPARE(reinterpret_cast<std::uintptr_t>(items[i]) % alignof(URLITEM_T), std::uintptr_t(0));
+            adjacentItems += items[i] == items[i - 1] + 1 ? 1 : 0;
+            adjacentTexts += texts[i].data() == texts[i - 1].end() + 1 ? 1 : 0;
+        }
+        // A few neighbours fall into the next run or block.
+        QVERIFY2(adjacentItems > kCount * 9 / 10, QByteArray::number(adjacentItems));
+        QVERIFY2(adjacentTexts > kCount * 9 / 10, QByteArray::number(adjacentTexts));
     }
 
     // Blocks taken over by others stay until their last owner releases them.

@@ -391,6 +391,24 @@ private slots:
         }
     }
 
+    // A disk that fails while the file is read fails the read: no book, and
+    // none cut short where the error came.
+    void refusesAFileThatCannotBeRead()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const BookPtr source(GenerateBook(2000, 4));
+        WriteDataFile(path(), *source);
+        QByteArray error = "no error";
+        try {
+            const faults::InjectedFault fault(QFile::encodeName(path()), "read");
+            ReadDataFile(path());
+        } catch (const DataFileError& caught) {
+            error = caught.what();
+        }
+        QCOMPARE(error, QByteArray("stream error"));
+    }
+
     // A pipe is refused at once: opening it must not wait for a writer.
     void refusesAPipeWithoutWaitingForAWriter()
     {

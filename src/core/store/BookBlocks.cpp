@@ -20,6 +20,9 @@ constexpr std::size_t kHugePage = std::size_t(2) << 20;
 // small book takes little and a large one few blocks.
 constexpr std::size_t kFirstBlock = std::size_t(64) << 10;
 constexpr std::size_t kLargestBlock = std::size_t(32) << 20;
+// Records are taken from the blocks a run of this size at a time: a page
+// holds 170 URL items, and a book's last run wastes less than a page.
+constexpr std::size_t kRecordRun = kPage;
 
 std::size_t roundUp(std::size_t size, std::size_t unit)
 {
@@ -105,9 +108,13 @@ char* mapBlock(std::size_t size)
 BookBlocks::BookBlocks(BookBlocks&& other) noexcept
     : m_blocks(std::exchange(other.m_blocks, {}))
     , m_total(std::exchange(other.m_total, 0))
-    , m_next(std::exchange(other.m_next, nullptr))
-    , m_end(std::exchange(other.m_end, nullptr))
-{ }
+    , m_next(other.m_next)
+    , m_end(other.m_end)
+    , m_nextRecord(other.m_nextRecord)
+    , m_recordsEnd(other.m_recordsEnd)
+{
+    other.ForgetFreeSpace();
+}
 
 BookBlocks& BookBlocks::operator=(BookBlocks&& other) noexcept
 {
@@ -115,8 +122,11 @@ BookBlocks& BookBlocks::operator=(BookBlocks&& other) noexcept
         Release();
         m_blocks = std::exchange(other.m_blocks, {});
         m_total = std::exchange(other.m_total, 0);
-        m_next = std::exchange(other.m_next, nullptr);
-        m_end = std::exchange(other.m_end, nullptr);
+        m_next = other.m_next;
+        m_end = other.m_end;
+        m_nextRecord = other.m_nextRecord;
+        m_recordsEnd = other.m_recordsEnd;
+        other.ForgetFreeSpace();
     }
     return *this;
 }
@@ -134,8 +144,7 @@ void BookBlocks::Adopt(BookBlocks& other)
     m_total += other.m_total;
     other.m_blocks.clear();
     other.m_total = 0;
-    other.m_next = nullptr;
-    other.m_end = nullptr;
+    other.ForgetFreeSpace();
 }
 
 void BookBlocks::Release() noexcept
@@ -146,8 +155,15 @@ void BookBlocks::Release() noexcept
     }
     m_blocks.clear();
     m_total = 0;
+    ForgetFreeSpace();
+}
+
+void BookBlocks::ForgetFreeSpace() noexcept
+{
     m_next = nullptr;
     m_end = nullptr;
+    m_nextRecord = nullptr;
+    m_recordsEnd = nullptr;
 }
 
 bool BookBlocks::Holds(const void* address) noexcept
@@ -172,4 +188,12 @@ void* BookBlocks::AllocateInNewBlock(std::size_t size, std::size_t alignment)
     m_next = begin;
     m_end = begin + blockSize;
     return Allocate(size, alignment);
+}
+
+void* BookBlocks::AllocateRecordInNewRun(std::size_t size, std::size_t alignment)
+{
+    const std::size_t run = std::max(size, kRecordRun);
+    m_nextRecord = static_cast<char*>(Allocate(run, alignment));
+    m_recordsEnd = m_nextRecord + run;
+    return AllocateRecord(size, alignment);
 }

@@ -13,9 +13,11 @@
 // one by one on the heap, their allocations and the first touch of their
 // memory were most of the read; here they are placed one after another in
 // blocks that grow with the book, the large ones on huge pages where the
-// system offers them. Nothing placed here is freed alone: a record deleted
-// from the book has its destructor run (store/BookModel.h), and the memory
-// goes when the blocks go, with the book that owns them. Whoever takes
+// system offers them. Records gather in runs of their own between the texts,
+// so that no record waits for alignment after a text of odd length (3.5 MiB
+// in a read of a million items). Nothing placed here is freed alone: a record
+// deleted from the book has its destructor run (store/BookModel.h), and the
+// memory goes when the blocks go, with the book that owns them. Whoever takes
 // records out of one book into another takes the blocks over too (Adopt).
 class BookBlocks
 {
@@ -29,7 +31,7 @@ public:
     template <class T>
     T* Make()
     {
-        return ::new (Allocate(sizeof(T), alignof(T))) T();
+        return ::new (AllocateRecord(sizeof(T), alignof(T))) T();
     }
 
     // A copy of `text` that lives in the blocks.
@@ -67,8 +69,25 @@ private:
 
     void* AllocateInNewBlock(std::size_t size, std::size_t alignment);
 
+    void* AllocateRecord(std::size_t size, std::size_t alignment)
+    {
+        const auto at = (reinterpret_cast<std::uintptr_t>(m_nextRecord) + alignment - 1) & ~(alignment - 1);
+        if (m_nextRecord == nullptr || at + size > reinterpret_cast<std::uintptr_t>(m_recordsEnd))
+            return AllocateRecordInNewRun(size, alignment);
+        m_nextRecord = reinterpret_cast<char*>(at + size);
+        return reinterpret_cast<void*>(at);
+    }
+
+    void* AllocateRecordInNewRun(std::size_t size, std::size_t alignment);
+
+    // Forgets where the next text and record would go.
+    void ForgetFreeSpace() noexcept;
+
     std::vector<Block> m_blocks;
     std::size_t m_total = 0;
     char* m_next = nullptr;
     char* m_end = nullptr;
+    // The run that records are placed in.
+    char* m_nextRecord = nullptr;
+    char* m_recordsEnd = nullptr;
 };

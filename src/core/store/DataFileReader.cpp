@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -28,6 +29,16 @@ namespace {
     throw DataFileError(what);
 }
 
+// A failure of the input itself, such as the disk's: never a sign of a
+// damaged file, whatever part of it was being read.
+class InputError : public DataFileError
+{
+public:
+    InputError()
+        : DataFileError(kStreamError)
+    { }
+};
+
 // Where the file's bytes come from.
 class RawInput
 {
@@ -37,23 +48,30 @@ public:
     virtual std::size_t read(char* into, std::size_t size) = 0;
 };
 
+// An open file, read straight through its descriptor, which it closes.
 class FileInput final : public RawInput
 {
 public:
-    explicit FileInput(QFile& file)
-        : m_file(file)
+    explicit FileInput(int fd)
+        : m_fd(fd)
     { }
+    FileInput(const FileInput&) = delete;
+    FileInput& operator=(const FileInput&) = delete;
+    ~FileInput() override { ::close(m_fd); }
 
     std::size_t read(char* into, std::size_t size) override
     {
-        const qint64 got = m_file.read(into, static_cast<qint64>(size));
-        if (got < 0)
-            fail(kStreamError);
-        return static_cast<std::size_t>(got);
+        for (;;) {
+            const ssize_t got = ::read(m_fd, into, size);
+            if (got >= 0)
+                return static_cast<std::size_t>(got);
+            if (errno != EINTR)
+                throw InputError();
+        }
     }
 
 private:
-    QFile& m_file;
+    int m_fd;
 };
 
 class MemoryInput final : public RawInput
@@ -149,7 +167,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t kChunkSize = std::size_t(1) << 18;
+    static constexpr std::size_t kChunkSize = std::size_t(1) << 16;
 
     bool refill()
     {
@@ -349,6 +367,8 @@ private:
         std::string signature;
         try {
             m_tokens.string(signature, kSignature.size());
+        } catch (const InputError&) {
+            throw;
         } catch (const DataFileError&) {
             fail(kInvalidSignature);
         }
@@ -476,30 +496,30 @@ BookPtr readBook(RawInput& input)
 
 // Opens `path` for reading when it names a regular file: a device or pipe
 // could stream forever. The open does not wait (a FIFO would block it until a
-// writer came), and the kind is taken from the open handle.
-bool openRegularFile(QFile& file, const QString& path)
+// writer came), and the kind is taken from the open handle. Answers the
+// descriptor, or -1.
+int openRegularFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return -1;
     struct stat status
     { };
     if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-        && ::fcntl(fd, F_SETFL, 0) == 0 // reads wait for the disk again
-        && file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle))
-        return true;
+        && ::fcntl(fd, F_SETFL, 0) == 0) // reads wait for the disk again
+        return fd;
     ::close(fd);
-    return false;
+    return -1;
 }
 
 } // namespace
 
 BookPtr ReadDataFile(const QString& path)
 {
-    QFile file;
-    if (!openRegularFile(file, path))
+    const int fd = openRegularFile(path);
+    if (fd < 0)
         fail(kStreamError);
-    FileInput input(file);
+    FileInput input(fd);
     return readBook(input);
 }
 

@@ -340,8 +340,6 @@ private:
     void m_muiVSearchClick();
     void m_muiResultsClick();
     void m_spbClose3Click();
-    // "\A\B" for a node under B under the root A; empty for a root node.
-    QString GetParentPath(const QModelIndex& node) const;
 
     // Each concern's file keeps the helpers of its handlers in one of these,
     // beside the window's parts they work on.

@@ -145,14 +145,6 @@ void TfrmMain::ConnectSearchCommands()
             [this](const QPoint& pos) { m_pmuFind->popup(m_lvFind->viewport()->mapToGlobal(pos)); });
 }
 
-QString TfrmMain::GetParentPath(const QModelIndex& node) const
-{
-    QString path;
-    for (QModelIndex ancestor = node.parent(); ancestor.isValid(); ancestor = ancestor.parent())
-        path.prepend(QLatin1Char('\\') + ancestor.data().toString());
-    return path;
-}
-
 void TfrmMain::m_btnSearchClick()
 {
     const QString text = TrimLowChars(m_edtFind->text());

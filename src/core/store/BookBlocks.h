@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,16 @@ public:
     T* Make()
     {
         return ::new (AllocateRecord(sizeof(T), alignof(T))) T();
+    }
+
+    // `count` value-initialised T that live in the blocks, one after another.
+    // Large scratch arrays take this way for its huge pages.
+    template <class T>
+    T* MakeArray(std::size_t count)
+    {
+        auto* first = static_cast<T*>(Allocate(sizeof(T) * count, alignof(T)));
+        std::uninitialized_value_construct_n(first, count);
+        return first;
     }
 
     // A copy of `text` that lives in the blocks.

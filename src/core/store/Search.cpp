@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -464,15 +465,18 @@ const AddressCollation& addressCollation()
 // Every duplicate group of one search. Entries with equal keys are chained
 // through `next` from the latest one, which the hash table holds; a chain
 // holding more than one entry is a run. Runs are put in book order when
-// listed.
+// listed. The first touch of fresh memory costs more than all the hashing,
+// so the large arrays live in blocks on huge pages.
 class DuplicateGroups
 {
 public:
     DuplicateGroups(const std::vector<URLDUP_T>& entries, const AddressCollation& collation)
         : m_entries(entries)
         , m_collation(collation)
-        , m_next(entries.size(), None)
-    { }
+        , m_next(m_scratch.MakeArray<std::uint32_t>(entries.size()), entries.size())
+    {
+        std::fill(m_next.begin(), m_next.end(), None);
+    }
 
     std::vector<const URLDUP_T*> List()
     {
@@ -486,6 +490,7 @@ public:
         AddExactClasses(runs, exact);
 
         std::vector<const URLDUP_T*> listed;
+        listed.reserve(m_inRuns + exact.size());
         std::vector<std::uint32_t> members;
         for (const Run& run : runs) {
             members.clear();
@@ -503,28 +508,30 @@ public:
 private:
     static constexpr std::uint32_t None = UINT32_MAX;
 
-    // A chain of equal entries, with what orders it: an empty address
-    // first, then by its key's weights, or where the collation puts it.
+    // A chain of equal entries, and whether their address is non-empty
+    // (an empty one sorts first).
     struct Run
     {
         std::uint32_t latest;
         bool bNonEmpty;
-        std::string_view key;
     };
 
     struct TableSlot
     {
         std::uint32_t latest = None;
         std::uint32_t hash = 0; // high half of the hash, the lowest bit set for a run
-
-        void Add(std::uint32_t index, std::vector<std::uint32_t>& next)
-        {
-            if (latest != None)
-                hash |= 1;
-            next[index] = latest;
-            latest = index;
-        }
     };
+
+    void Add(TableSlot& slot, std::uint32_t index)
+    {
+        if (slot.latest != None) {
+            m_inRuns += (slot.hash & 1) ? 1 : 2;
+            m_runs += (slot.hash & 1) ? 0 : 1;
+            slot.hash |= 1;
+        }
+        m_next[index] = slot.latest;
+        slot.latest = index;
+    }
 
     // Adds an entry to the chain ending at `latest`; returns the new end.
     std::uint32_t Chain(std::uint32_t latest, std::uint32_t index)
@@ -536,9 +543,11 @@ private:
     // The weighed key of an entry and whether its address is non-empty.
     std::pair<bool, std::string_view> KeyOf(std::uint32_t index) const
     {
-        const auto widened = m_widenedKeys.find(index);
-        if (widened != m_widenedKeys.end())
-            return widened->second;
+        if (!m_widenedKeys.empty()) {
+            const auto widened = m_widenedKeys.find(index);
+            if (widened != m_widenedKeys.end())
+                return widened->second;
+        }
         const std::string_view key = normalizedBytes(m_entries[index].pItem->strAddress);
         return {!key.empty(), key};
     }
@@ -548,13 +557,6 @@ private:
         return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
                    return m_collation.weight(x) == m_collation.weight(y);
                });
-    }
-
-    bool WeighsLess(std::string_view a, std::string_view b) const
-    {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) {
-            return m_collation.weight(x) < m_collation.weight(y);
-        });
     }
 
     // The slot of the chain of entries with this key, empty when there is none.
@@ -585,14 +587,14 @@ private:
         size_t tableSize = 16;
         while (tableSize < 2 * m_entries.size())
             tableSize *= 2;
-        m_table.resize(tableSize);
+        m_table = {m_scratch.MakeArray<TableSlot>(tableSize), tableSize};
 
         std::vector<std::uint32_t> widened;
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const auto index = static_cast<std::uint32_t>(i);
             const std::string_view key = normalizedBytes(m_entries[i].pItem->strAddress);
             if (const std::optional<std::uint64_t> hash = m_collation.WeighedHash(key)) {
-                SlotFor(!key.empty(), key, *hash).Add(index, m_next);
+                Add(SlotFor(!key.empty(), key, *hash), index);
             } else {
                 widened.push_back(index);
             }
@@ -611,39 +613,45 @@ private:
             if (slot.latest == None
                 || m_collation.compare(address, entryAddress(m_entries[slot.latest])) == 0) {
                 m_widenedKeys.emplace(index, std::pair(!address.isEmpty(), key));
-                slot.Add(index, m_next);
+                Add(slot, index);
             } else {
                 exact.push_back(index);
             }
         }
     }
 
-    std::vector<Run> SortedWeighedRuns() const
+    // The runs in order of their keys' weights. The weights are copied out
+    // together: comparing keys in place would reach into the book's scattered
+    // texts at every step of the sort.
+    std::vector<Run> SortedWeighedRuns()
     {
         struct Ranked
         {
-            std::uint64_t front; // the weights of the first eight characters
+            std::uint64_t front; // the first eight weights, a zero for each missing one
+            std::string_view rest; // the weights after those
             Run run;
         };
-        std::vector<Ranked> ranked;
+        const std::span<Ranked> ranked(m_scratch.MakeArray<Ranked>(m_runs), m_runs);
+        auto next = ranked.begin();
         for (const TableSlot& slot : m_table) {
             if (slot.hash & 1) {
                 const auto [nonEmpty, key] = KeyOf(slot.latest);
+                char* weights = m_scratch.MakeArray<char>(key.size());
+                std::transform(key.begin(), key.end(), weights,
+                               [&](char c) { return static_cast<char>(m_collation.weight(c)); });
                 std::uint64_t front = 0;
                 for (size_t i = 0; i < 8; ++i)
-                    front = (front << 8) | (i < key.size() ? m_collation.weight(key[i]) : 0);
-                ranked.push_back({front, {slot.latest, nonEmpty, key}});
+                    front = (front << 8) | (i < key.size() ? static_cast<unsigned char>(weights[i]) : 0);
+                const size_t frontSize = std::min<size_t>(8, key.size());
+                *next++ = {front, {weights + frontSize, key.size() - frontSize}, {slot.latest, nonEmpty}};
             }
         }
-        std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
             if (a.run.bNonEmpty != b.run.bNonEmpty)
                 return b.run.bNonEmpty;
             if (a.front != b.front)
                 return a.front < b.front;
-            const auto rest = [](std::string_view key) {
-                return key.substr(std::min<size_t>(8, key.size()));
-            };
-            return WeighsLess(rest(a.run.key), rest(b.run.key));
+            return a.rest < b.rest; // as unsigned bytes, a shorter one first
         });
         std::vector<Run> runs;
         runs.reserve(ranked.size());
@@ -723,15 +731,18 @@ private:
             if (joins)
                 classes.back().latest = Chain(classes.back().latest, ranked[i].index);
             else
-                classes.push_back({Chain(None, ranked[i].index), ranked[i].bNonEmpty, {}});
+                classes.push_back({Chain(None, ranked[i].index), ranked[i].bNonEmpty});
         }
         return classes;
     }
 
     const std::vector<URLDUP_T>& m_entries;
     const AddressCollation& m_collation;
-    std::vector<std::uint32_t> m_next; // the entry before each in its chain
-    std::vector<TableSlot> m_table; // open addressing on the weighed hash
+    BookBlocks m_scratch;
+    std::span<std::uint32_t> m_next; // the entry before each in its chain
+    std::span<TableSlot> m_table; // open addressing on the weighed hash
+    size_t m_runs = 0; // weighed chains of more than one entry
+    size_t m_inRuns = 0; // entries in them
     std::deque<std::string> m_asciiKeys; // ASCII equals of widened addresses
     std::unordered_map<std::uint32_t, std::pair<bool, std::string_view>> m_widenedKeys;
 };

@@ -2,6 +2,7 @@
 // it takes from JSON, and the files it refuses without changing the folder.
 
 #include "core/exchange/ChromeImport.h"
+#include "core/store/BookEditor.h"
 #include "tst_exchange_support.h"
 
 #include <QTemporaryDir>
@@ -41,6 +42,21 @@ QByteArray NestedFolders(int depth)
     return FileWithBar(text);
 }
 
+// Whether `folder`, everything below it and every text of those lie in blocks.
+bool AllInBlocks(const URLFOLDER_T* folder)
+{
+    const auto inBlocks = [](const BookText& text) {
+        return text.empty() || BookBlocks::Holds(text.data());
+    };
+    if (!BookBlocks::Holds(folder) || !inBlocks(folder->strName))
+        return false;
+    for (const URLITEM_T* item : folder->lstItems) {
+        if (!BookBlocks::Holds(item) || !inBlocks(item->strTitle) || !inBlocks(item->strAddress))
+            return false;
+    }
+    return std::all_of(folder->lstFolders.begin(), folder->lstFolders.end(), AllInBlocks);
+}
+
 } // namespace
 
 class TestChromeImport : public QObject
@@ -55,6 +71,7 @@ private slots:
     void refusesDamagedFilesAndKeepsTheFolder_data();
     void refusesDamagedFilesAndKeepsTheFolder();
     void bearsDeepNestingWithoutCrashing();
+    void readsIntoBlocksABookAdopts();
     void refusesFilesItCannotOpen_data();
     void refusesFilesItCannotOpen();
 };
@@ -209,15 +226,19 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    OwnedFolder root;
-    root->lstItems.push_back(exchange::NewItem(QStringLiteral("mine"), QStringLiteral("http://mine/")));
-    try {
-        ReadChromeBookmarksText(bytes, root.get());
-        QFAIL("the file was read");
-    } catch (const ChromeImportError& error) {
-        QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
+    // Read on the heap and into blocks: what was made is freed either way.
+    for (const bool inBlocks : {false, true}) {
+        URLBOOK_T book;
+        OwnedFolder root;
+        root->lstItems.push_back(exchange::NewItem(QStringLiteral("mine"), QStringLiteral("http://mine/")));
+        try {
+            ReadChromeBookmarksText(bytes, root.get(), inBlocks ? &book.blocks : nullptr);
+            QFAIL("the file was read");
+        } catch (const ChromeImportError& error) {
+            QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
+        }
+        QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
     }
-    QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
 }
 
 void TestChromeImport::bearsDeepNestingWithoutCrashing()
@@ -243,6 +264,37 @@ void TestChromeImport::bearsDeepNestingWithoutCrashing()
         ReadChromeBookmarksText(FileWithBar(R"({"type": "url", "url": "u", "name": )" + deep + "}"),
                                 refused.get()));
     QVERIFY(refused->lstFolders.empty());
+}
+
+// The records and texts of a read into blocks live there, and once the
+// editor's book has adopted the blocks with the records, they are edited,
+// deleted and freed as any of its own.
+void TestChromeImport::readsIntoBlocksABookAdopts()
+{
+    BookEditor editor;
+    editor.AddFolder(nullptr, "mine");
+    {
+        URLBOOK_T read;
+        auto* root = new URLFOLDER_T;
+        ReadChromeBookmarks(kFixture, root, &read.blocks);
+        QCOMPARE(Contents(root), kFixtureContents);
+        QVERIFY(std::all_of(root->lstFolders.begin(), root->lstFolders.end(), AllInBlocks));
+        editor.AdoptBlocks(read);
+        root->strName = "From Google Chrome";
+        editor.ImportRoot(root);
+    }
+    URLFOLDER_T* bar = editor.Book().lstFolders[1]->lstFolders[0];
+    editor.ChangeItem(bar, bar->lstItems[0], URLITEM_T {"changed", "http://changed.example/", "remark"});
+    QCOMPARE(editor.DeleteItems(bar, {bar->lstItems[1]}), 1);
+    editor.AddItem(bar, URLITEM_T {"added", "http://added.example/", ""});
+    editor.RenameFolder(bar, bar->lstFolders[0], "Renamed");
+    editor.DeleteFolder(bar, bar->lstFolders[0]);
+    QCOMPARE(Contents(editor.Book().lstFolders[1]),
+             QStringLiteral(
+                 "Bookmarks bar{changed=http://changed.example/ [remark], added=http://added.example/}, "
+                 "Other bookmarks{}, Mobile bookmarks{=javascript:void(0)}"));
+    editor.Clear();
+    QVERIFY(editor.Book().lstFolders.empty());
 }
 
 void TestChromeImport::refusesFilesItCannotOpen_data()

@@ -120,6 +120,14 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     QTest::newRow("first of two members of one name")
         << QByteArray(R"({"type": "url", "name": "first", "url": "u1", "name": "second", "url": "u2"})")
         << QStringLiteral("first=u1");
+    QTest::newRow("every escape") << QByteArray(
+        R"({"type": "url", "name": "\b\f\n\r\t\/\u0041\u20ac", "url": "u"})")
+                                  << QStringLiteral("\b\f\n\r\t/A\u20ac=u");
+    QTest::newRow("escaped NUL kept inside the text")
+        << QByteArray(R"({"type": "url", "name": "a\u0000b", "url": "u"})") << QString::fromUtf8("a\0b=u", 5);
+    QTest::newRow("integers short and long") << QByteArray(
+        R"({"type": "url", "name": 0, "url": -1234567890}, {"type": "url", "name": 123456789012345678901, "url": 1E40})")
+                                             << QStringLiteral("0=-1234567890, 123456789012345678901=1E40");
     QTest::newRow("numbers as written, true, null") << QByteArray(
         R"({"type": "url", "name": 12.50e0, "url": true}, {"type": "url", "name": null, "url": -0})")
                                                     << QStringLiteral("12.50e0=true, null=-0");
@@ -140,6 +148,10 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     const qsizetype padding = kChromePieceBytes - 1 - FileWithBar("@").indexOf('@') - item.size();
     QTest::newRow("CR LF across two pieces") << item + QByteArray(padding, 'x') + "\r\ny\", \"url\": \"u\"}"
                                              << QString(padding, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("character across two pieces") << item + QByteArray(padding, 'x')
+            + "\xC3\xA9\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("\u00e9=u");
+    QTest::newRow("escape across two pieces") << item + QByteArray(padding, 'x')
+            + "\\u00e9\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("\u00e9=u");
     // What an element holds counts only once it has proved to be a folder.
     QTest::newRow("children of an item not read")
         << QByteArray(R"({"children": [7, {"type": 1}], "type": "url", "name": "n", "url": "u"})")
@@ -187,6 +199,22 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder_data()
     QTest::newRow("UTF-16 surrogate in UTF-8")
         << FileWithBar("{\"type\": \"url\", \"name\": \"\xED\xA0\x80\", \"url\": \"u\"}")
         << QStringLiteral("not valid UTF-8");
+    QTest::newRow("bad UTF-8 across two pieces") << FileWithBar(
+        "{\"type\": \"url\", \"name\": \"" + QByteArray(kChromePieceBytes, 'x') + "\xC3\", \"url\": \"u\"}")
+                                                 << QStringLiteral("not valid UTF-8");
+    QTest::newRow("control character in a string")
+        << FileWithBar("{\"type\": \"url\", \"name\": \"a\tb\", \"url\": \"u\"}")
+        << QStringLiteral("not valid JSON");
+    QTest::newRow("unknown escape") << FileWithBar(R"({"type": "url", "name": "a\qb", "url": "u"})")
+                                    << QStringLiteral("not valid JSON");
+    QTest::newRow("high surrogate alone") << FileWithBar(R"({"type": "url", "name": "\ud83d", "url": "u"})")
+                                          << QStringLiteral("not valid JSON");
+    QTest::newRow("leading zero") << FileWithBar(R"({"type": "url", "name": 01, "url": "u"})")
+                                  << QStringLiteral("not valid JSON");
+    QTest::newRow("comma before a closing bracket")
+        << FileWithBar(R"({"type": "url", "name": "n", "url": "u"},)") << QStringLiteral("not valid JSON");
+    QTest::newRow("literal cut short")
+        << FileWithBar(R"({"type": "url", "name": nul, "url": "u"})") << QStringLiteral("not valid JSON");
     QTest::newRow("text ends inside a character")
         << QByteArray("\"f\xF0") << QStringLiteral("not valid UTF-8");
     QTest::newRow("top value an array") << QByteArray("[]") << QStringLiteral("does not hold a JSON object");

@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     auto* root = new URLFOLDER_T;
     if (kind == "html") {
         root->strName = "From Quarvel_Bookmarks.html";
-        ReadBookmarkHTML(source, root);
+        ReadBookmarkHTML(source, root, &book->blocks);
     } else if (kind == "chrome") {
         root->strName = "From Google Chrome";
         ReadChromeBookmarks(source, root, &book->blocks);

@@ -367,6 +367,8 @@ private slots:
         QCOMPARE(NodeFolder(root), folder);
         QCOMPARE(FromAnsi(folder->strName), QStringLiteral("From exported.html"));
         QCOMPARE(Prompts::RecordedTexts(), QStringList());
+        // What was read lies in blocks the book adopted.
+        QVERIFY(BookBlocks::Holds(folder->lstFolders.front()));
     }
 
     void importsFavoritesAndChrome_data()

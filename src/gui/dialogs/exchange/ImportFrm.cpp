@@ -487,7 +487,9 @@ void TfrmImport::ImportFirefoxPlaces()
 void TfrmImport::ImportBookmarkHTML()
 {
     const QString file = m_edtCommonFile->text();
-    RunImport(RootNameOf(file), [&file](URLFOLDER_T* root) { ReadBookmarkHTML(file, root); });
+    RunImport(RootNameOf(file), [this, &file](URLFOLDER_T* root) {
+        readIntoBlocks(m_editor, [&](BookBlocks* blocks) { ReadBookmarkHTML(file, root, blocks); });
+    });
 }
 
 void TfrmImport::ImportDataFile()

@@ -676,6 +676,7 @@ void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder, BookBlocks*
         at += count;
         return count;
     };
+    ImportedRecords(blocks).Expect(bytes.size());
     readChromeText(source, pFolder, blocks);
 }
 
@@ -692,6 +693,7 @@ void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* 
     const ByteSource source = [&file](char* into, qint64 most) {
         return file.read(into, most);
     };
+    ImportedRecords(blocks).Expect(file.size());
     try {
         readChromeText(source, pFolder, blocks);
     } catch (const ChromeReadError&) {

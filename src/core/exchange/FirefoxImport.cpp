@@ -392,6 +392,7 @@ void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST&
     } catch (const PlacesError& error) {
         failure = error;
     }
+    ImportedRecords(blocks).Expect(QFileInfo(file).size());
     AddPlacesFolders(rows, root, blocks);
     if (failure)
         throw *failure;

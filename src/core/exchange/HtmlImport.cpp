@@ -5,6 +5,8 @@
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
 
+#include <QFileInfo>
+
 #include <array>
 #include <optional>
 #include <string>
@@ -368,6 +370,7 @@ private:
 
 void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
 {
+    ImportedRecords(blocks).Expect(QFileInfo(path).size());
     BookmarkScanner scanner(blocks);
     ReadUtf8FileLines(path, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
@@ -375,6 +378,7 @@ void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks
 
 void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
 {
+    ImportedRecords(blocks).Expect(bytes.size());
     BookmarkScanner scanner(blocks);
     SplitUtf8Lines(bytes, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);

@@ -3,6 +3,9 @@
 
 #include "core/store/BookModel.h"
 
+#include <QtGlobal>
+
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,6 +23,14 @@ public:
         : m_blocks(blocks)
     { }
 
+    // About `bytes` of records and texts are coming (a file's size will
+    // do): they are given room at once, up to a bound.
+    void Expect(qint64 bytes)
+    {
+        if (m_blocks && bytes > 0)
+            m_blocks->Reserve(static_cast<std::size_t>(std::min(bytes, kMostExpected)));
+    }
+
     URLFOLDER_T* Folder() { return m_blocks ? m_blocks->Make<URLFOLDER_T>() : new URLFOLDER_T; }
     URLITEM_T* Item() { return m_blocks ? m_blocks->Make<URLITEM_T>() : new URLITEM_T; }
 
@@ -30,5 +41,7 @@ public:
     BookText Utf8Text(std::string_view utf8);
 
 private:
+    static constexpr qint64 kMostExpected = qint64(64) << 20;
+
     BookBlocks* m_blocks;
 };

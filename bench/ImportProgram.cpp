@@ -18,24 +18,26 @@ int main(int argc, char** argv)
         return 2;
     const std::string_view kind = argv[1];
     const QString source = QString::fromLocal8Bit(argv[2]);
-    auto* root = new URLFOLDER_T; // left for the end of the process
+    // Both left for the end of the process; the book's blocks hold what is
+    // read, as the book of the program adopts them.
+    auto* book = new URLBOOK_T;
+    auto* root = new URLFOLDER_T;
     if (kind == "html") {
         root->strName = "From Quarvel_Bookmarks.html";
-        ReadBookmarkHTML(source, root);
+        ReadBookmarkHTML(source, root, &book->blocks);
     } else if (kind == "chrome") {
         root->strName = "From Google Chrome";
-        ReadChromeBookmarks(source, root);
+        ReadChromeBookmarks(source, root, &book->blocks);
     } else if (kind == "places") {
         root->strName = "From Mozilla Firefox";
         FFBOOKMARK_LIST rows;
-        ReadPlacesDatabase(source, root, rows);
+        ReadPlacesDatabase(source, root, rows, &book->blocks);
     } else {
         return 2;
     }
     if (argc > 3) {
-        URLBOOK_T book;
-        book.lstFolders.push_back(root);
-        WriteDataFile(QString::fromLocal8Bit(argv[3]), book);
+        book->lstFolders.push_back(root);
+        WriteDataFile(QString::fromLocal8Bit(argv[3]), *book);
     }
     PrintPeak();
     return root->lstFolders.empty() && root->lstItems.empty() ? 1 : 0;

@@ -2,6 +2,7 @@
 // it takes from JSON, and the files it refuses without changing the folder.
 
 #include "core/exchange/ChromeImport.h"
+#include "core/store/BookEditor.h"
 #include "tst_exchange_support.h"
 
 #include <QTemporaryDir>
@@ -41,6 +42,21 @@ QByteArray NestedFolders(int depth)
     return FileWithBar(text);
 }
 
+// Whether `folder`, everything below it and every text of those lie in blocks.
+bool AllInBlocks(const URLFOLDER_T* folder)
+{
+    const auto inBlocks = [](const BookText& text) {
+        return text.empty() || BookBlocks::Holds(text.data());
+    };
+    if (!BookBlocks::Holds(folder) || !inBlocks(folder->strName))
+        return false;
+    for (const URLITEM_T* item : folder->lstItems) {
+        if (!BookBlocks::Holds(item) || !inBlocks(item->strTitle) || !inBlocks(item->strAddress))
+            return false;
+    }
+    return std::all_of(folder->lstFolders.begin(), folder->lstFolders.end(), AllInBlocks);
+}
+
 } // namespace
 
 class TestChromeImport : public QObject
@@ -55,6 +71,7 @@ private slots:
     void refusesDamagedFilesAndKeepsTheFolder_data();
     void refusesDamagedFilesAndKeepsTheFolder();
     void bearsDeepNestingWithoutCrashing();
+    void readsIntoBlocksABookAdopts();
     void refusesFilesItCannotOpen_data();
     void refusesFilesItCannotOpen();
 };
@@ -103,6 +120,14 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     QTest::newRow("first of two members of one name")
         << QByteArray(R"({"type": "url", "name": "first", "url": "u1", "name": "second", "url": "u2"})")
         << QStringLiteral("first=u1");
+    QTest::newRow("every escape") << QByteArray(
+        R"({"type": "url", "name": "\b\f\n\r\t\/\u0041\u20ac", "url": "u"})")
+                                  << QStringLiteral("\b\f\n\r\t/A\u20ac=u");
+    QTest::newRow("escaped NUL kept inside the text")
+        << QByteArray(R"({"type": "url", "name": "a\u0000b", "url": "u"})") << QString::fromUtf8("a\0b=u", 5);
+    QTest::newRow("integers short and long") << QByteArray(
+        R"({"type": "url", "name": 0, "url": -1234567890}, {"type": "url", "name": 123456789012345678901, "url": 1E40})")
+                                             << QStringLiteral("0=-1234567890, 123456789012345678901=1E40");
     QTest::newRow("numbers as written, true, null") << QByteArray(
         R"({"type": "url", "name": 12.50e0, "url": true}, {"type": "url", "name": null, "url": -0})")
                                                     << QStringLiteral("12.50e0=true, null=-0");
@@ -123,6 +148,10 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     const qsizetype padding = kChromePieceBytes - 1 - FileWithBar("@").indexOf('@') - item.size();
     QTest::newRow("CR LF across two pieces") << item + QByteArray(padding, 'x') + "\r\ny\", \"url\": \"u\"}"
                                              << QString(padding, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("character across two pieces") << item + QByteArray(padding, 'x')
+            + "\xC3\xA9\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("\u00e9=u");
+    QTest::newRow("escape across two pieces") << item + QByteArray(padding, 'x')
+            + "\\u00e9\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("\u00e9=u");
     // What an element holds counts only once it has proved to be a folder.
     QTest::newRow("children of an item not read")
         << QByteArray(R"({"children": [7, {"type": 1}], "type": "url", "name": "n", "url": "u"})")
@@ -170,6 +199,22 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder_data()
     QTest::newRow("UTF-16 surrogate in UTF-8")
         << FileWithBar("{\"type\": \"url\", \"name\": \"\xED\xA0\x80\", \"url\": \"u\"}")
         << QStringLiteral("not valid UTF-8");
+    QTest::newRow("bad UTF-8 across two pieces") << FileWithBar(
+        "{\"type\": \"url\", \"name\": \"" + QByteArray(kChromePieceBytes, 'x') + "\xC3\", \"url\": \"u\"}")
+                                                 << QStringLiteral("not valid UTF-8");
+    QTest::newRow("control character in a string")
+        << FileWithBar("{\"type\": \"url\", \"name\": \"a\tb\", \"url\": \"u\"}")
+        << QStringLiteral("not valid JSON");
+    QTest::newRow("unknown escape") << FileWithBar(R"({"type": "url", "name": "a\qb", "url": "u"})")
+                                    << QStringLiteral("not valid JSON");
+    QTest::newRow("high surrogate alone") << FileWithBar(R"({"type": "url", "name": "\ud83d", "url": "u"})")
+                                          << QStringLiteral("not valid JSON");
+    QTest::newRow("leading zero") << FileWithBar(R"({"type": "url", "name": 01, "url": "u"})")
+                                  << QStringLiteral("not valid JSON");
+    QTest::newRow("comma before a closing bracket")
+        << FileWithBar(R"({"type": "url", "name": "n", "url": "u"},)") << QStringLiteral("not valid JSON");
+    QTest::newRow("literal cut short")
+        << FileWithBar(R"({"type": "url", "name": nul, "url": "u"})") << QStringLiteral("not valid JSON");
     QTest::newRow("text ends inside a character")
         << QByteArray("\"f\xF0") << QStringLiteral("not valid UTF-8");
     QTest::newRow("top value an array") << QByteArray("[]") << QStringLiteral("does not hold a JSON object");
@@ -209,15 +254,19 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    OwnedFolder root;
-    root->lstItems.push_back(exchange::NewItem(QStringLiteral("mine"), QStringLiteral("http://mine/")));
-    try {
-        ReadChromeBookmarksText(bytes, root.get());
-        QFAIL("the file was read");
-    } catch (const ChromeImportError& error) {
-        QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
+    // Read on the heap and into blocks: what was made is freed either way.
+    for (const bool inBlocks : {false, true}) {
+        URLBOOK_T book;
+        OwnedFolder root;
+        root->lstItems.push_back(exchange::NewItem(QStringLiteral("mine"), QStringLiteral("http://mine/")));
+        try {
+            ReadChromeBookmarksText(bytes, root.get(), inBlocks ? &book.blocks : nullptr);
+            QFAIL("the file was read");
+        } catch (const ChromeImportError& error) {
+            QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
+        }
+        QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
     }
-    QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
 }
 
 void TestChromeImport::bearsDeepNestingWithoutCrashing()
@@ -243,6 +292,37 @@ void TestChromeImport::bearsDeepNestingWithoutCrashing()
         ReadChromeBookmarksText(FileWithBar(R"({"type": "url", "url": "u", "name": )" + deep + "}"),
                                 refused.get()));
     QVERIFY(refused->lstFolders.empty());
+}
+
+// The records and texts of a read into blocks live there, and once the
+// editor's book has adopted the blocks with the records, they are edited,
+// deleted and freed as any of its own.
+void TestChromeImport::readsIntoBlocksABookAdopts()
+{
+    BookEditor editor;
+    editor.AddFolder(nullptr, "mine");
+    {
+        URLBOOK_T read;
+        auto* root = new URLFOLDER_T;
+        ReadChromeBookmarks(kFixture, root, &read.blocks);
+        QCOMPARE(Contents(root), kFixtureContents);
+        QVERIFY(std::all_of(root->lstFolders.begin(), root->lstFolders.end(), AllInBlocks));
+        editor.AdoptBlocks(read);
+        root->strName = "From Google Chrome";
+        editor.ImportRoot(root);
+    }
+    URLFOLDER_T* bar = editor.Book().lstFolders[1]->lstFolders[0];
+    editor.ChangeItem(bar, bar->lstItems[0], URLITEM_T {"changed", "http://changed.example/", "remark"});
+    QCOMPARE(editor.DeleteItems(bar, {bar->lstItems[1]}), 1);
+    editor.AddItem(bar, URLITEM_T {"added", "http://added.example/", ""});
+    editor.RenameFolder(bar, bar->lstFolders[0], "Renamed");
+    editor.DeleteFolder(bar, bar->lstFolders[0]);
+    QCOMPARE(Contents(editor.Book().lstFolders[1]),
+             QStringLiteral(
+                 "Bookmarks bar{changed=http://changed.example/ [remark], added=http://added.example/}, "
+                 "Other bookmarks{}, Mobile bookmarks{=javascript:void(0)}"));
+    editor.Clear();
+    QVERIFY(editor.Book().lstFolders.empty());
 }
 
 void TestChromeImport::refusesFilesItCannotOpen_data()

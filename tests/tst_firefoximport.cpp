@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <sqlite3.h>
 
 namespace {
@@ -87,19 +89,45 @@ struct ReadResult
     QString error;
 };
 
+// Whether every record below `folder` and every text of those lies in blocks.
+bool contentsInBlocks(const URLFOLDER_T* folder)
+{
+    const auto inBlocks = [](const BookText& text) {
+        return text.empty() || BookBlocks::Holds(text.data());
+    };
+    for (const URLITEM_T* item : folder->lstItems) {
+        if (!BookBlocks::Holds(item) || !inBlocks(item->strTitle) || !inBlocks(item->strAddress))
+            return false;
+    }
+    return std::all_of(folder->lstFolders.begin(), folder->lstFolders.end(), [&](const URLFOLDER_T* sub) {
+        return BookBlocks::Holds(sub) && inBlocks(sub->strName) && contentsInBlocks(sub);
+    });
+}
+
+// Reads the database on the heap, and again into blocks, which must give the
+// same tree and failure.
 ReadResult readPlaces(const QString& path)
 {
-    URLFOLDER_T root;
-    FFBOOKMARK_LIST rows;
-    ReadResult result;
-    try {
-        ReadPlacesDatabase(path, &root, rows);
-    } catch (const PlacesError& error) {
-        result.error = QString::fromUtf8(error.what());
+    std::array<ReadResult, 2> results;
+    for (const bool inBlocks : {false, true}) {
+        URLBOOK_T book;
+        URLFOLDER_T root;
+        FFBOOKMARK_LIST rows;
+        ReadResult& result = results[inBlocks];
+        try {
+            ReadPlacesDatabase(path, &root, rows, inBlocks ? &book.blocks : nullptr);
+        } catch (const PlacesError& error) {
+            result.error = QString::fromUtf8(error.what());
+        }
+        result.tree = describe(&root);
+        if (inBlocks && !contentsInBlocks(&root))
+            result.tree = QStringLiteral("not in blocks: ") + result.tree;
+        FreeFolderContents(&root);
     }
-    result.tree = describe(&root);
-    FreeFolderContents(&root);
-    return result;
+    if (results[0].tree != results[1].tree || results[0].error != results[1].error)
+        return {results[0].tree + QStringLiteral(" | in blocks: ") + results[1].tree,
+                results[0].error + QStringLiteral(" | in blocks: ") + results[1].error};
+    return results[0];
 }
 
 // Every file below `dir` with its bytes and modification time.
@@ -136,6 +164,7 @@ private slots:
     void buildsTheFolderTree_data();
     void buildsTheFolderTree();
     void damagedLinksEnd();
+    void rowsHandOverTheirItemsOnce();
     void failuresAreReported_data();
     void failuresAreReported();
     void profileFolderIsNeverTouched_data();
@@ -226,6 +255,34 @@ void TestFirefoxImport::damagedLinksEnd()
         ++depth;
     QCOMPARE(depth, kMaxPlacesDepth);
     FreeFolderContents(&root);
+}
+
+void TestFirefoxImport::rowsHandOverTheirItemsOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    makeDatabase(path, kSchema + F(2, 1, "menu") + B(10, 2, "Schloß", "http://ü.example/"));
+    FFBOOKMARK_LIST rows;
+    ReadPlacesRows(path, rows);
+    // The query orders by parent: the top folder, "menu", then the bookmark.
+    QCOMPARE(rows.size(), size_t(3));
+    const std::size_t folder = 1;
+    const std::size_t bookmark = 2;
+    QCOMPARE(rows[folder].strTitle, "menu");
+    QCOMPARE(rows.takeItem(folder), nullptr);
+    URLBOOK_T book;
+    URLITEM_T* item = rows.takeItem(bookmark, &book.blocks);
+    QVERIFY(item);
+    QVERIFY(BookBlocks::Holds(item));
+    QCOMPARE(FromAnsi(item->strTitle), QStringLiteral("Schloß"));
+    QCOMPARE(FromAnsi(item->strAddress), QStringLiteral("http://ü.example/"));
+    // The row keeps what places it, and nothing more is handed over.
+    const FFBOOKMARK_T row = rows[bookmark];
+    QCOMPARE(row.strId, "10");
+    QCOMPARE(row.strParent, "2");
+    QVERIFY(row.strTitle.empty() && row.strUrl.empty());
+    QCOMPARE(rows.takeItem(bookmark), nullptr);
+    delete item;
 }
 
 void TestFirefoxImport::failuresAreReported_data()

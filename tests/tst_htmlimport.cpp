@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace {
@@ -26,14 +27,21 @@ QString describe(const URLFOLDER_T* folder)
     return parts.join(u' ');
 }
 
-// Reads `text` (lines separated by LF) into a fresh root folder.
+// Reads `text` (lines separated by LF) into a fresh root folder, on the heap
+// and again into blocks, which must give the same.
 QString readText(const QString& text)
 {
     URLFOLDER_T root;
     ReadBookmarkHTMLText(text.toUtf8(), &root);
     const QString result = describe(&root);
     FreeFolderContents(&root);
-    return result;
+    URLBOOK_T book;
+    ReadBookmarkHTMLText(text.toUtf8(), &root, &book.blocks);
+    const QString inBlocks = describe(&root);
+    const bool placed = std::all_of(root.lstItems.begin(), root.lstItems.end(), BookBlocks::Holds)
+        && std::all_of(root.lstFolders.begin(), root.lstFolders.end(), BookBlocks::Holds);
+    FreeFolderContents(&root);
+    return inBlocks == result && placed ? result : result + QStringLiteral(" | in blocks: ") + inBlocks;
 }
 
 QString fixture(const QString& name)

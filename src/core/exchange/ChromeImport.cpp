@@ -1,6 +1,7 @@
 // The Chrome bookmarks reader: the JSON parsed as it is read, into folders and items.
 #include "core/exchange/ChromeImport.h"
 
+#include "core/exchange/ImportedRecords.h"
 #include "core/platform/CodePage.h"
 
 #include <QFile>
@@ -169,11 +170,11 @@ bool isType(std::string_view json, std::string_view type)
 }
 
 // A text as the book stores it, from the UTF-8 bytes the parser checked.
-std::string bookText(std::string&& json)
+BookText bookText(ImportedRecords& records, std::string_view json)
 {
     if (json.starts_with(kByteOrderMark))
-        return ToAnsi(JSONValueText(json));
-    return Utf8TextToAnsi(std::move(json));
+        return records.Text(ToAnsi(JSONValueText(json)));
+    return records.Utf8Text(json);
 }
 
 struct FolderDeleter
@@ -247,7 +248,7 @@ struct Root
     bool isObject = false;
     TextMember name;
     ArrayMember children = ArrayMember::Missing;
-    OwnedFolder folder {new URLFOLDER_T};
+    OwnedFolder folder;
     QString fault; // the first one inside "children"
 };
 
@@ -265,6 +266,13 @@ struct Root
 class ChromeTreeHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ChromeTreeHandler>
 {
 public:
+    explicit ChromeTreeHandler(BookBlocks* blocks)
+        : m_records(blocks)
+    {
+        for (Root& root : m_roots)
+            root.folder.reset(m_records.Folder());
+    }
+
     // Numbers arrive as written, through RawNumber, which the base class
     // hands on to String; no other number event comes.
     bool Null() { return Scalar("null"); }
@@ -283,7 +291,7 @@ public:
     bool Key(const char* text, rapidjson::SizeType length, bool /*copy*/)
     {
         if (m_skipDepth == 0)
-            m_frames.back().slot = SlotFor(m_frames.back(), {text, length});
+            Top().slot = SlotFor(Top(), {text, length});
         return true;
     }
 
@@ -311,7 +319,7 @@ public:
             }
         }
         for (Root& root : m_roots) {
-            root.folder->strName = bookText(std::move(root.name.json));
+            root.folder->strName = bookText(m_records, root.name.json);
             pFolder->lstFolders.push_back(root.folder.release());
         }
     }
@@ -345,15 +353,26 @@ private:
         Children,
     };
 
+    // Frames are used again as the parse goes up and down the tree, so that
+    // their texts keep the room they have taken.
     struct Frame
     {
-        explicit Frame(Kind frameKind, int arrayDepth = 0, URLFOLDER_T* into = nullptr)
-            : kind(frameKind)
-            , depth(arrayDepth)
-            , folder(into)
-        { }
+        void Reset(Kind frameKind, int arrayDepth, URLFOLDER_T* into)
+        {
+            kind = frameKind;
+            slot = Slot::Other;
+            root = 0;
+            depth = arrayDepth;
+            folder = into;
+            for (TextMember* member : {&type, &name, &url}) {
+                member->state = TextMember::State::Missing;
+                member->json.clear();
+            }
+            children = ArrayMember::Missing;
+            fault = QString();
+        }
 
-        Kind kind;
+        Kind kind = Kind::TopObject;
         Slot slot = Slot::Other;
         std::size_t root = 0; // RootObject, and the root named by a Root slot
         int depth = 0; // Children: 1 for a root's array; Element: its array's
@@ -363,6 +382,20 @@ private:
         OwnedFolder contents; // Element: what its "children" held
         QString fault; // Children: its first; Element: the first inside "children"
     };
+
+    Frame& Top() { return m_frames[m_depth - 1]; }
+
+    Frame& Push(Kind kind, int depth = 0, URLFOLDER_T* folder = nullptr)
+    {
+        if (m_depth == m_frames.size())
+            m_frames.emplace_back();
+        Frame& frame = m_frames[m_depth++];
+        frame.Reset(kind, depth, folder);
+        return frame;
+    }
+
+    // What a closed element held and did not hand on is freed with it.
+    void Pop() { m_frames[--m_depth].contents.reset(); }
 
     Slot SlotFor(Frame& frame, std::string_view key)
     {
@@ -435,15 +468,15 @@ private:
     // is read of it.
     void Take(Value value, std::string_view json)
     {
-        if (m_frames.empty()) {
+        if (m_depth == 0) {
             m_topIsObject = value == Value::Object;
             if (m_topIsObject)
-                m_frames.emplace_back(Kind::TopObject);
+                Push(Kind::TopObject);
             else
                 Skip(value);
             return;
         }
-        Frame& frame = m_frames.back();
+        Frame& frame = Top();
         if (frame.kind == Kind::Children) {
             TakeElement(frame, value);
             return;
@@ -455,7 +488,7 @@ private:
             m_rootsSeen = true;
             m_rootsIsObject = value == Value::Object;
             if (m_rootsIsObject) {
-                m_frames.emplace_back(Kind::Roots);
+                Push(Kind::Roots);
                 return;
             }
             break;
@@ -465,7 +498,7 @@ private:
             root.isObject = value == Value::Object;
             if (root.isObject) {
                 const std::size_t index = frame.root;
-                m_frames.emplace_back(Kind::RootObject).root = index;
+                Push(Kind::RootObject).root = index;
                 return;
             }
             break;
@@ -484,16 +517,16 @@ private:
                 Root& root = m_roots[frame.root];
                 root.children = ArrayState(value);
                 if (value == Value::Array) {
-                    m_frames.emplace_back(Kind::Children, 1, root.folder.get());
+                    Push(Kind::Children, 1, root.folder.get());
                     return;
                 }
             } else {
                 frame.children = ArrayState(value);
                 if (value == Value::Array && MayHoldFolders(frame)) {
-                    frame.contents.reset(new URLFOLDER_T);
+                    frame.contents.reset(m_records.Folder());
                     URLFOLDER_T* contents = frame.contents.get();
                     const int depth = frame.depth + 1;
-                    m_frames.emplace_back(Kind::Children, depth, contents);
+                    Push(Kind::Children, depth, contents);
                     return;
                 }
             }
@@ -529,7 +562,7 @@ private:
             return;
         }
         const int depth = array.depth;
-        m_frames.emplace_back(Kind::Element, depth);
+        Push(Kind::Element, depth);
     }
 
     bool Close()
@@ -538,12 +571,12 @@ private:
             --m_skipDepth;
             return true;
         }
-        Frame& closed = m_frames.back();
+        Frame& closed = Top();
         if (closed.kind == Kind::Element)
-            AddElement(closed, m_frames[m_frames.size() - 2]);
+            AddElement(closed, m_frames[m_depth - 2]);
         else if (closed.kind == Kind::Children)
-            EndChildren(closed, m_frames[m_frames.size() - 2]);
-        m_frames.pop_back();
+            EndChildren(closed, m_frames[m_depth - 2]);
+        Pop();
         return true;
     }
 
@@ -566,11 +599,13 @@ private:
         if (!fault.isNull()) {
             array.fault = std::move(fault);
         } else if (isType(element.type.json, "url")) {
-            array.folder->lstItems.push_back(new URLITEM_T {
-                bookText(std::move(element.name.json)), bookText(std::move(element.url.json)), {}});
+            URLITEM_T* item = m_records.Item();
+            array.folder->lstItems.push_back(item);
+            item->strTitle = bookText(m_records, element.name.json);
+            item->strAddress = bookText(m_records, element.url.json);
         } else if (isType(element.type.json, "folder")) {
-            URLFOLDER_T* folder = element.contents ? element.contents.release() : new URLFOLDER_T;
-            folder->strName = bookText(std::move(element.name.json));
+            URLFOLDER_T* folder = element.contents ? element.contents.release() : m_records.Folder();
+            folder->strName = bookText(m_records, element.name.json);
             array.folder->lstFolders.push_back(folder);
         }
     }
@@ -596,7 +631,9 @@ private:
         return element.fault;
     }
 
+    ImportedRecords m_records;
     std::vector<Frame> m_frames;
+    std::size_t m_depth = 0; // the frames in use
     int m_skipDepth = 0;
     bool m_topIsObject = false;
     bool m_rootsSeen = false;
@@ -605,14 +642,14 @@ private:
 };
 
 // Parses the text `source` gives into `pFolder`.
-void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder)
+void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* blocks)
 {
     // Parsed as events: no JSON tree is built, and the texts read are moved
     // into the book. The iterative parser keeps deep nesting off the call
     // stack; numbers stay as written.
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
         | rapidjson::kParseNumbersAsStringsFlag;
-    ChromeTreeHandler handler;
+    ChromeTreeHandler handler(blocks);
     JoinedLinesStream stream(source);
     const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
     if (stream.HoldsNul())
@@ -630,7 +667,7 @@ void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder)
 
 } // namespace
 
-void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder)
+void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder, BookBlocks* blocks)
 {
     qint64 at = 0;
     const ByteSource source = [&bytes, &at](char* into, qint64 most) {
@@ -639,10 +676,11 @@ void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder)
         at += count;
         return count;
     };
-    readChromeText(source, pFolder);
+    ImportedRecords(blocks).Expect(bytes.size());
+    readChromeText(source, pFolder, blocks);
 }
 
-void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder)
+void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* blocks)
 {
     // Only a regular file is opened: opening a pipe could block, and a device
     // could stream forever.
@@ -655,8 +693,9 @@ void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder)
     const ByteSource source = [&file](char* into, qint64 most) {
         return file.read(into, most);
     };
+    ImportedRecords(blocks).Expect(file.size());
     try {
-        readChromeText(source, pFolder);
+        readChromeText(source, pFolder, blocks);
     } catch (const ChromeReadError&) {
         throw ChromeImportError(
             QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());

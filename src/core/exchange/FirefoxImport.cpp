@@ -1,6 +1,7 @@
 // The Firefox places reader: a bounded query of the database, its rows made folders and items.
 #include "core/exchange/FirefoxImport.h"
 
+#include "core/exchange/ImportedRecords.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/IniFile.h"
 
@@ -186,11 +187,6 @@ bool hasTitle(const FFBOOKMARK_T& row)
     return !row.strTitle.empty() && row.strTitle != kNull;
 }
 
-std::string bookText(std::string_view text)
-{
-    return Utf8TextToAnsi(std::string(text));
-}
-
 bool isNewTitledFolder(const FFBOOKMARK_T& row)
 {
     return row.strType == kFolderType && hasTitle(row);
@@ -200,8 +196,9 @@ bool isNewTitledFolder(const FFBOOKMARK_T& row)
 class PlacesTreeBuilder
 {
 public:
-    explicit PlacesTreeBuilder(FFBOOKMARK_LIST& rows)
+    PlacesTreeBuilder(FFBOOKMARK_LIST& rows, BookBlocks* blocks)
         : m_rows(rows)
+        , m_blocks(blocks)
         , m_next(rows.size(), kNoRow)
     {
         m_children.reserve(rows.size() / 8);
@@ -243,7 +240,7 @@ private:
                 AddFolder(row, folder, depth);
             else if (takeItems && row.strType == kBookmarkType && hasTitle(row)
                      && !row.strUrl.starts_with(kPlaceScheme))
-                folder->lstItems.push_back(m_rows.takeItem(index));
+                folder->lstItems.push_back(m_rows.takeItem(index, m_blocks));
         }
     }
 
@@ -251,8 +248,9 @@ private:
     {
         if (depth > kMaxPlacesDepth)
             return;
-        auto* folder = new URLFOLDER_T;
-        folder->strName = bookText(row.strTitle);
+        ImportedRecords records(m_blocks);
+        URLFOLDER_T* folder = records.Folder();
+        folder->strName = records.Utf8Text(row.strTitle);
         parent->lstFolders.push_back(folder);
         // A damaged table may give two folders one id, or link a folder below
         // itself: each id's contents come in once.
@@ -264,6 +262,7 @@ private:
     }
 
     FFBOOKMARK_LIST& m_rows;
+    BookBlocks* m_blocks;
     std::vector<std::size_t> m_next;
     std::unordered_map<std::string_view, Children> m_children;
 };
@@ -334,26 +333,11 @@ FFBOOKMARK_LIST& FFBOOKMARK_LIST::operator=(FFBOOKMARK_LIST&& other) noexcept
 
 void FFBOOKMARK_LIST::push_back(const FFBOOKMARK_T& row)
 {
-    // Blocks of 64 KiB and more: one allocation holds the texts of many rows.
-    if (!m_texts)
-        m_texts = std::make_unique<std::pmr::monotonic_buffer_resource>(64 * 1024);
-    std::unique_ptr<URLITEM_T> item;
-    std::array<std::string_view, 5> texts {row.strId, row.strParent, row.strType, row.strTitle, row.strUrl};
-    if (row.strType == kBookmarkType) {
-        item.reset(new URLITEM_T {std::string(row.strTitle), std::string(row.strUrl), {}});
-        texts[3] = texts[4] = {};
-    }
-    std::size_t size = 0;
-    for (const std::string_view text : texts)
-        size += text.size() + 1;
-    char* const first = static_cast<char*>(m_texts->allocate(size, 1));
-    char* at = first;
-    for (const std::string_view text : texts) {
-        at = std::copy(text.begin(), text.end(), at);
-        *at++ = '\0';
-    }
-    m_rows.push_back({first, item.get()});
-    item.release();
+    // The large blocks a book's texts live in hold the texts of many rows.
+    m_joined.clear();
+    for (const std::string_view text : {row.strId, row.strParent, row.strType, row.strTitle, row.strUrl})
+        m_joined.append(text).push_back('\0');
+    m_rows.push_back({m_texts.Text(m_joined).data(), false});
 }
 
 FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
@@ -371,37 +355,36 @@ FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
     row.strType = next();
     row.strTitle = next();
     row.strUrl = next();
-    if (stored.item) {
-        row.strTitle = stored.item->strTitle;
-        row.strUrl = stored.item->strAddress;
-    }
+    if (stored.taken)
+        row.strTitle = row.strUrl = {};
     return row;
 }
 
-URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index)
+URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index, BookBlocks* blocks)
 {
-    URLITEM_T* item = std::exchange(m_rows[index].item, nullptr);
-    if (item) {
-        item->strTitle = Utf8TextToAnsi(std::move(item->strTitle));
-        item->strAddress = Utf8TextToAnsi(std::move(item->strAddress));
-    }
+    const FFBOOKMARK_T row = (*this)[index];
+    if (m_rows[index].taken || row.strType != kBookmarkType)
+        return nullptr;
+    ImportedRecords records(blocks);
+    URLITEM_T* item = records.Item();
+    item->strTitle = records.Utf8Text(row.strTitle);
+    item->strAddress = records.Utf8Text(row.strUrl);
+    m_rows[index].taken = true;
     return item;
 }
 
 void FFBOOKMARK_LIST::clear()
 {
-    for (const Row& row : m_rows)
-        delete row.item;
     m_rows.clear();
-    m_texts.reset();
+    m_texts.Release();
 }
 
-void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root)
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root, BookBlocks* blocks)
 {
-    PlacesTreeBuilder(rows).AddTopFolders(root);
+    PlacesTreeBuilder(rows, blocks).AddTopFolders(root);
 }
 
-void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows)
+void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows, BookBlocks* blocks)
 {
     std::optional<PlacesError> failure;
     try {
@@ -409,7 +392,8 @@ void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST&
     } catch (const PlacesError& error) {
         failure = error;
     }
-    AddPlacesFolders(rows, root);
+    ImportedRecords(blocks).Expect(QFileInfo(file).size());
+    AddPlacesFolders(rows, root, blocks);
     if (failure)
         throw *failure;
 }

@@ -6,9 +6,8 @@
 #include <QString>
 
 #include <deque>
-#include <memory>
-#include <memory_resource>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 // The reader of a Firefox places database (places.sqlite) and the look-ups
@@ -30,8 +29,7 @@ struct FFBOOKMARK_T
 // The rows of one read, in the query's order. A places database holds a row
 // per bookmark, so a row's texts are kept one after the other in large
 // blocks, each ended by a NUL byte (none holds one: the library hands a text
-// over up to its first); a bookmark row (type "1") keeps its title and
-// address in the item it may become, so that an import holds them once.
+// over up to its first).
 class FFBOOKMARK_LIST
 {
 public:
@@ -47,21 +45,23 @@ public:
     std::size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
     FFBOOKMARK_T operator[](std::size_t index) const;
-    // Hands over the item of bookmark row `index`, its title and address in
-    // the system code page; the row keeps its id, parent and type, and an
-    // empty title and address. Null when the row is no bookmark or has
-    // handed its item over already.
-    URLITEM_T* takeItem(std::size_t index);
+    // Makes the item of bookmark row `index`, its title and address in the
+    // system code page, in `blocks` when given (exchange/ImportedRecords.h);
+    // the row keeps its id, parent and type, and an empty title and address
+    // from then on. Null when the row is no bookmark or has handed its item
+    // over already.
+    URLITEM_T* takeItem(std::size_t index, BookBlocks* blocks = nullptr);
     void clear();
 
 private:
     struct Row
     {
-        const char* texts; // id, parent, type, title, address; the last two empty with an item
-        URLITEM_T* item; // a bookmark's title and address in UTF-8, until handed over
+        const char* texts; // id, parent, type, title, address
+        bool taken; // a bookmark whose item was handed over
     };
     std::deque<Row> m_rows;
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> m_texts;
+    BookBlocks m_texts;
+    std::string m_joined; // a row's texts on their way to the blocks
 };
 
 // Raised when the database cannot be opened ("Can't open database!") or the
@@ -89,14 +89,16 @@ void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows);
 // titled items (no "place:" addresses), in row order. Rows not reached from a
 // built folder are left out. A folder id is expanded once and folders nest at
 // most kMaxPlacesDepth levels, so damaged parent links cannot loop.
-// The items built are handed over by their rows.
-void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root);
+// The items built are handed over by their rows. Given `blocks`, the folders,
+// items and texts are made there (exchange/ImportedRecords.h).
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
 inline constexpr int kMaxPlacesDepth = 256;
 
 // The whole read: rows, duplicates removed, folders built below `root`. The
 // rows that arrived are built also when reading failed; the PlacesError is
 // raised after that.
-void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows);
+void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows,
+                        BookBlocks* blocks = nullptr);
 
 // The places database of the first profile ("Profile0" in profiles.ini, its
 // "Path" taken relative to the ini file's folder), or an empty text when there

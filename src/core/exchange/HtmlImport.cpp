@@ -1,8 +1,11 @@
 // The bookmark HTML reader: a scanner of tags over the file's lines.
 #include "core/exchange/HtmlImport.h"
 
+#include "core/exchange/ImportedRecords.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
+
+#include <QFileInfo>
 
 #include <array>
 #include <optional>
@@ -234,10 +237,12 @@ std::string decodeText(QByteArrayView utf8)
     return decoded;
 }
 
-// A name, title or address as the book stores it.
-std::string bookText(QByteArrayView utf8)
+// A name, title or address as the book stores it, made with `records`.
+BookText bookText(ImportedRecords& records, QByteArrayView utf8)
 {
-    return Utf8TextToAnsi(decodeText(utf8));
+    if (!utf8.contains('&'))
+        return records.Utf8Text({utf8.data(), static_cast<std::size_t>(utf8.size())});
+    return records.Utf8Text(decodeText(utf8));
 }
 
 // Reads the lines of one file into folders of its own, handed over whole at
@@ -245,7 +250,11 @@ std::string bookText(QByteArrayView utf8)
 class BookmarkScanner
 {
 public:
-    BookmarkScanner() { m_lists.push_back({&m_read, 0, 0}); }
+    explicit BookmarkScanner(BookBlocks* blocks)
+        : m_records(blocks)
+    {
+        m_lists.push_back({&m_read, 0, 0});
+    }
     ~BookmarkScanner() { FreeFolderContents(&m_read); }
     BookmarkScanner(const BookmarkScanner&) = delete;
     BookmarkScanner& operator=(const BookmarkScanner&) = delete;
@@ -330,8 +339,8 @@ private:
         const OpenList& list = m_lists.back();
         m_named = nullptr;
         if (list.depth < kMaxHtmlFolderDepth) {
-            m_named = new URLFOLDER_T;
-            m_named->strName = bookText(line.sliced(nameStart, nameEnd - nameStart));
+            m_named = m_records.Folder();
+            m_named->strName = bookText(m_records, line.sliced(nameStart, nameEnd - nameStart));
             list.folder->lstFolders.push_back(m_named);
         }
         return next;
@@ -340,15 +349,17 @@ private:
     qsizetype addItem(QByteArrayView line, const Tag& tag)
     {
         const auto [titleEnd, next] = textBeforeClosingTag(line, tag.end, "A");
-        std::string address = decodeText(*tag.href);
+        const std::string address = decodeText(*tag.href);
         if (!address.starts_with(kPlaceScheme)) {
-            std::string title = bookText(line.sliced(tag.end, titleEnd - tag.end));
-            m_lists.back().folder->lstItems.push_back(
-                new URLITEM_T {std::move(title), Utf8TextToAnsi(std::move(address)), {}});
+            URLITEM_T* item = m_records.Item();
+            m_lists.back().folder->lstItems.push_back(item);
+            item->strTitle = bookText(m_records, line.sliced(tag.end, titleEnd - tag.end));
+            item->strAddress = m_records.Utf8Text(address);
         }
         return next;
     }
 
+    ImportedRecords m_records;
     URLFOLDER_T m_read;
     std::vector<OpenList> m_lists; // the outermost first: what was read
     URLFOLDER_T* m_named = nullptr; // the last folder read whose list is not open yet
@@ -357,16 +368,18 @@ private:
 
 } // namespace
 
-void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root)
+void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
 {
-    BookmarkScanner scanner;
+    ImportedRecords(blocks).Expect(QFileInfo(path).size());
+    BookmarkScanner scanner(blocks);
     ReadUtf8FileLines(path, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
 }
 
-void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root)
+void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
 {
-    BookmarkScanner scanner;
+    ImportedRecords(blocks).Expect(bytes.size());
+    BookmarkScanner scanner(blocks);
     SplitUtf8Lines(bytes, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
 }

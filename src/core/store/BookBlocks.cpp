@@ -171,9 +171,22 @@ bool BookBlocks::Holds(const void* address) noexcept
     return registry().holds(static_cast<const char*>(address));
 }
 
+void BookBlocks::Reserve(std::size_t size)
+{
+    if (m_next == nullptr || static_cast<std::size_t>(m_end - m_next) < size)
+        MapNewBlock(size);
+}
+
 void* BookBlocks::AllocateInNewBlock(std::size_t size, std::size_t alignment)
 {
-    const std::size_t wanted = std::max(size + alignment, std::clamp(m_total, kFirstBlock, kLargestBlock));
+    MapNewBlock(size + alignment);
+    return Allocate(size, alignment);
+}
+
+// Maps a block of at least `wanted` bytes, in which the next allocations lie.
+void BookBlocks::MapNewBlock(std::size_t wanted)
+{
+    wanted = std::max(wanted, std::clamp(m_total, kFirstBlock, kLargestBlock));
     const std::size_t blockSize = roundUp(wanted, wanted >= kHugePage ? kHugePage : kPage);
     m_blocks.reserve(m_blocks.size() + 1);
     char* begin = mapBlock(blockSize);
@@ -187,7 +200,6 @@ void* BookBlocks::AllocateInNewBlock(std::size_t size, std::size_t alignment)
     m_total += blockSize;
     m_next = begin;
     m_end = begin + blockSize;
-    return Allocate(size, alignment);
 }
 
 void* BookBlocks::AllocateRecordInNewRun(std::size_t size, std::size_t alignment)

@@ -53,6 +53,11 @@ public:
         return BookText::StoreAt(static_cast<char*>(Allocate(BookText::StoredSize(text.size()), 1)), text);
     }
 
+    // Makes room for at least `size` more bytes at once, for a caller that
+    // knows how much is coming: a large room lies on huge pages from its
+    // start. Untouched room takes no memory.
+    void Reserve(std::size_t size);
+
     // Takes over every block of `other`, which is left empty.
     void Adopt(BookBlocks& other);
 
@@ -79,6 +84,7 @@ private:
     }
 
     void* AllocateInNewBlock(std::size_t size, std::size_t alignment);
+    void MapNewBlock(std::size_t wanted);
 
     void* AllocateRecord(std::size_t size, std::size_t alignment)
     {

@@ -74,13 +74,21 @@ private:
         std::size_t size;
     };
 
+    // The next `size` bytes at `alignment` in [next, end), or null when they
+    // do not fit there.
+    static void* Bump(char*& next, const char* end, std::size_t size, std::size_t alignment) noexcept
+    {
+        const auto at = (reinterpret_cast<std::uintptr_t>(next) + alignment - 1) & ~(alignment - 1);
+        if (next == nullptr || at + size > reinterpret_cast<std::uintptr_t>(end))
+            return nullptr;
+        next = reinterpret_cast<char*>(at + size);
+        return reinterpret_cast<void*>(at);
+    }
+
     void* Allocate(std::size_t size, std::size_t alignment)
     {
-        const auto at = (reinterpret_cast<std::uintptr_t>(m_next) + alignment - 1) & ~(alignment - 1);
-        if (m_next == nullptr || at + size > reinterpret_cast<std::uintptr_t>(m_end))
-            return AllocateInNewBlock(size, alignment);
-        m_next = reinterpret_cast<char*>(at + size);
-        return reinterpret_cast<void*>(at);
+        void* at = Bump(m_next, m_end, size, alignment);
+        return at != nullptr ? at : AllocateInNewBlock(size, alignment);
     }
 
     void* AllocateInNewBlock(std::size_t size, std::size_t alignment);
@@ -88,11 +96,8 @@ private:
 
     void* AllocateRecord(std::size_t size, std::size_t alignment)
     {
-        const auto at = (reinterpret_cast<std::uintptr_t>(m_nextRecord) + alignment - 1) & ~(alignment - 1);
-        if (m_nextRecord == nullptr || at + size > reinterpret_cast<std::uintptr_t>(m_recordsEnd))
-            return AllocateRecordInNewRun(size, alignment);
-        m_nextRecord = reinterpret_cast<char*>(at + size);
-        return reinterpret_cast<void*>(at);
+        void* at = Bump(m_nextRecord, m_recordsEnd, size, alignment);
+        return at != nullptr ? at : AllocateRecordInNewRun(size, alignment);
     }
 
     void* AllocateRecordInNewRun(std::size_t size, std::size_t alignment);

@@ -144,7 +144,6 @@ void ResultsModel::RemoveRows(const QList<int>& rows)
 
 void ResultsModel::AddRow(const Found& found)
 {
-    // Rows found in one folder share its path text.
     // Rows found in one folder share its path text; a search lists a
     // folder's rows one after the other, so the last row's path is tried first.
     m_bHeldKnown = false;

@@ -6,8 +6,7 @@
 BookText ImportedRecords::Utf8Text(std::string_view utf8)
 {
     // With a UTF-8 code page the bytes are the text: no string is made on the way.
-    static const bool systemIsUtf8 = CodePage::IsUtf8(CodePage::System());
-    if (systemIsUtf8)
+    if (CodePage::SystemIsUtf8())
         return Text(utf8);
     return Text(Utf8TextToAnsi(std::string(utf8)));
 }

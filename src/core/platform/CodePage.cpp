@@ -51,6 +51,12 @@ bool IsUtf8(const std::string& codePage)
     return codePage == "UTF-8" || codePage == "utf-8" || codePage == "UTF8" || codePage == "utf8";
 }
 
+bool SystemIsUtf8()
+{
+    static const bool systemIsUtf8 = IsUtf8(System());
+    return systemIsUtf8;
+}
+
 const std::string& System()
 {
     // Read from the environment rather than the process locale, which is
@@ -140,8 +146,7 @@ QString FromAnsi(std::string_view bytes)
 
 std::string Utf8TextToAnsi(std::string utf8)
 {
-    static const bool systemIsUtf8 = CodePage::IsUtf8(CodePage::System());
-    if (systemIsUtf8)
+    if (CodePage::SystemIsUtf8())
         return utf8;
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

@@ -21,6 +21,9 @@ const std::string& System();
 // True for the names UTF-8 goes by.
 bool IsUtf8(const std::string& codePage);
 
+// Whether the system's code page is UTF-8: its text is then the UTF-8 bytes themselves.
+bool SystemIsUtf8();
+
 std::string FromUnicode(const QString& text, const std::string& codePage);
 QString ToUnicode(std::string_view bytes, const std::string& codePage);
 

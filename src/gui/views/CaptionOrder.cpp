@@ -63,8 +63,7 @@ UCollator* defaultCollator()
 // byte-order mark (which the shown text drops), else made in `storage`.
 std::string_view readingOf(std::string_view caption, std::string& storage)
 {
-    static const bool systemIsUtf8 = CodePage::IsUtf8(CodePage::System());
-    if (systemIsUtf8 && !caption.starts_with("\xEF\xBB\xBF")
+    if (CodePage::SystemIsUtf8() && !caption.starts_with("\xEF\xBB\xBF")
         && QByteArrayView(caption.data(), static_cast<qsizetype>(caption.size())).isValidUtf8())
         return caption;
     storage = FromAnsi(caption).toStdString();

@@ -15,8 +15,11 @@ namespace {
 
 // Captions as stored that are hard to order: case, accents, punctuation,
 // digits, prefixes, control characters, the two ranges whose UTF-8 and UTF-16
-// orders differ, combining marks against precomposed forms, and bytes that
-// are not UTF-8, which the shown text reads as "?".
+// orders differ, combining marks against precomposed forms, bytes that are
+// not UTF-8, which the shown text reads as "?", and letters that some
+// languages read together as one (Czech "ch", Danish "aa", Hungarian "cs",
+// "dzs", "ly", Croatian "lj", Welsh "ll", Breton "c'h", "l·l" with a middle
+// dot), alone, in case variants and before what ends or breaks them.
 const std::vector<std::string>& hardCaptions()
 {
     static const std::vector<std::string> captions = {
@@ -97,11 +100,61 @@ const std::vector<std::string>& hardCaptions()
         "\xf4\x90\x80\x80", // above U+10FFFF
         "?",
         "a?",
+        "ab-",
+        "ab",
+        "ab ",
+        "ab.",
+        "ab\x01",
+        "\x01"
+        "ab",
+        "a1",
+        "a10",
+        "a2",
+        "ch",
+        "Ch",
+        "CH",
+        "cH",
+        "c",
+        "h",
+        "ci",
+        "chata",
+        "cihla",
+        "hrad",
+        "c-h",
+        "c\xcc\x81h", // ć as c and a combining acute, then h
+        "aa",
+        "Aa",
+        "AA",
+        "aab",
+        "ab",
+        "zz",
+        "a\xcc\x8a", // å as a and a combining ring
+        "cs",
+        "ccs",
+        "dz",
+        "dzs",
+        "gy",
+        "ly",
+        "lj",
+        "Lj",
+        "nj",
+        "ll",
+        "lm",
+        "l",
+        "l\xc2\xb7l", // l, a middle dot, l
+        "L\xc2\xb7",
+        "c'h",
+        "ch'",
+        "rh",
+        "th",
     };
     return captions;
 }
 
-const char* const kLocales[] = {"C", "en_US", "de_DE", "sv_SE", "fr_FR", "ja_JP", "tr_TR"};
+// Besides the common ones, languages that read ASCII letters together or
+// weigh them their own way.
+const char* const kLocales[] = {"C",     "en_US", "de_DE", "sv_SE", "fr_FR", "ja_JP", "tr_TR", "cs_CZ",
+                                "da_DK", "hu_HU", "lt_LT", "et_EE", "es_ES", "hr_HR", "cy_GB", "br_FR"};
 
 int sign(int value)
 {
@@ -110,9 +163,9 @@ int sign(int value)
 
 // The order as it was known to be right: QCollator of the default locale on
 // the shown text.
-int expectedComparison(const std::string& a, const std::string& b)
+int expectedComparison(const QCollator& collator, const std::string& a, const std::string& b)
 {
-    return sign(QCollator().compare(FromAnsi(a), FromAnsi(b)));
+    return sign(collator.compare(FromAnsi(a), FromAnsi(b)));
 }
 
 std::vector<size_t> expectedOrder(const std::vector<std::string>& captions)
@@ -195,6 +248,25 @@ std::vector<std::string> randomCaptions(size_t count, unsigned seed)
     return captions;
 }
 
+// Texts of up to 8 letters that languages read together, with what breaks
+// such pairs up or joins them otherwise.
+std::vector<std::string> randomLetterCaptions(size_t count, unsigned seed)
+{
+    static const char* const pieces[]
+        = {"a", "c", "h", "l", "s", "z", "d",        "y",        "j",        "A",
+           "C", "H", "L", "'", " ", "-", "\xc2\xb7", "\xcc\x8a", "\xcc\x8c", "\xc3\xa5"};
+    std::mt19937 random(seed);
+    std::vector<std::string> captions;
+    for (size_t i = 0; i < count; ++i) {
+        std::string caption;
+        const size_t length = random() % 9;
+        for (size_t piece = 0; piece < length; ++piece)
+            caption += pieces[random() % std::size(pieces)];
+        captions.push_back(caption);
+    }
+    return captions;
+}
+
 } // namespace
 
 class TestCaptionOrder : public QObject
@@ -229,12 +301,15 @@ void TestCaptionOrder::comparesAsTheCollator()
     QVERIFY(CodePage::IsUtf8(CodePage::System()));
 
     const CaptionCollation collation;
+    const QCollator collator;
     std::vector<std::string> captions = hardCaptions();
     const std::vector<std::string> random = randomCaptions(300, 7);
     captions.insert(captions.end(), random.begin(), random.end());
+    const std::vector<std::string> letters = randomLetterCaptions(150, 5);
+    captions.insert(captions.end(), letters.begin(), letters.end());
     for (const std::string& a : captions) {
         for (const std::string& b : captions) {
-            const int expected = expectedComparison(a, b);
+            const int expected = expectedComparison(collator, a, b);
             if (sign(collation.Compare(a, b)) != expected)
                 QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3 expected")
                                      .arg(FromAnsi(a), FromAnsi(b))
@@ -255,6 +330,8 @@ void TestCaptionOrder::sortsAsTheCollatorKeepingEqualsInPlace()
 
     const std::vector<std::string> random = randomCaptions(4000, 11);
     QCOMPARE(captionOrderOf(random), expectedOrder(random));
+    const std::vector<std::string> letters = randomLetterCaptions(2000, 3);
+    QCOMPARE(captionOrderOf(letters), expectedOrder(letters));
 }
 
 void TestCaptionOrder::mergesAndPlacesAsASort()
@@ -266,6 +343,7 @@ void TestCaptionOrder::mergesAndPlacesAsASort()
     const std::vector<std::string> hard = hardCaptions();
     captions.insert(captions.end(), hard.begin(), hard.end());
     const std::vector<size_t> whole = captionOrderOf(captions);
+    const QCollator collator;
     const auto captionOf = [&](size_t position) {
         return std::string_view(captions[position]);
     };
@@ -291,7 +369,7 @@ void TestCaptionOrder::mergesAndPlacesAsASort()
         others.erase(others.begin() + static_cast<std::ptrdiff_t>(place));
         const std::string& inserted = captions[whole[place]];
         const auto notAfter = std::count_if(others.begin(), others.end(), [&](size_t other) {
-            return expectedComparison(captions[other], inserted) <= 0;
+            return expectedComparison(collator, captions[other], inserted) <= 0;
         });
         QCOMPARE(SortedPlace(others, inserted, captionOf), static_cast<size_t>(notAfter));
     }

@@ -6,9 +6,12 @@
 #include <QByteArrayView>
 #include <QLocale>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <numeric>
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
 
 namespace {
 
@@ -44,18 +47,121 @@ CollatorHandle openCollator(const QLocale& locale)
     return collator;
 }
 
-// The collator of the default locale's collation, as a QCollator made now
-// would use; opened again only when the default locale has changed.
-UCollator* defaultCollator()
+// How far an ASCII character can be weighed on its own in a collation.
+enum class Alone : uint8_t
 {
-    static QLocale opened = QLocale();
-    static CollatorHandle collator = openCollator(opened.collation());
-    const QLocale current;
-    if (current != opened) {
-        collator = openCollator(current.collation());
-        opened = current;
+    Always,
+    BeforeAscii, // it begins contractions, each going on with a character that is not ASCII
+    Never, // it expands, or begins a contraction going on in ASCII
+};
+
+// Marks in `alone` the ASCII characters that the items of `set` (characters
+// that expand, and strings of contractions, some with the characters before
+// them that they ask for) keep from being weighed alone. A contraction or a
+// context begins with the character that a text must hold first to be read
+// by it: an ASCII one after a character that is not ASCII is never read by it
+// where every character before is ASCII.
+void markWhatIn(const USet* set, std::array<Alone, 128>& alone)
+{
+    const auto mark = [&](UChar32 c, Alone how) {
+        if (c < 128)
+            alone[static_cast<size_t>(c)] = std::max(alone[static_cast<size_t>(c)], how);
+    };
+    std::array<UChar, 64> text {};
+    for (int32_t item = 0; item < uset_getItemCount(set); ++item) {
+        UChar32 first = 0;
+        UChar32 last = 0;
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length
+            = uset_getItem(set, item, &first, &last, text.data(), static_cast<int32_t>(text.size()), &status);
+        if (U_FAILURE(status)) // a string too long to read: no ASCII character alone
+            alone.fill(Alone::Never);
+        else if (length == 0)
+            for (UChar32 c = first; c <= std::min<UChar32>(last, 127); ++c)
+                mark(c, Alone::Never);
+        else
+            mark(text[0], length > 1 && text[1] >= 128 ? Alone::BeforeAscii : Alone::Never);
     }
-    return collator.get();
+}
+
+// The primary part of the sort key of character `c` (its bytes up to the
+// first level separator).
+std::string primaryKeyOf(const UCollator* collator, UChar c)
+{
+    std::array<uint8_t, 64> key {};
+    const int32_t length = ucol_getSortKey(collator, &c, 1, key.data(), static_cast<int32_t>(key.size()));
+    if (length <= 0 || length > static_cast<int32_t>(key.size()))
+        return {};
+    const auto end = std::find(key.begin(), key.begin() + length, uint8_t {1});
+    return std::string(key.begin(), end);
+}
+
+// The printable ASCII characters that `collator` weighs each by one primary
+// weight of its own: none expanding to several weights, none ignorable, none
+// beginning a contraction but where marked as weighed alone only before
+// ASCII. Each gets its rank among their primary weights, from 1 up, equal
+// weights equal ranks; any other byte 0. Two texts whose ranks, read from the
+// start, first differ at some place differ there at the primary level, which
+// decides ICU's comparison before any other level.
+AsciiPrimaryRanks primaryRanksOf(const UCollator* collator)
+{
+    AsciiPrimaryRanks ranks {};
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<USet, decltype(&uset_close)> contractions(uset_openEmpty(), uset_close);
+    const std::unique_ptr<USet, decltype(&uset_close)> expansions(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true, &status);
+    if (U_FAILURE(status))
+        return ranks;
+    std::array<Alone, 128> alone {};
+    markWhatIn(contractions.get(), alone);
+    markWhatIn(expansions.get(), alone);
+
+    std::array<std::string, 128> keys;
+    std::vector<std::string> weights;
+    for (UChar c = 0x20; c < 0x7F; ++c) {
+        if (alone[c] == Alone::Never)
+            continue;
+        keys[c] = primaryKeyOf(collator, c);
+        if (!keys[c].empty())
+            weights.push_back(keys[c]);
+    }
+    std::sort(weights.begin(), weights.end());
+    weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+    for (UChar c = 0x20; c < 0x7F; ++c) {
+        if (!keys[c].empty()) {
+            const auto rank = std::lower_bound(weights.begin(), weights.end(), keys[c]) - weights.begin();
+            ranks[c] = static_cast<uint8_t>(rank + 1) | (alone[c] == Alone::BeforeAscii ? kBeforeAscii : 0);
+        }
+    }
+    return ranks;
+}
+
+// The default locale's collation as a QCollator made now would use it;
+// made again only when the default locale has changed.
+struct DefaultCollation
+{
+    QLocale locale;
+    CollatorHandle collator;
+    AsciiPrimaryRanks ranks {};
+
+    void open(const QLocale& current)
+    {
+        locale = current;
+        collator = openCollator(current.collation());
+        ranks = collator ? primaryRanksOf(collator.get()) : AsciiPrimaryRanks {};
+    }
+};
+
+const DefaultCollation& defaultCollation()
+{
+    static DefaultCollation collation;
+    static bool opened = false;
+    const QLocale current;
+    if (!opened || current != collation.locale) {
+        collation.open(current);
+        opened = true;
+    }
+    return collation;
 }
 
 // A caption's text as the user interface shows it, in UTF-8: the stored bytes
@@ -93,7 +199,8 @@ int compareInUtf16Order(std::string_view a, std::string_view b)
 } // namespace
 
 CaptionCollation::CaptionCollation()
-    : m_collator(defaultCollator())
+    : m_collator(defaultCollation().collator.get())
+    , m_ranks(defaultCollation().ranks)
 { }
 
 int CaptionCollation::Compare(std::string_view a, std::string_view b) const
@@ -111,9 +218,39 @@ int CaptionCollation::CompareReadings(std::string_view a, std::string_view b) co
     // would find it equal to a text of ignorable characters.
     if (a.empty() || b.empty())
         return int(!a.empty()) - int(!b.empty());
+    if (const int primaryOrder = ComparePrimaries(a, b))
+        return primaryOrder;
     UErrorCode status = U_ZERO_ERROR;
     return ucol_strcollUTF8(m_collator, a.data(), static_cast<int32_t>(a.size()), b.data(),
                             static_cast<int32_t>(b.size()), &status);
+}
+
+// The rank of the character at `at` of `text`, 0 where it has none there.
+uint8_t CaptionCollation::RankAt(std::string_view text, size_t at) const
+{
+    const uint8_t rank = m_ranks[static_cast<unsigned char>(text[at])];
+    if (!(rank & kBeforeAscii))
+        return rank;
+    const bool asciiNext = at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 128;
+    return asciiNext ? rank & ~kBeforeAscii : 0;
+}
+
+int CaptionCollation::ComparePrimaries(std::string_view a, std::string_view b) const
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t at = 0; at < common; ++at) {
+        const uint8_t x = RankAt(a, at);
+        const uint8_t y = RankAt(b, at);
+        if (x == 0 || y == 0)
+            return 0;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    // One text's weights a proper start of the other's: the shorter first,
+    // when the longer has a weight more.
+    if (a.size() == b.size() || RankAt(a.size() > b.size() ? a : b, common) == 0)
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 CaptionReadings::CaptionReadings(size_t count, size_t bytes)

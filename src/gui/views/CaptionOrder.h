@@ -2,11 +2,19 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct UCollator;
+
+// For each byte, the rank of its character's one primary weight among those of
+// the ASCII characters that have one of their own in a collation, with
+// kBeforeAscii where it has it only before ASCII or the end; 0 for the others.
+using AsciiPrimaryRanks = std::array<uint8_t, 256>;
+constexpr uint8_t kBeforeAscii = 0x80;
 
 // Compares captions as QCollator compares their text in the collation of the
 // default locale: locale-aware and case-sensitive, as
@@ -27,7 +35,13 @@ public:
     int CompareReadings(std::string_view a, std::string_view b) const;
 
 private:
+    // The order of two readings where their primary weights alone decide it
+    // and can be read from their ASCII ranks; 0 where they cannot.
+    int ComparePrimaries(std::string_view a, std::string_view b) const;
+    uint8_t RankAt(std::string_view text, size_t at) const;
+
     UCollator* m_collator; // the locale's, or null for UTF-16 order
+    const AsciiPrimaryRanks& m_ranks;
 };
 
 // The readings of many captions, one after another in one block, so that a

@@ -6,9 +6,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <string>
+#include <unicode/ucol.h>
+#include <unicode/uset.h>
 #include <vector>
 
 namespace {
@@ -285,6 +289,7 @@ private slots:
     void mergesAndPlacesAsASort_data() { comparesAsTheCollator_data(); }
     void mergesAndPlacesAsASort();
     void followsTheDefaultLocale();
+    void rootWeighsAsciiAlone();
 };
 
 void TestCaptionOrder::comparesAsTheCollator_data()
@@ -387,6 +392,33 @@ void TestCaptionOrder::followsTheDefaultLocale()
     QLocale::setDefault(QLocale::c());
     QVERIFY(CaptionCollation().Compare(aUmlaut, "\xc3\xa5") < 0);
     QVERIFY(CaptionCollation().Compare(aUmlaut, "z") > 0);
+}
+
+// What the order of ASCII captions takes from the root collation that
+// tailorings build on: it expands no ASCII character, and no contraction or
+// context there begins with two ASCII characters.
+void TestCaptionOrder::rootWeighsAsciiAlone()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<UCollator, decltype(&ucol_close)> root(ucol_open("", &status), ucol_close);
+    const std::unique_ptr<USet, decltype(&uset_close)> contractions(uset_openEmpty(), uset_close);
+    const std::unique_ptr<USet, decltype(&uset_close)> expansions(uset_openEmpty(), uset_close);
+    ucol_getContractionsAndExpansions(root.get(), contractions.get(), expansions.get(), true, &status);
+    QVERIFY(U_SUCCESS(status));
+    for (UChar32 c = 0x20; c < 0x7F; ++c)
+        QVERIFY2(!uset_contains(expansions.get(), c), qPrintable(QString(QChar(c))));
+    for (USet* set : {contractions.get(), expansions.get()}) {
+        for (int32_t item = 0; item < uset_getItemCount(set); ++item) {
+            std::array<UChar, 64> text {};
+            UChar32 first = 0;
+            UChar32 last = 0;
+            const int32_t length = uset_getItem(set, item, &first, &last, text.data(),
+                                                static_cast<int32_t>(text.size()), &status);
+            QVERIFY(U_SUCCESS(status));
+            QVERIFY2(length < 2 || text[0] >= 128 || text[1] >= 128,
+                     qPrintable(QString::fromUtf16(text.data(), length)));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCaptionOrder)

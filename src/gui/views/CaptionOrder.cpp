@@ -47,41 +47,38 @@ CollatorHandle openCollator(const QLocale& locale)
     return collator;
 }
 
-// How far an ASCII character can be weighed on its own in a collation.
-enum class Alone : uint8_t
+// The ASCII characters that the tailoring of `collator` weighs its own way
+// (Turkish "I"), or that begin there a contraction or the context of a
+// character going on in ASCII (Czech "ch", Danish "aa"); all where that
+// cannot be read. The root collation weighs each ASCII character by one
+// collation element, and its contractions and contexts all go on in other
+// characters.
+std::array<bool, 128> asciiTailoredIn(const UCollator* collator)
 {
-    Always,
-    BeforeAscii, // it begins contractions, each going on with a character that is not ASCII
-    Never, // it expands, or begins a contraction going on in ASCII
-};
-
-// Marks in `alone` the ASCII characters that the items of `set` (characters
-// that expand, and strings of contractions, some with the characters before
-// them that they ask for) keep from being weighed alone. A contraction or a
-// context begins with the character that a text must hold first to be read
-// by it: an ASCII one after a character that is not ASCII is never read by it
-// where every character before is ASCII.
-void markWhatIn(const USet* set, std::array<Alone, 128>& alone)
-{
-    const auto mark = [&](UChar32 c, Alone how) {
-        if (c < 128)
-            alone[static_cast<size_t>(c)] = std::max(alone[static_cast<size_t>(c)], how);
-    };
+    std::array<bool, 128> tailored {};
+    UErrorCode status = U_ZERO_ERROR;
+    const std::unique_ptr<USet, decltype(&uset_close)> set(ucol_getTailoredSet(collator, &status),
+                                                           uset_close);
+    if (U_FAILURE(status)) {
+        tailored.fill(true);
+        return tailored;
+    }
     std::array<UChar, 64> text {};
-    for (int32_t item = 0; item < uset_getItemCount(set); ++item) {
+    for (int32_t item = 0; item < uset_getItemCount(set.get()); ++item) {
         UChar32 first = 0;
         UChar32 last = 0;
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length
-            = uset_getItem(set, item, &first, &last, text.data(), static_cast<int32_t>(text.size()), &status);
-        if (U_FAILURE(status)) // a string too long to read: no ASCII character alone
-            alone.fill(Alone::Never);
+        status = U_ZERO_ERROR;
+        const int32_t length = uset_getItem(set.get(), item, &first, &last, text.data(),
+                                            static_cast<int32_t>(text.size()), &status);
+        if (U_FAILURE(status))
+            tailored.fill(true);
         else if (length == 0)
             for (UChar32 c = first; c <= std::min<UChar32>(last, 127); ++c)
-                mark(c, Alone::Never);
-        else
-            mark(text[0], length > 1 && text[1] >= 128 ? Alone::BeforeAscii : Alone::Never);
+                tailored[static_cast<size_t>(c)] = true;
+        else if (length > 1 && text[0] < 128 && text[1] < 128)
+            tailored[text[0]] = true;
     }
+    return tailored;
 }
 
 // The primary part of the sort key of character `c` (its bytes up to the
@@ -96,30 +93,20 @@ std::string primaryKeyOf(const UCollator* collator, UChar c)
     return std::string(key.begin(), end);
 }
 
-// The printable ASCII characters that `collator` weighs each by one primary
-// weight of its own: none expanding to several weights, none ignorable, none
-// beginning a contraction but where marked as weighed alone only before
-// ASCII. Each gets its rank among their primary weights, from 1 up, equal
-// weights equal ranks; any other byte 0. Two texts whose ranks, read from the
-// start, first differ at some place differ there at the primary level, which
-// decides ICU's comparison before any other level.
+// The printable ASCII characters that `collator` weighs alone each by one
+// primary weight: none ignorable, none tailored as above. Each gets its rank among their
+// primary weights, from 1 up, equal weights equal ranks; any other byte 0.
+// Where two texts' ranks, read from the start, first differ, with ASCII or
+// the end after both, no contraction reaches back over that place, and so
+// their primary weights differ there too, which decides ICU's comparison
+// before any other level.
 AsciiPrimaryRanks primaryRanksOf(const UCollator* collator)
 {
-    AsciiPrimaryRanks ranks {};
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<USet, decltype(&uset_close)> contractions(uset_openEmpty(), uset_close);
-    const std::unique_ptr<USet, decltype(&uset_close)> expansions(uset_openEmpty(), uset_close);
-    ucol_getContractionsAndExpansions(collator, contractions.get(), expansions.get(), true, &status);
-    if (U_FAILURE(status))
-        return ranks;
-    std::array<Alone, 128> alone {};
-    markWhatIn(contractions.get(), alone);
-    markWhatIn(expansions.get(), alone);
-
+    const std::array<bool, 128> tailored = asciiTailoredIn(collator);
     std::array<std::string, 128> keys;
     std::vector<std::string> weights;
     for (UChar c = 0x20; c < 0x7F; ++c) {
-        if (alone[c] == Alone::Never)
+        if (tailored[c])
             continue;
         keys[c] = primaryKeyOf(collator, c);
         if (!keys[c].empty())
@@ -127,10 +114,11 @@ AsciiPrimaryRanks primaryRanksOf(const UCollator* collator)
     }
     std::sort(weights.begin(), weights.end());
     weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+    AsciiPrimaryRanks ranks {};
     for (UChar c = 0x20; c < 0x7F; ++c) {
         if (!keys[c].empty()) {
             const auto rank = std::lower_bound(weights.begin(), weights.end(), keys[c]) - weights.begin();
-            ranks[c] = static_cast<uint8_t>(rank + 1) | (alone[c] == Alone::BeforeAscii ? kBeforeAscii : 0);
+            ranks[c] = static_cast<uint8_t>(rank + 1);
         }
     }
     return ranks;
@@ -225,30 +213,30 @@ int CaptionCollation::CompareReadings(std::string_view a, std::string_view b) co
                             static_cast<int32_t>(b.size()), &status);
 }
 
-// The rank of the character at `at` of `text`, 0 where it has none there.
-uint8_t CaptionCollation::RankAt(std::string_view text, size_t at) const
+// Whether the byte after `at` in `text`, if any, is ASCII.
+static bool asciiAfter(std::string_view text, size_t at)
 {
-    const uint8_t rank = m_ranks[static_cast<unsigned char>(text[at])];
-    if (!(rank & kBeforeAscii))
-        return rank;
-    const bool asciiNext = at + 1 == text.size() || static_cast<unsigned char>(text[at + 1]) < 128;
-    return asciiNext ? rank & ~kBeforeAscii : 0;
+    return at + 1 >= text.size() || static_cast<unsigned char>(text[at + 1]) < 128;
 }
 
 int CaptionCollation::ComparePrimaries(std::string_view a, std::string_view b) const
 {
+    const auto rankAt = [&](std::string_view text, size_t at) {
+        return m_ranks[static_cast<unsigned char>(text[at])];
+    };
     const size_t common = std::min(a.size(), b.size());
     for (size_t at = 0; at < common; ++at) {
-        const uint8_t x = RankAt(a, at);
-        const uint8_t y = RankAt(b, at);
+        const uint8_t x = rankAt(a, at);
+        const uint8_t y = rankAt(b, at);
         if (x == 0 || y == 0)
             return 0;
         if (x != y)
-            return x < y ? -1 : 1;
+            return asciiAfter(a, at) && asciiAfter(b, at) ? (x < y ? -1 : 1) : 0;
     }
     // One text's weights a proper start of the other's: the shorter first,
     // when the longer has a weight more.
-    if (a.size() == b.size() || RankAt(a.size() > b.size() ? a : b, common) == 0)
+    const std::string_view longer = a.size() > b.size() ? a : b;
+    if (a.size() == b.size() || rankAt(longer, common) == 0 || !asciiAfter(longer, common))
         return 0;
     return a.size() < b.size() ? -1 : 1;
 }

@@ -11,10 +11,9 @@
 struct UCollator;
 
 // For each byte, the rank of its character's one primary weight among those of
-// the ASCII characters that have one of their own in a collation, with
-// kBeforeAscii where it has it only before ASCII or the end; 0 for the others.
+// the ASCII characters that have one of their own in a collation; 0 for the
+// others.
 using AsciiPrimaryRanks = std::array<uint8_t, 256>;
-constexpr uint8_t kBeforeAscii = 0x80;
 
 // Compares captions as QCollator compares their text in the collation of the
 // default locale: locale-aware and case-sensitive, as
@@ -38,7 +37,6 @@ private:
     // The order of two readings where their primary weights alone decide it
     // and can be read from their ASCII ranks; 0 where they cannot.
     int ComparePrimaries(std::string_view a, std::string_view b) const;
-    uint8_t RankAt(std::string_view text, size_t at) const;
 
     UCollator* m_collator; // the locale's, or null for UTF-16 order
     const AsciiPrimaryRanks& m_ranks;

@@ -7,7 +7,9 @@
 #include <QLocale>
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <unicode/ucol.h>
@@ -124,6 +126,16 @@ AsciiPrimaryRanks primaryRanksOf(const UCollator* collator)
     return ranks;
 }
 
+// In UTF-16 order the ASCII characters but NUL, which no order here reads
+// alone, rank by their codes.
+AsciiPrimaryRanks codeUnitRanks()
+{
+    AsciiPrimaryRanks ranks {};
+    for (size_t c = 1; c < 128; ++c)
+        ranks[c] = static_cast<uint8_t>(c);
+    return ranks;
+}
+
 // The default locale's collation as a QCollator made now would use it;
 // made again only when the default locale has changed.
 struct DefaultCollation
@@ -136,7 +148,7 @@ struct DefaultCollation
     {
         locale = current;
         collator = openCollator(current.collation());
-        ranks = collator ? primaryRanksOf(collator.get()) : AsciiPrimaryRanks {};
+        ranks = collator ? primaryRanksOf(collator.get()) : codeUnitRanks();
     }
 };
 
@@ -184,6 +196,35 @@ int compareInUtf16Order(std::string_view a, std::string_view b)
     return x < y ? -1 : 1;
 }
 
+// Whether the byte after `at` in `text`, if any, is ASCII.
+bool asciiAfter(std::string_view text, size_t at)
+{
+    return at + 1 >= text.size() || static_cast<unsigned char>(text[at + 1]) < 128;
+}
+
+// The place of the first byte where `a` and `b` differ, or the shorter's
+// length; read eight bytes at a time.
+size_t firstDifference(std::string_view a, std::string_view b)
+{
+    const size_t common = std::min(a.size(), b.size());
+    size_t at = 0;
+    for (; at + 8 <= common; at += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a.data() + at, 8);
+        std::memcpy(&y, b.data() + at, 8);
+        if (x != y) {
+            const uint64_t differ = x ^ y;
+            const int bit = std::endian::native == std::endian::little ? std::countr_zero(differ)
+                                                                       : std::countl_zero(differ);
+            return at + static_cast<size_t>(bit / 8);
+        }
+    }
+    while (at < common && a[at] == b[at])
+        ++at;
+    return at;
+}
+
 } // namespace
 
 CaptionCollation::CaptionCollation()
@@ -213,19 +254,21 @@ int CaptionCollation::CompareReadings(std::string_view a, std::string_view b) co
                             static_cast<int32_t>(b.size()), &status);
 }
 
-// Whether the byte after `at` in `text`, if any, is ASCII.
-static bool asciiAfter(std::string_view text, size_t at)
-{
-    return at + 1 >= text.size() || static_cast<unsigned char>(text[at + 1]) < 128;
-}
-
 int CaptionCollation::ComparePrimaries(std::string_view a, std::string_view b) const
 {
     const auto rankAt = [&](std::string_view text, size_t at) {
         return m_ranks[static_cast<unsigned char>(text[at])];
     };
+    // The bytes both share must each have a rank, read without a branch
+    // each: most texts differ within a few words.
+    const size_t same = firstDifference(a, b);
+    bool ranked = true;
+    for (size_t at = 0; at < same; ++at)
+        ranked &= rankAt(a, at) != 0;
+    if (!ranked)
+        return 0;
     const size_t common = std::min(a.size(), b.size());
-    for (size_t at = 0; at < common; ++at) {
+    for (size_t at = same; at < common; ++at) {
         const uint8_t x = rankAt(a, at);
         const uint8_t y = rankAt(b, at);
         if (x == 0 || y == 0)
@@ -239,6 +282,35 @@ int CaptionCollation::ComparePrimaries(std::string_view a, std::string_view b) c
     if (a.size() == b.size() || rankAt(longer, common) == 0 || !asciiAfter(longer, common))
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+uint64_t CaptionCollation::PrefixOf(std::string_view reading) const
+{
+    uint64_t prefix = 0;
+    int place = 0;
+    for (; place < 8 && static_cast<size_t>(place) < reading.size(); ++place) {
+        const uint8_t rank = m_ranks[static_cast<unsigned char>(reading[static_cast<size_t>(place)])];
+        if (rank == 0 || !asciiAfter(reading, static_cast<size_t>(place)))
+            break;
+        prefix = prefix << 8 | rank;
+    }
+    if (place == 8)
+        return prefix;
+    // Past the end every byte 0, which goes before every rank; from a place
+    // that does not decide, every byte unknown.
+    const bool ended = static_cast<size_t>(place) == reading.size();
+    const int rest = 8 * (8 - place);
+    return prefix << rest | (ended ? 0 : ~uint64_t {0} >> (64 - rest));
+}
+
+int CaptionCollation::ComparePrefixes(uint64_t x, uint64_t y)
+{
+    if (x == y)
+        return 0;
+    const int shift = 56 - (std::countl_zero(x ^ y) & ~7);
+    if ((x >> shift & 0xFF) == kUnknown || (y >> shift & 0xFF) == kUnknown)
+        return 0;
+    return x < y ? -1 : 1;
 }
 
 CaptionReadings::CaptionReadings(size_t count, size_t bytes)
@@ -267,15 +339,28 @@ std::vector<size_t> CaptionOrder(const CaptionReadings& readings)
 
 std::vector<size_t> MergedCaptionOrder(const CaptionReadings& readings, size_t middle)
 {
-    std::vector<size_t> order(readings.size());
-    std::iota(order.begin(), order.end(), size_t {0});
-    const CaptionCollation collation;
-    const auto before = [&](size_t a, size_t b) {
-        return collation.CompareReadings(readings[a], readings[b]) < 0;
+    // Each reading's prefix beside its position, so that most comparisons
+    // read neither the readings nor the collator.
+    struct Entry
+    {
+        uint64_t prefix;
+        size_t position;
     };
-    const auto split = order.begin() + static_cast<std::ptrdiff_t>(middle);
+    const CaptionCollation collation;
+    std::vector<Entry> entries(readings.size());
+    for (size_t position = 0; position < readings.size(); ++position)
+        entries[position] = {collation.PrefixOf(readings[position]), position};
+    const auto before = [&](const Entry& a, const Entry& b) {
+        if (const int order = CaptionCollation::ComparePrefixes(a.prefix, b.prefix))
+            return order < 0;
+        return collation.CompareReadings(readings[a.position], readings[b.position]) < 0;
+    };
+    const auto split = entries.begin() + static_cast<std::ptrdiff_t>(middle);
     // Either part sorted (the first on its own when it is all), then merged.
-    std::stable_sort(order.begin(), split, before);
-    std::inplace_merge(order.begin(), split, order.end(), before);
+    std::stable_sort(entries.begin(), split, before);
+    std::inplace_merge(entries.begin(), split, entries.end(), before);
+    std::vector<size_t> order(entries.size());
+    std::transform(entries.begin(), entries.end(), order.begin(),
+                   [](const Entry& entry) { return entry.position; });
     return order;
 }

@@ -11,8 +11,8 @@
 struct UCollator;
 
 // For each byte, the rank of its character's one primary weight among those of
-// the ASCII characters that have one of their own in a collation; 0 for the
-// others.
+// the ASCII characters that have one of their own in a collation (in UTF-16
+// order, its code); 0 for the others.
 using AsciiPrimaryRanks = std::array<uint8_t, 256>;
 
 // Compares captions as QCollator compares their text in the collation of the
@@ -33,10 +33,20 @@ public:
     // Compares two readings (CaptionReadings).
     int CompareReadings(std::string_view a, std::string_view b) const;
 
+    // The first eight characters' ranks of a reading, one byte each and the
+    // first highest, so that two prefixes compare as their readings do up to
+    // the first place they differ at.
+    uint64_t PrefixOf(std::string_view reading) const;
+    // The order of two readings from their prefixes, 0 where those do not
+    // decide it.
+    static int ComparePrefixes(uint64_t x, uint64_t y);
+
 private:
     // The order of two readings where their primary weights alone decide it
     // and can be read from their ASCII ranks; 0 where they cannot.
     int ComparePrimaries(std::string_view a, std::string_view b) const;
+
+    static constexpr uint64_t kUnknown = 0xFF; // a prefix's byte that does not decide
 
     UCollator* m_collator; // the locale's, or null for UTF-16 order
     const AsciiPrimaryRanks& m_ranks;

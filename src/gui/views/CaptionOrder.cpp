@@ -284,33 +284,40 @@ int CaptionCollation::ComparePrimaries(std::string_view a, std::string_view b) c
     return a.size() < b.size() ? -1 : 1;
 }
 
-uint64_t CaptionCollation::PrefixOf(std::string_view reading) const
+CaptionPrefix CaptionCollation::PrefixOf(std::string_view reading) const
 {
-    uint64_t prefix = 0;
-    int place = 0;
-    for (; place < 8 && static_cast<size_t>(place) < reading.size(); ++place) {
-        const uint8_t rank = m_ranks[static_cast<unsigned char>(reading[static_cast<size_t>(place)])];
-        if (rank == 0 || !asciiAfter(reading, static_cast<size_t>(place)))
+    std::array<uint8_t, 16> ranks {};
+    size_t place = 0;
+    for (; place < ranks.size() && place < reading.size(); ++place) {
+        const uint8_t rank = m_ranks[static_cast<unsigned char>(reading[place])];
+        if (rank == 0 || !asciiAfter(reading, place))
             break;
-        prefix = prefix << 8 | rank;
+        ranks[place] = rank;
     }
-    if (place == 8)
-        return prefix;
     // Past the end every byte 0, which goes before every rank; from a place
     // that does not decide, every byte unknown.
-    const bool ended = static_cast<size_t>(place) == reading.size();
-    const int rest = 8 * (8 - place);
-    return prefix << rest | (ended ? 0 : ~uint64_t {0} >> (64 - rest));
+    if (place < reading.size())
+        std::fill(ranks.begin() + static_cast<std::ptrdiff_t>(place), ranks.end(), uint8_t {kUnknown});
+    const auto packed = [&](size_t from) {
+        uint64_t bytes = 0;
+        for (size_t at = from; at < from + 8; ++at)
+            bytes = bytes << 8 | ranks[at];
+        return bytes;
+    };
+    return {packed(0), packed(8)};
 }
 
-int CaptionCollation::ComparePrefixes(uint64_t x, uint64_t y)
+int CaptionCollation::ComparePrefixes(const CaptionPrefix& x, const CaptionPrefix& y)
 {
-    if (x == y)
-        return 0;
-    const int shift = 56 - (std::countl_zero(x ^ y) & ~7);
-    if ((x >> shift & 0xFF) == kUnknown || (y >> shift & 0xFF) == kUnknown)
-        return 0;
-    return x < y ? -1 : 1;
+    const auto compare = [](uint64_t p, uint64_t q) {
+        const int shift = 56 - (std::countl_zero(p ^ q) & ~7);
+        if ((p >> shift & 0xFF) == kUnknown || (q >> shift & 0xFF) == kUnknown)
+            return 0;
+        return p < q ? -1 : 1;
+    };
+    if (x.first != y.first)
+        return compare(x.first, y.first);
+    return x.second != y.second ? compare(x.second, y.second) : 0;
 }
 
 CaptionReadings::CaptionReadings(size_t count, size_t bytes)
@@ -343,7 +350,7 @@ std::vector<size_t> MergedCaptionOrder(const CaptionReadings& readings, size_t m
     // read neither the readings nor the collator.
     struct Entry
     {
-        uint64_t prefix;
+        CaptionPrefix prefix;
         size_t position;
     };
     const CaptionCollation collation;

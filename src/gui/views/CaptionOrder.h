@@ -15,6 +15,15 @@ struct UCollator;
 // order, its code); 0 for the others.
 using AsciiPrimaryRanks = std::array<uint8_t, 256>;
 
+// The ranks of a reading's first sixteen characters, one byte each and the
+// first highest, so that two prefixes compare as their readings do up to the
+// first place they differ at.
+struct CaptionPrefix
+{
+    uint64_t first;
+    uint64_t second;
+};
+
 // Compares captions as QCollator compares their text in the collation of the
 // default locale: locale-aware and case-sensitive, as
 // QString::localeAwareCompare is. It compares their readings: a caption's
@@ -33,13 +42,12 @@ public:
     // Compares two readings (CaptionReadings).
     int CompareReadings(std::string_view a, std::string_view b) const;
 
-    // The first eight characters' ranks of a reading, one byte each and the
-    // first highest, so that two prefixes compare as their readings do up to
-    // the first place they differ at.
-    uint64_t PrefixOf(std::string_view reading) const;
+    // The first characters' ranks of a reading, to compare it without
+    // reading it again.
+    CaptionPrefix PrefixOf(std::string_view reading) const;
     // The order of two readings from their prefixes, 0 where those do not
     // decide it.
-    static int ComparePrefixes(uint64_t x, uint64_t y);
+    static int ComparePrefixes(const CaptionPrefix& x, const CaptionPrefix& y);
 
 private:
     // The order of two readings where their primary weights alone decide it

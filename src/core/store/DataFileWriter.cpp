@@ -1,5 +1,5 @@
 // The data file's writer: the book as a text archive, written through a durable file.
-#include "core/platform/WriteBehindFile.h"
+#include "core/platform/DurableFile.h"
 #include "core/store/DataFile.h"
 #include "core/store/DataFileFormat.h"
 
@@ -17,15 +17,16 @@ using namespace DataFileFormat;
 namespace {
 
 // Tokens of the archive text, each LF stored as CR LF, formatted straight
-// into the file's buffer, which goes to the file's thread whenever it is
-// nearly full.
+// into one reused buffer that goes to the file whenever it is nearly full.
+// The buffer is small on purpose: every page of fresh memory costs its first
+// touch, and one that stays in the cache is quicker for the kernel to copy.
 class ArchiveWriter
 {
 public:
-    explicit ArchiveWriter(WriteBehindFile& file)
+    explicit ArchiveWriter(DurableFile& file)
         : m_file(file)
-        , m_buffer(file.buffer())
-        , m_end(m_buffer)
+        , m_buffer(new char[kBufferSize])
+        , m_end(m_buffer.get())
     { }
 
     void number(std::int64_t value)
@@ -59,13 +60,12 @@ public:
 
     void flush()
     {
-        m_file.hand(static_cast<std::size_t>(m_end - m_buffer));
-        m_buffer = m_file.buffer();
-        m_end = m_buffer;
+        m_file.write(m_buffer.get(), static_cast<std::size_t>(m_end - m_buffer.get()));
+        m_end = m_buffer.get();
     }
 
 private:
-    static constexpr std::size_t kBufferSize = WriteBehindFile::kBufferSize;
+    static constexpr std::size_t kBufferSize = std::size_t(128) << 10;
     static constexpr std::size_t kPieceSize = kBufferSize / 4;
     // The sign and digits of any 64-bit number.
     static constexpr std::size_t kNumberSize = std::numeric_limits<std::int64_t>::digits10 + 2;
@@ -75,7 +75,7 @@ private:
 
     void makeRoom(std::size_t size)
     {
-        if (static_cast<std::size_t>(m_buffer + kBufferSize - m_end) < size)
+        if (static_cast<std::size_t>(m_buffer.get() + kBufferSize - m_end) < size)
             flush();
     }
 
@@ -111,8 +111,8 @@ private:
         m_end += bytes.size();
     }
 
-    WriteBehindFile& m_file;
-    char* m_buffer;
+    DurableFile& m_file;
+    std::unique_ptr<char[]> m_buffer;
     char* m_end;
     bool m_started = false;
 };
@@ -221,7 +221,7 @@ void WriteDataFile(const QString& path, const URLBOOK_T& book)
     // once it is complete and on the disk, so a failure at any point leaves
     // the old file whole.
     try {
-        WriteBehindFile file(path, DurableFile::Fallback::WriteInPlace);
+        DurableFile file(path, DurableFile::Fallback::WriteInPlace);
         ArchiveWriter out(file);
         BookWriter(out).write(book);
         out.flush();

@@ -8,8 +8,9 @@
 
 // Syncs the bytes written to a file so far while the writer goes on, so that
 // the disk stores the early bytes while the later ones are made, and the
-// final sync has only the last few left. On a virtual disk the store happens
-// only at a sync: write-back alone moves the bytes into the host's cache.
+// final sync has only the last few left. A disk with a cache of its own (a
+// virtual disk's host has one) stores them only at a sync: write-back alone
+// moves them into that cache.
 // A failed sync is kept and thrown as DurableFileError by the next call: the
 // kernel reports a write-back error to one sync only, so the final sync of
 // the file may succeed after this one has failed.

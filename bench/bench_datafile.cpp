@@ -8,7 +8,9 @@
 // growth of the child's peak resident set over its size just before the
 // measured work. Reported per size: our time (the benchmark's time), Boost's
 // time (its writes end synced to the disk, as ours do), the speed-up, both
-// peaks and their ratio, and for reads the time of a plain read of the file.
+// peaks and their ratio, for reads the time of a plain read of the file, and
+// for writes the floor: as many bytes written to a new file from a small
+// buffer, synced and renamed over the old one.
 
 #include "ChildProcess.h"
 #include "CrLfBuffers.h"
@@ -41,6 +43,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -135,17 +138,36 @@ void flushToDisk(const std::string& path)
     ::close(fd);
 }
 
+// What no writer of a file this size gets below on this disk, as dd with
+// conv=fdatasync measures it, then the old file replaced: one small buffer,
+// which stays in the processor's cache, written to a new file beside the old
+// one until it is `size` bytes long, synced, renamed over the old one.
+void writeSyncedAndRenamed(std::size_t size, const std::string& path)
+{
+    const std::string temporary = path + ".floor";
+    const std::vector<char> buffer(std::size_t(128) << 10, 'x');
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    for (std::size_t at = 0; fd >= 0 && at < size; at += buffer.size())
+        if (::write(fd, buffer.data(), std::min(buffer.size(), size - at)) < 0)
+            ::_exit(1);
+    if (fd < 0 || ::fdatasync(fd) != 0 || ::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0)
+        ::_exit(1);
+}
+
 void BM_WriteDataFile(benchmark::State& state)
 {
     const int items = static_cast<int>(state.range(0));
     const std::string path = filePath("written.QVL");
+    const auto bookSize = static_cast<std::size_t>(std::filesystem::file_size(ScratchBookFile(items)));
     const auto setUp = [items] {
         return generate(items);
     };
     Totals totals;
+    double floorSeconds = 0;
     for (auto _ : state) {
         Measure ours;
         Measure boost;
+        Measure floor;
         const bool done
             = InChild(
                   setUp, [&](URLBOOK_T* book) { WriteDataFile(QString::fromStdString(path), *book); }, ours)
@@ -159,15 +181,19 @@ void BM_WriteDataFile(benchmark::State& state)
                            }
                            flushToDisk(path);
                        },
-                       boost);
+                       boost)
+            && InChild([bookSize] { return bookSize; },
+                       [&](std::size_t size) { writeSyncedAndRenamed(size, path); }, floor);
         if (!done) {
             state.SkipWithError("a measuring child failed");
             return;
         }
         state.SetIterationTime(ours.seconds);
         totals.add(ours, boost);
+        floorSeconds += floor.seconds;
     }
     totals.report(state, false);
+    state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
 }
 
 // The price of durability. Each pair is our write beside the plain write it

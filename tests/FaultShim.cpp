@@ -8,8 +8,11 @@
 //   QUARVEL_FAULT_CALLS  the calls that fail, separated by commas, among
 //                        read, write, fsync, fdatasync, close
 // A failing close still closes the file, as Linux does. The variables are
-// read at every call, so a test can change them while it runs.
+// read at every call, so a test can change them while it runs. A test may
+// also set quarvel_fault_limit: how many more calls fail before the rest pass
+// again, as the kernel reports a failed write-back to one sync only (-1: all).
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,24 @@ bool listed(std::string_view calls, std::string_view call)
     return false;
 }
 
+} // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) std::atomic<int> quarvel_fault_limit {-1};
+}
+
+namespace {
+
+bool withinLimit()
+{
+    int limit = quarvel_fault_limit.load();
+    while (limit != 0) {
+        if (limit < 0 || quarvel_fault_limit.compare_exchange_weak(limit, limit - 1))
+            return true;
+    }
+    return false;
+}
+
 bool shouldFail(std::string_view call, int fd)
 {
     const char* pattern = std::getenv("QUARVEL_FAULT_PATH");
@@ -53,7 +74,7 @@ bool shouldFail(std::string_view call, int fd)
     if (size < 0)
         return false;
     path[size] = '\0';
-    return ::fnmatch(pattern, path, 0) == 0;
+    return ::fnmatch(pattern, path, 0) == 0 && withinLimit();
 }
 
 int failed()

@@ -460,6 +460,8 @@ private slots:
         QTest::addColumn<unsigned>("seed");
         QTest::newRow("4000 items with a digest") << 4000 << 1u;
         QTest::newRow("6000 items without a digest") << 6000 << 2u;
+        // Large enough to be synced while it is written.
+        QTest::newRow("100000 items") << 100000 << 4u;
     }
 
     void roundTripsGeneratedBook()
@@ -494,28 +496,42 @@ private slots:
 
     // A failed write raises the writer's error with the reason and leaves the
     // old file whole, with no temporary file beside it.
+    // A book of `items` is written; the injected ways fail the first `times`
+    // calls of their kind.
     void failedWriteKeepsOldFile_data()
     {
         QTest::addColumn<QString>("way");
         QTest::addColumn<QByteArray>("reason");
-        QTest::newRow("folder does not exist") << "missing folder" << QByteArray("No such file or directory");
-        QTest::newRow("path names a folder") << "folder" << QByteArray("Filename refers to a directory");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<int>("times");
+        const QByteArray eio("Input/output error");
+        const int all = faults::InjectedFault::kEvery;
+        QTest::newRow("folder does not exist")
+            << "missing folder" << QByteArray("No such file or directory") << 5000 << all;
+        QTest::newRow("path names a folder")
+            << "folder" << QByteArray("Filename refers to a directory") << 5000 << all;
         QTest::newRow("file size limit reached while writing")
-            << "size limit" << QByteArray("File too large");
-        QTest::newRow("disk full") << "disk full" << QByteArray("No space left on device");
-        QTest::newRow("sync fails") << "fdatasync" << QByteArray("Input/output error");
-        QTest::newRow("close fails") << "close" << QByteArray("Input/output error");
+            << "size limit" << QByteArray("File too large") << 5000 << all;
+        QTest::newRow("disk full") << "disk full" << QByteArray("No space left on device") << 5000 << all;
+        QTest::newRow("write fails") << "write" << eio << 5000 << all;
+        QTest::newRow("sync fails") << "fdatasync" << eio << 5000 << all;
+        // A large file is synced while it is written: the one failed sync
+        // fails the write though the final sync succeeds.
+        QTest::newRow("sync while writing fails once") << "fdatasync" << eio << 100000 << 1;
+        QTest::newRow("close fails") << "close" << eio << 5000 << all;
     }
 
     void failedWriteKeepsOldFile()
     {
         QFETCH(QString, way);
         QFETCH(QByteArray, reason);
+        QFETCH(int, items);
+        QFETCH(int, times);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         faults::SmallDisk disk(256);
         const bool diskFull = way == "disk full";
-        const bool injected = way == "fdatasync" || way == "close";
+        const bool injected = way == "write" || way == "fdatasync" || way == "close";
         if (diskFull && !disk.IsMounted())
             QSKIP(qPrintable(disk.Reason()));
         if (injected && !faults::InjectedFault::Available())
@@ -523,7 +539,7 @@ private slots:
         const QString folder = diskFull ? disk.Path() : dir.path();
         QString target = folder + QStringLiteral("/Record.QVL");
         writeAll(target, kDeeperText);
-        const BookPtr source(GenerateBook(5000, 3));
+        const BookPtr source(GenerateBook(items, 3));
 
         struct rlimit oldLimit
         { };
@@ -541,7 +557,7 @@ private slots:
         } else if (diskFull) {
             QVERIFY(disk.Fill());
         } else {
-            fault.emplace(folder.toUtf8() + "/*", way.toUtf8());
+            fault.emplace(folder.toUtf8() + "/*", way.toUtf8(), times);
         }
 
         QByteArray error = "no error";

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
@@ -98,20 +99,25 @@ private:
 };
 
 // While it lives, the calls named in `calls` ("fdatasync,close") fail with EIO
-// on files whose path matches the shell pattern `pathPattern`. Works only in a
-// process that the fault library was preloaded into: see Available().
+// on files whose path matches the shell pattern `pathPattern`: the first
+// `times` such calls, or every one. Works only in a process that the fault
+// library was preloaded into: see Available().
 class InjectedFault
 {
 public:
-    InjectedFault(const QByteArray& pathPattern, const QByteArray& calls)
+    static constexpr int kEvery = -1;
+
+    InjectedFault(const QByteArray& pathPattern, const QByteArray& calls, int times = kEvery)
     {
         qputenv("QUARVEL_FAULT_PATH", pathPattern);
         qputenv("QUARVEL_FAULT_CALLS", calls);
+        setLimit(times);
     }
     ~InjectedFault()
     {
         qunsetenv("QUARVEL_FAULT_PATH");
         qunsetenv("QUARVEL_FAULT_CALLS");
+        setLimit(kEvery);
     }
     InjectedFault(const InjectedFault&) = delete;
     InjectedFault& operator=(const InjectedFault&) = delete;
@@ -119,6 +125,13 @@ public:
     static bool Available() { return ::dlsym(RTLD_DEFAULT, "quarvel_fault_shim") != nullptr; }
     static constexpr const char* kUnavailable
         = "the fault library is not preloaded (run the test through ctest)";
+
+private:
+    static void setLimit(int times)
+    {
+        if (auto* limit = static_cast<std::atomic<int>*>(::dlsym(RTLD_DEFAULT, "quarvel_fault_limit")))
+            limit->store(times);
+    }
 };
 
 // While it lives, `folder` refuses new files and `file` in it stays writable

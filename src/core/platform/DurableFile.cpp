@@ -1,17 +1,14 @@
 // The durable write: a temporary file beside the target, synced, then renamed over it.
 #include "core/platform/DurableFile.h"
 
+#include "core/platform/BackgroundSync.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
-
-// Write-back of what has been written is started every this many bytes, so
-// that the disk works while the rest is formatted and the final sync has
-// little left to wait for.
-constexpr qint64 kWriteBackStep = qint64(8) << 20;
 
 [[noreturn]] void failWith(const QString& reason)
 {
@@ -36,6 +33,8 @@ DurableFile::DurableFile(const QString& path, Fallback fallback)
         failWith(m_file.errorString());
 }
 
+DurableFile::~DurableFile() = default;
+
 void DurableFile::write(const char* data, std::size_t size)
 {
     // A short count is no error yet: writing the rest gives the reason.
@@ -47,8 +46,12 @@ void DurableFile::write(const char* data, std::size_t size)
         size -= static_cast<std::size_t>(done);
         m_written += done;
     }
-    if (m_written - m_writeBackStart >= kWriteBackStep)
-        startWriteBack();
+    // A large file is synced while it is written, so that the disk works
+    // while the rest is made.
+    if (!m_sync && m_written >= BackgroundSync::kStep)
+        m_sync = std::make_unique<BackgroundSync>(m_file.handle());
+    if (m_sync)
+        m_sync->written(m_written);
 }
 
 void DurableFile::setPermissions(QFileDevice::Permissions permissions)
@@ -56,18 +59,13 @@ void DurableFile::setPermissions(QFileDevice::Permissions permissions)
     m_file.setPermissions(permissions);
 }
 
-void DurableFile::startWriteBack()
-{
-    // Only a head start: whatever fails here, the sync in commit() reports.
-    ::sync_file_range(m_file.handle(), m_writeBackStart, m_written - m_writeBackStart, SYNC_FILE_RANGE_WRITE);
-    m_writeBackStart = m_written;
-}
-
 void DurableFile::commit()
 {
     // QSaveFile neither syncs the file in a way that reports failure nor looks
     // at the result of closing it, and renames all the same: both are checked
     // here, before the rename. EINVAL: the file system cannot sync at all.
+    if (m_sync)
+        m_sync->finish();
     const int handle = m_file.handle();
     if (::fdatasync(handle) != 0 && errno != EINVAL)
         failWithErrno(errno);

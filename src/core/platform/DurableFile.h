@@ -9,7 +9,10 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <stdexcept>
+
+class BackgroundSync;
 
 // Raised when a durable write fails; what() says why, in the system's words
 // ("No space left on device").
@@ -37,6 +40,7 @@ public:
     };
 
     DurableFile(const QString& path, Fallback fallback);
+    ~DurableFile();
     DurableFile(const DurableFile&) = delete;
     DurableFile& operator=(const DurableFile&) = delete;
 
@@ -47,9 +51,9 @@ public:
     void commit();
 
 private:
-    void startWriteBack();
-
     QSaveFile m_file;
     qint64 m_written = 0;
-    qint64 m_writeBackStart = 0;
+    // Started once the file is large enough to gain from it; ends before the
+    // file closes.
+    std::unique_ptr<BackgroundSync> m_sync;
 };

@@ -142,12 +142,27 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     QTest::newRow("line breaks inside strings become blanks")
         << QByteArray("{\"type\": \"url\", \"name\": \"one\r\ntwo\n\nthree\rfour\", \"url\": \"u\"}")
         << QStringLiteral("one two  three four=u");
+    QTest::newRow("line feeds alone inside strings become blanks")
+        << QByteArray("{\"type\": \"url\", \"name\": \"one\ntwo\n\nthree\", \"url\": \"u\n\"}")
+        << QStringLiteral("one two  three=u ");
     // The text is read in pieces: a CR LF split by the end of a piece is one
     // line break all the same.
     const QByteArray item = R"({"type": "url", "name": ")";
     const qsizetype padding = kChromePieceBytes - 1 - FileWithBar("@").indexOf('@') - item.size();
     QTest::newRow("CR LF across two pieces") << item + QByteArray(padding, 'x') + "\r\ny\", \"url\": \"u\"}"
                                              << QString(padding, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("CR ending a piece, no LF after") << item + QByteArray(padding, 'x')
+            + "\ry\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("CR ending a piece, CR LF after") << item + QByteArray(padding, 'x')
+            + "\r\r\ny\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("  y=u");
+    QTest::newRow("LF beginning a piece") << item + QByteArray(padding + 1, 'x') + "\ny\", \"url\": \"u\"}"
+                                          << QString(padding + 1, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("CR LF ending a piece") << item + QByteArray(padding - 1, 'x') + "\r\ny\", \"url\": \"u\"}"
+                                          << QString(padding - 1, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("a piece that is line breaks only")
+        << item + QByteArray(padding, 'x') + "\r" + QByteArray(kChromePieceBytes, '\n')
+            + "y\", \"url\": \"u\"}"
+        << QString(padding, u'x') + QString(kChromePieceBytes, u' ') + QStringLiteral("y=u");
     QTest::newRow("character across two pieces") << item + QByteArray(padding, 'x')
             + "\xC3\xA9\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("\u00e9=u");
     QTest::newRow("escape across two pieces") << item + QByteArray(padding, 'x')

@@ -36,66 +36,59 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // when reading failed.
 using ByteSource = std::function<qint64(char* into, qint64 most)>;
 
-// The file's text as the parser reads it, a piece at a time, so the file is
-// never held whole: a leading byte-order mark skipped and every line break
-// (CR LF, LF or CR) one blank, which parses the text as one line. Past the
-// end the parser meets NUL, as it expects of a stream.
-class JoinedLinesStream
+// The file's text a piece at a time, so the file is never held whole: a
+// leading byte-order mark skipped and every line break (CR LF, LF or CR) one
+// blank, which makes the text one line.
+class JoinedLines
 {
 public:
-    using Ch = char;
-
-    explicit JoinedLinesStream(const ByteSource& source)
+    explicit JoinedLines(const ByteSource& source)
         : m_source(source)
         , m_buffer(kChromePieceBytes + 1, '\0')
+    { }
+
+    // The first piece, with the byte-order mark skipped: as Next.
+    bool First(char*& begin, char*& end)
     {
-        skipByteOrderMark();
+        qint64 count = 0;
+        while (count < static_cast<qint64>(kByteOrderMark.size()) && readMore(count)) { }
+        begin = m_buffer.data();
+        end = begin + count;
+        if (std::string_view(begin, static_cast<std::size_t>(count)).starts_with(kByteOrderMark))
+            begin += kByteOrderMark.size();
+        joinLines(begin, end);
+        return begin != end || Next(begin, end);
     }
 
-    // The text stands in [m_at, m_end), followed by a NUL byte, so that a
-    // look at the next character costs no test for the end.
-    Ch Peek() const { return *m_at; }
-    Ch Take()
+    // The next piece that leaves text after joining its lines, in [begin,
+    // end) and followed by a NUL byte; false, with no text, at the end or a
+    // failure.
+    bool Next(char*& begin, char*& end)
     {
-        const Ch ch = *m_at;
-        if (m_at != m_end) {
-            ++m_taken;
-            if (++m_at == m_end)
-                fill();
+        for (qint64 count = 0; readMore(count); count = 0) {
+            begin = m_buffer.data();
+            end = begin + count;
+            joinLines(begin, end);
+            if (begin != end)
+                return true;
         }
-        return ch;
+        begin = end = m_buffer.data();
+        *end = '\0';
+        return false;
     }
-    std::size_t Tell() const { return m_taken; }
-    // The parser writes only into streams it parses in place.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch /*ch*/) { }
-    void Flush() { }
-    std::size_t PutEnd(Ch* /*begin*/) { return 0; }
 
     // Reads what the parser left: true when the text holds a NUL byte, which
     // no JSON text does and the parser takes for its end.
     bool HoldsNul()
     {
-        while (!m_sawNul && fill())
-            m_at = m_end;
+        char* begin = nullptr;
+        char* end = nullptr;
+        while (!m_sawNul && Next(begin, end)) { }
         return m_sawNul;
     }
     bool ReadFailed() const { return m_failed; }
 
 private:
-    void skipByteOrderMark()
-    {
-        qint64 count = 0;
-        while (count < static_cast<qint64>(kByteOrderMark.size()) && readMore(count)) { }
-        m_at = m_buffer.data();
-        m_end = m_at + count;
-        if (std::string_view(m_at, static_cast<std::size_t>(count)).starts_with(kByteOrderMark))
-            m_at += kByteOrderMark.size();
-        joinLines(m_at);
-        if (m_at == m_end)
-            fill();
-    }
-
     // Appends to the buffer after `count` bytes; false at the end or a failure.
     bool readMore(qint64& count)
     {
@@ -106,48 +99,93 @@ private:
         return read > 0;
     }
 
-    // Reads the next piece that leaves text after joining its lines; false,
-    // with no text left, at the end or a failure.
-    bool fill()
+    // Turns the line breaks of the piece [begin, end) into blanks in place; a
+    // line feed after a carriage return, in this piece or the one before,
+    // goes.
+    void joinLines(char*& begin, char*& end)
     {
-        for (qint64 count = 0; readMore(count); count = 0) {
-            m_at = m_buffer.data();
-            m_end = m_at + count;
-            joinLines(m_at);
-            if (m_at != m_end)
-                return true;
+        if (std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)))
+            m_sawNul = true;
+        if (std::exchange(m_afterCR, false) && begin != end && *begin == '\n')
+            ++begin;
+        // Most pieces hold no carriage return (line feeds end the lines, or
+        // the text is one line): their line feeds become blanks where they
+        // stand, and nothing moves.
+        if (std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))) {
+            end = joinLinesMovingText(begin, end);
+        } else {
+            for (char* at = begin;
+                 (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));)
+                *at++ = ' ';
         }
-        m_at = m_end = m_buffer.data();
-        *m_end = '\0';
-        return false;
+        *end = '\0';
     }
 
-    // Turns the line breaks of [from, m_end) into blanks in place; a line
-    // feed after a carriage return, in this piece or the one before, goes.
-    void joinLines(char* from)
+    // The same for a piece that holds a carriage return; returns its new end.
+    char* joinLinesMovingText(char* begin, const char* end)
     {
-        if (std::memchr(from, '\0', static_cast<std::size_t>(m_end - from)))
-            m_sawNul = true;
-        char* out = from;
-        for (const char* in = from; in != m_end; ++in) {
+        char* out = begin;
+        for (const char* in = begin; in != end; ++in) {
             const bool afterCR = std::exchange(m_afterCR, *in == '\r');
             if (*in == '\n' && afterCR)
                 continue;
             *out++ = *in == '\r' || *in == '\n' ? ' ' : *in;
         }
-        m_end = out;
-        *m_end = '\0';
+        return out;
     }
 
     const ByteSource& m_source;
     std::string m_buffer;
-    char* m_at = nullptr;
-    char* m_end = nullptr;
-    std::size_t m_taken = 0;
     bool m_afterCR = false;
     bool m_sawNul = false;
     bool m_ended = false;
     bool m_failed = false;
+};
+
+// The joined text as the parser reads it. Past the end the parser meets NUL,
+// as it expects of a stream.
+class JoinedLinesStream
+{
+public:
+    using Ch = char;
+
+    explicit JoinedLinesStream(JoinedLines& lines)
+        : m_lines(&lines)
+    {
+        m_lines->First(m_begin, m_end);
+        m_at = m_begin;
+    }
+
+    // The piece stands in [m_begin, m_end), followed by a NUL byte, so that a
+    // look at the next character costs no test for the end.
+    Ch Peek() const { return *m_at; }
+    Ch Take()
+    {
+        const Ch ch = *m_at;
+        if (m_at != m_end && ++m_at == m_end)
+            next();
+        return ch;
+    }
+    std::size_t Tell() const { return m_before + static_cast<std::size_t>(m_at - m_begin); }
+    // The parser writes only into streams it parses in place.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch /*ch*/) { }
+    void Flush() { }
+    std::size_t PutEnd(Ch* /*begin*/) { return 0; }
+
+private:
+    void next()
+    {
+        m_before += static_cast<std::size_t>(m_end - m_begin);
+        m_lines->Next(m_begin, m_end);
+        m_at = m_begin;
+    }
+
+    JoinedLines* m_lines;
+    char* m_begin = nullptr;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_before = 0; // the text of the pieces before
 };
 
 // The text of a JSON value that has one, from what the parser gave for it: a
@@ -273,6 +311,21 @@ public:
             root.folder.reset(m_records.Folder());
     }
 
+    ChromeTreeHandler(const ChromeTreeHandler&) = delete;
+    ChromeTreeHandler& operator=(const ChromeTreeHandler&) = delete;
+
+    // After a parse that stopped early, what arrays still open held is in no
+    // folder yet.
+    ~ChromeTreeHandler()
+    {
+        for (std::size_t index = 0; index < m_depth; ++index) {
+            for (URLITEM_T* item : m_frames[index].items)
+                delete item;
+            for (URLFOLDER_T* folder : m_frames[index].folders)
+                FolderDeleter()(folder);
+        }
+    }
+
     // Numbers arrive as written, through RawNumber, which the base class
     // hands on to String; no other number event comes.
     bool Null() { return Scalar("null"); }
@@ -381,6 +434,10 @@ private:
         ArrayMember children = ArrayMember::Missing; // Element
         OwnedFolder contents; // Element: what its "children" held
         QString fault; // Children: its first; Element: the first inside "children"
+        // Children: the items and sub-folders read so far, placed in `folder`
+        // when the array closes, so that each list is made once at its size.
+        URLITEM_LIST items;
+        URLFOLDER_LIST folders;
     };
 
     Frame& Top() { return m_frames[m_depth - 1]; }
@@ -582,6 +639,11 @@ private:
 
     void EndChildren(Frame& array, Frame& owner)
     {
+        URLFOLDER_T* folder = array.folder;
+        folder->lstItems.insert(folder->lstItems.end(), array.items.begin(), array.items.end());
+        array.items.clear();
+        folder->lstFolders.insert(folder->lstFolders.end(), array.folders.begin(), array.folders.end());
+        array.folders.clear();
         if (owner.kind == Kind::RootObject)
             m_roots[owner.root].fault = std::move(array.fault);
         else
@@ -600,13 +662,13 @@ private:
             array.fault = std::move(fault);
         } else if (isType(element.type.json, "url")) {
             URLITEM_T* item = m_records.Item();
-            array.folder->lstItems.push_back(item);
+            array.items.push_back(item);
             item->strTitle = bookText(m_records, element.name.json);
             item->strAddress = bookText(m_records, element.url.json);
         } else if (isType(element.type.json, "folder")) {
             URLFOLDER_T* folder = element.contents ? element.contents.release() : m_records.Folder();
             folder->strName = bookText(m_records, element.name.json);
-            array.folder->lstFolders.push_back(folder);
+            array.folders.push_back(folder);
         }
     }
 
@@ -650,11 +712,12 @@ void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* 
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
         | rapidjson::kParseNumbersAsStringsFlag;
     ChromeTreeHandler handler(blocks);
-    JoinedLinesStream stream(source);
+    JoinedLines lines(source);
+    JoinedLinesStream stream(lines);
     const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
-    if (stream.HoldsNul())
+    if (lines.HoldsNul())
         refuse(QStringLiteral("The file is not a JSON text."));
-    if (stream.ReadFailed())
+    if (lines.ReadFailed())
         throw ChromeReadError();
     if (parsed.IsError()) {
         if (parsed.Code() == rapidjson::kParseErrorStringInvalidEncoding)

@@ -106,7 +106,7 @@ private:
     // Room for `size` bytes of text and a piece more; what was read moves along.
     void grow(std::size_t size)
     {
-        const std::size_t capacity = size + kChromePieceBytes + kEndBytes;
+        const std::size_t capacity = ImportedRecords::OnLargePages(size + kChromePieceBytes + kEndBytes);
         char* buffer = m_blocks.MakeArray<char>(capacity);
         std::copy(m_begin, m_end, buffer);
         m_end = buffer + (m_end - m_begin);

@@ -74,6 +74,7 @@ private slots:
     void readsIntoBlocksABookAdopts();
     void refusesFilesItCannotOpen_data();
     void refusesFilesItCannotOpen();
+    void refusesAHugeFileQuickly();
 };
 
 void TestChromeImport::readsTheTreeInFileOrder_data()
@@ -142,12 +143,27 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     QTest::newRow("line breaks inside strings become blanks")
         << QByteArray("{\"type\": \"url\", \"name\": \"one\r\ntwo\n\nthree\rfour\", \"url\": \"u\"}")
         << QStringLiteral("one two  three four=u");
+    QTest::newRow("line feeds alone inside strings become blanks")
+        << QByteArray("{\"type\": \"url\", \"name\": \"one\ntwo\n\nthree\", \"url\": \"u\n\"}")
+        << QStringLiteral("one two  three=u ");
     // The text is read in pieces: a CR LF split by the end of a piece is one
     // line break all the same.
     const QByteArray item = R"({"type": "url", "name": ")";
     const qsizetype padding = kChromePieceBytes - 1 - FileWithBar("@").indexOf('@') - item.size();
     QTest::newRow("CR LF across two pieces") << item + QByteArray(padding, 'x') + "\r\ny\", \"url\": \"u\"}"
                                              << QString(padding, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("CR ending a piece, no LF after") << item + QByteArray(padding, 'x')
+            + "\ry\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("CR ending a piece, CR LF after") << item + QByteArray(padding, 'x')
+            + "\r\r\ny\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("  y=u");
+    QTest::newRow("LF beginning a piece") << item + QByteArray(padding + 1, 'x') + "\ny\", \"url\": \"u\"}"
+                                          << QString(padding + 1, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("CR LF ending a piece") << item + QByteArray(padding - 1, 'x') + "\r\ny\", \"url\": \"u\"}"
+                                          << QString(padding - 1, u'x') + QStringLiteral(" y=u");
+    QTest::newRow("a piece that is line breaks only")
+        << item + QByteArray(padding, 'x') + "\r" + QByteArray(kChromePieceBytes, '\n')
+            + "y\", \"url\": \"u\"}"
+        << QString(padding, u'x') + QString(kChromePieceBytes, u' ') + QStringLiteral("y=u");
     QTest::newRow("character across two pieces") << item + QByteArray(padding, 'x')
             + "\xC3\xA9\", \"url\": \"u\"}" << QString(padding, u'x') + QStringLiteral("\u00e9=u");
     QTest::newRow("escape across two pieces") << item + QByteArray(padding, 'x')
@@ -162,6 +178,11 @@ void TestChromeImport::takesTextsAsJsonGivesThem_data()
     QTest::newRow("type after what the folder holds") << QByteArray(
         R"({"children": [{"url": "u", "name": "in", "type": "url"}], "name": "f", "type": "folder"})")
                                                       << QStringLiteral("f{in=u}");
+    QTest::newRow("characters of two, three and four bytes among plain ones, a leading U+FEFF dropped")
+        << QByteArray("{\"type\": \"url\", \"name\": "
+                      "\"a\xC3\xA9\x62\x63\x64\x65\x66\x67\x68\xE2\x82\xACijklmnop\xF0\x9F\x98\x80\", "
+                      "\"url\": \"\xEF\xBB\xBFu\"}")
+        << QStringLiteral("a\u00e9bcdefgh\u20acijklmnop\U0001F600=u");
     QTest::newRow("any scheme, empty title")
         << QByteArray(R"({"type": "url", "name": "", "url": "chrome://settings"})")
         << QStringLiteral("=chrome://settings");
@@ -202,6 +223,18 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder_data()
     QTest::newRow("bad UTF-8 across two pieces") << FileWithBar(
         "{\"type\": \"url\", \"name\": \"" + QByteArray(kChromePieceBytes, 'x') + "\xC3\", \"url\": \"u\"}")
                                                  << QStringLiteral("not valid UTF-8");
+    QTest::newRow("bad UTF-8 in a member not read")
+        << FileWithBar("{\"type\": \"url\", \"name\": \"n\", \"url\": \"u\", \"date_added\": \"\xFF\"}")
+        << QStringLiteral("not valid UTF-8");
+    QTest::newRow("overlong UTF-8") << FileWithBar(
+        "{\"type\": \"url\", \"name\": \"\xC0\xAF\", \"url\": \"u\"}")
+                                    << QStringLiteral("not valid UTF-8");
+    QTest::newRow("UTF-8 beyond the last character")
+        << FileWithBar("{\"type\": \"url\", \"name\": \"\xF4\x90\x80\x80\", \"url\": \"u\"}")
+        << QStringLiteral("not valid UTF-8");
+    QTest::newRow("bad UTF-8 outside strings") << FileWithBar("\xFF") << QStringLiteral("not valid JSON");
+    QTest::newRow("a character outside strings")
+        << FileWithBar("\xC3\xA9") << QStringLiteral("not valid JSON");
     QTest::newRow("control character in a string")
         << FileWithBar("{\"type\": \"url\", \"name\": \"a\tb\", \"url\": \"u\"}")
         << QStringLiteral("not valid JSON");
@@ -348,6 +381,21 @@ void TestChromeImport::refusesFilesItCannotOpen()
         QVERIFY2(QString::fromStdString(error.what()).contains(QLatin1Char('"') + path + QLatin1Char('"')),
                  error.what());
     }
+    QVERIFY(root->lstFolders.empty());
+}
+
+void TestChromeImport::refusesAHugeFileQuickly()
+{
+    // The text is read whole: a file far larger than memory is refused, and
+    // one of NUL bytes at the first of them, without reading on.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bookmarks"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64(64) << 30))
+        QSKIP("The file system here holds no sparse file of 64 GiB.");
+    file.close();
+    OwnedFolder root;
+    QVERIFY_THROWS_EXCEPTION(ChromeImportError, ReadChromeBookmarks(path, root.get()));
     QVERIFY(root->lstFolders.empty());
 }
 

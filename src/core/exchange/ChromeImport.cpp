@@ -9,9 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
+#include <optional>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <string>
@@ -36,117 +39,113 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // when reading failed.
 using ByteSource = std::function<qint64(char* into, qint64 most)>;
 
-// The file's text as the parser reads it, a piece at a time, so the file is
-// never held whole: a leading byte-order mark skipped and every line break
-// (CR LF, LF or CR) one blank, which parses the text as one line. Past the
-// end the parser meets NUL, as it expects of a stream.
-class JoinedLinesStream
+// Whether [begin, end) is UTF-8 as the parser checks the text of a string,
+// read with the decoder the parser uses. Past `end` come NUL bytes, which end
+// a sequence cut short there.
+bool isUtf8(const char* begin, const char* end)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    const char* at = begin;
+    while (at != end) {
+        std::uint64_t eight = 0;
+        if (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & kHighBits) == 0)) {
+            at += 8;
+        } else if (static_cast<unsigned char>(*at) < 0x80) {
+            ++at;
+        } else {
+            rapidjson::StringStream sequence(at);
+            unsigned codePoint = 0;
+            if (!rapidjson::UTF8<>::Decode(sequence, &codePoint))
+                return false;
+            at = sequence.src_;
+        }
+    }
+    return true;
+}
+
+// The file's text, read whole into one buffer where the parser decodes its
+// strings in place: a leading byte-order mark skipped and every line break
+// (CR LF, LF or CR) one blank, which makes the text one line. The buffer lies
+// in blocks of its own, whose large pages cost little to touch, and goes with
+// this. Reading stops at a NUL byte: the text is refused then.
+class JoinedText
 {
 public:
-    using Ch = char;
-
-    explicit JoinedLinesStream(const ByteSource& source)
-        : m_source(source)
-        , m_buffer(kChromePieceBytes + 1, '\0')
+    // `expected`: how many bytes the source holds, as far as is known.
+    JoinedText(const ByteSource& source, qint64 expected)
     {
-        skipByteOrderMark();
-    }
-
-    // The text stands in [m_at, m_end), followed by a NUL byte, so that a
-    // look at the next character costs no test for the end.
-    Ch Peek() const { return *m_at; }
-    Ch Take()
-    {
-        const Ch ch = *m_at;
-        if (m_at != m_end) {
-            ++m_taken;
-            if (++m_at == m_end)
-                fill();
+        grow(static_cast<std::size_t>(std::max<qint64>(expected, 0)));
+        while (!m_sawNul) {
+            if (static_cast<std::size_t>(m_last - m_end) < kChromePieceBytes)
+                grow(2 * static_cast<std::size_t>(m_last - m_begin));
+            const qint64 read = source(m_end, kChromePieceBytes);
+            m_failed = read < 0;
+            if (read <= 0)
+                break;
+            m_end = joinLines(m_end, m_end + read);
         }
-        return ch;
+        std::fill_n(m_end, kEndBytes, '\0');
+        if (std::string_view(m_begin, m_end).starts_with(kByteOrderMark))
+            m_begin += kByteOrderMark.size();
     }
-    std::size_t Tell() const { return m_taken; }
-    // The parser writes only into streams it parses in place.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch /*ch*/) { }
-    void Flush() { }
-    std::size_t PutEnd(Ch* /*begin*/) { return 0; }
 
-    // Reads what the parser left: true when the text holds a NUL byte, which
-    // no JSON text does and the parser takes for its end.
-    bool HoldsNul()
-    {
-        while (!m_sawNul && fill())
-            m_at = m_end;
-        return m_sawNul;
-    }
+    // The text, followed by NUL bytes.
+    char* Begin() { return m_begin; }
+    char* End() { return m_end; }
+    // True when the text holds a NUL byte, which no JSON text does and the
+    // parser takes for its end.
+    bool HoldsNul() const { return m_sawNul; }
     bool ReadFailed() const { return m_failed; }
 
 private:
-    void skipByteOrderMark()
+    // After the text: room to read a piece in, and the NUL bytes that end
+    // it, enough for the parser to meet nothing else when a character is cut
+    // short at the end.
+    static constexpr std::size_t kEndBytes = 4;
+
+    // Room for `size` bytes of text and a piece more; what was read moves along.
+    void grow(std::size_t size)
     {
-        qint64 count = 0;
-        while (count < static_cast<qint64>(kByteOrderMark.size()) && readMore(count)) { }
-        m_at = m_buffer.data();
-        m_end = m_at + count;
-        if (std::string_view(m_at, static_cast<std::size_t>(count)).starts_with(kByteOrderMark))
-            m_at += kByteOrderMark.size();
-        joinLines(m_at);
-        if (m_at == m_end)
-            fill();
+        const std::size_t capacity = ImportedRecords::OnLargePages(size + kChromePieceBytes + kEndBytes);
+        char* buffer = m_blocks.MakeArray<char>(capacity);
+        std::copy(m_begin, m_end, buffer);
+        m_end = buffer + (m_end - m_begin);
+        m_begin = buffer;
+        m_last = buffer + capacity - kEndBytes;
     }
 
-    // Appends to the buffer after `count` bytes; false at the end or a failure.
-    bool readMore(qint64& count)
+    // Turns the line breaks of a piece just read, [begin, end), into blanks
+    // in place; a line feed after a carriage return, in this piece or the one
+    // before, goes. Returns the piece's new end.
+    char* joinLines(char* begin, char* end)
     {
-        const qint64 read = m_ended ? 0 : m_source(m_buffer.data() + count, kChromePieceBytes - count);
-        m_failed = m_failed || read < 0;
-        m_ended = read <= 0;
-        count += std::max<qint64>(read, 0);
-        return read > 0;
-    }
-
-    // Reads the next piece that leaves text after joining its lines; false,
-    // with no text left, at the end or a failure.
-    bool fill()
-    {
-        for (qint64 count = 0; readMore(count); count = 0) {
-            m_at = m_buffer.data();
-            m_end = m_at + count;
-            joinLines(m_at);
-            if (m_at != m_end)
-                return true;
-        }
-        m_at = m_end = m_buffer.data();
-        *m_end = '\0';
-        return false;
-    }
-
-    // Turns the line breaks of [from, m_end) into blanks in place; a line
-    // feed after a carriage return, in this piece or the one before, goes.
-    void joinLines(char* from)
-    {
-        if (std::memchr(from, '\0', static_cast<std::size_t>(m_end - from)))
+        if (std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)))
             m_sawNul = true;
-        char* out = from;
-        for (const char* in = from; in != m_end; ++in) {
+        // Most pieces hold no carriage return (line feeds end the lines, or
+        // the text is one line): their line feeds become blanks where they
+        // stand, and nothing moves.
+        if (!m_afterCR && !std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))) {
+            for (char* at = begin;
+                 (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));)
+                *at++ = ' ';
+            return end;
+        }
+        char* out = begin;
+        for (const char* in = begin; in != end; ++in) {
             const bool afterCR = std::exchange(m_afterCR, *in == '\r');
             if (*in == '\n' && afterCR)
                 continue;
             *out++ = *in == '\r' || *in == '\n' ? ' ' : *in;
         }
-        m_end = out;
-        *m_end = '\0';
+        return out;
     }
 
-    const ByteSource& m_source;
-    std::string m_buffer;
-    char* m_at = nullptr;
+    BookBlocks m_blocks;
+    char* m_begin = nullptr;
     char* m_end = nullptr;
-    std::size_t m_taken = 0;
+    char* m_last = nullptr; // where room ends
     bool m_afterCR = false;
     bool m_sawNul = false;
-    bool m_ended = false;
     bool m_failed = false;
 };
 
@@ -199,7 +198,7 @@ struct TextMember
         NotText,
     };
     State state = State::Missing;
-    std::string json;
+    std::string_view json;
 };
 
 enum class ArrayMember : std::uint8_t
@@ -271,6 +270,21 @@ public:
     {
         for (Root& root : m_roots)
             root.folder.reset(m_records.Folder());
+    }
+
+    ChromeTreeHandler(const ChromeTreeHandler&) = delete;
+    ChromeTreeHandler& operator=(const ChromeTreeHandler&) = delete;
+
+    // After a parse that stopped early, what arrays still open held is in no
+    // folder yet.
+    ~ChromeTreeHandler()
+    {
+        for (std::size_t index = 0; index < m_depth; ++index) {
+            for (URLITEM_T* item : m_frames[index].items)
+                delete item;
+            for (URLFOLDER_T* folder : m_frames[index].folders)
+                FolderDeleter()(folder);
+        }
     }
 
     // Numbers arrive as written, through RawNumber, which the base class
@@ -354,7 +368,7 @@ private:
     };
 
     // Frames are used again as the parse goes up and down the tree, so that
-    // their texts keep the room they have taken.
+    // their lists keep the room they have taken.
     struct Frame
     {
         void Reset(Kind frameKind, int arrayDepth, URLFOLDER_T* into)
@@ -366,7 +380,7 @@ private:
             folder = into;
             for (TextMember* member : {&type, &name, &url}) {
                 member->state = TextMember::State::Missing;
-                member->json.clear();
+                member->json = {};
             }
             children = ArrayMember::Missing;
             fault = QString();
@@ -381,6 +395,10 @@ private:
         ArrayMember children = ArrayMember::Missing; // Element
         OwnedFolder contents; // Element: what its "children" held
         QString fault; // Children: its first; Element: the first inside "children"
+        // Children: the items and sub-folders read so far, placed in `folder`
+        // when the array closes, so that each list is made once at its size.
+        URLITEM_LIST items;
+        URLFOLDER_LIST folders;
     };
 
     Frame& Top() { return m_frames[m_depth - 1]; }
@@ -456,7 +474,7 @@ private:
     static void SetText(TextMember& member, Value value, std::string_view json)
     {
         member.state = value == Value::Text ? TextMember::State::Text : TextMember::State::NotText;
-        member.json.assign(json);
+        member.json = json;
     }
 
     static ArrayMember ArrayState(Value value)
@@ -582,6 +600,11 @@ private:
 
     void EndChildren(Frame& array, Frame& owner)
     {
+        URLFOLDER_T* folder = array.folder;
+        folder->lstItems.insert(folder->lstItems.end(), array.items.begin(), array.items.end());
+        array.items.clear();
+        folder->lstFolders.insert(folder->lstFolders.end(), array.folders.begin(), array.folders.end());
+        array.folders.clear();
         if (owner.kind == Kind::RootObject)
             m_roots[owner.root].fault = std::move(array.fault);
         else
@@ -600,13 +623,13 @@ private:
             array.fault = std::move(fault);
         } else if (isType(element.type.json, "url")) {
             URLITEM_T* item = m_records.Item();
-            array.folder->lstItems.push_back(item);
+            array.items.push_back(item);
             item->strTitle = bookText(m_records, element.name.json);
             item->strAddress = bookText(m_records, element.url.json);
         } else if (isType(element.type.json, "folder")) {
             URLFOLDER_T* folder = element.contents ? element.contents.release() : m_records.Folder();
             folder->strName = bookText(m_records, element.name.json);
-            array.folder->lstFolders.push_back(folder);
+            array.folders.push_back(folder);
         }
     }
 
@@ -642,20 +665,31 @@ private:
 };
 
 // Parses the text `source` gives into `pFolder`.
-void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* blocks)
+void readChromeText(const ByteSource& source, qint64 expected, URLFOLDER_T* pFolder, BookBlocks* blocks)
 {
-    // Parsed as events: no JSON tree is built, and the texts read are moved
-    // into the book. The iterative parser keeps deep nesting off the call
-    // stack; numbers stay as written.
-    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
+    ImportedRecords(blocks).Expect(expected);
+    std::optional<JoinedText> read;
+    try {
+        read.emplace(source, expected);
+    } catch (const std::bad_alloc&) {
+        refuse(QStringLiteral("The file is too large to be read."));
+    }
+    JoinedText& text = *read;
+    if (text.HoldsNul())
+        refuse(QStringLiteral("The file is not a JSON text."));
+    if (text.ReadFailed())
+        throw ChromeReadError();
+    // Parsed as events: no JSON tree is built, and the texts read are copied
+    // from the buffer into the book. The iterative parser keeps deep nesting
+    // off the call stack; numbers stay as written. A text that is UTF-8
+    // throughout needs no check of each string as it is parsed.
+    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag
         | rapidjson::kParseNumbersAsStringsFlag;
     ChromeTreeHandler handler(blocks);
-    JoinedLinesStream stream(source);
-    const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
-    if (stream.HoldsNul())
-        refuse(QStringLiteral("The file is not a JSON text."));
-    if (stream.ReadFailed())
-        throw ChromeReadError();
+    rapidjson::InsituStringStream stream(text.Begin());
+    const rapidjson::ParseResult parsed = isUtf8(text.Begin(), text.End())
+        ? rapidjson::Reader().Parse<kFlags>(stream, handler)
+        : rapidjson::Reader().Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, handler);
     if (parsed.IsError()) {
         if (parsed.Code() == rapidjson::kParseErrorStringInvalidEncoding)
             refuse(QStringLiteral("The file is not valid UTF-8."));
@@ -676,8 +710,7 @@ void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder, BookBlocks*
         at += count;
         return count;
     };
-    ImportedRecords(blocks).Expect(bytes.size());
-    readChromeText(source, pFolder, blocks);
+    readChromeText(source, bytes.size(), pFolder, blocks);
 }
 
 void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* blocks)
@@ -693,9 +726,8 @@ void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* 
     const ByteSource source = [&file](char* into, qint64 most) {
         return file.read(into, most);
     };
-    ImportedRecords(blocks).Expect(file.size());
     try {
-        readChromeText(source, pFolder, blocks);
+        readChromeText(source, file.size(), pFolder, blocks);
     } catch (const ChromeReadError&) {
         throw ChromeImportError(
             QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());

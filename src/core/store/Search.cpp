@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -241,6 +242,57 @@ bool asciiDecidesUtf8(std::string_view text)
         at += length;
     }
     return true;
+}
+
+// Stands for a character other than ASCII in a folded text: no ASCII search
+// text holds it.
+constexpr char NotAscii = '\x80';
+
+// The capitals of each character of UpperCaseWithAscii, taken from Qt's own
+// mapping, as a scan reads them: ASCII in lower case, anything else NotAscii.
+const std::array<std::string, UpperCaseWithAscii.size()>& foldedCapitals()
+{
+    static const auto capitals = [] {
+        std::array<std::string, UpperCaseWithAscii.size()> folded;
+        for (size_t i = 0; i < folded.size(); ++i) {
+            for (const QChar unit : QString::fromUcs4(&UpperCaseWithAscii[i], 1).toUpper()) {
+                const char16_t code = unit.unicode();
+                folded[i] += code < 0x80 ? static_cast<char>(lowerAscii(static_cast<unsigned char>(code)))
+                                         : NotAscii;
+            }
+        }
+        return folded;
+    }();
+    return capitals;
+}
+
+// The upper case of a UTF-8 text as a scan for an ASCII search text reads
+// it: ASCII in lower case, each other character as its folded capitals when
+// they hold ASCII, else as NotAscii. An ASCII search text is in the upper
+// case exactly where its folded form is in this. None when the text is not
+// well-formed, as a malformed byte is read as "?".
+std::optional<std::string> foldedUpperUtf8(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            folded += static_cast<char>(lowerAscii(byte));
+            ++at;
+            continue;
+        }
+        const auto [code, length] = decodeUtf8(text, at);
+        if (length == 0)
+            return std::nullopt;
+        const auto* special = std::lower_bound(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(), code);
+        if (special != UpperCaseWithAscii.end() && *special == code)
+            folded += foldedCapitals()[static_cast<size_t>(special - UpperCaseWithAscii.begin())];
+        else
+            folded += NotAscii;
+        at += length;
+    }
+    return folded;
 }
 
 // Whether the locale upper-cases as Unicode's default mapping does. Turkish
@@ -782,7 +834,8 @@ bool TextSearch::Contains(std::string_view ansiText) const
     // With the default casing the capitals of ASCII are ASCII, and only a few
     // other characters have capitals holding ASCII. So the bytes decide,
     // ignoring ASCII case, unless the text holds one of those characters or
-    // bytes of a code page that are not characters of their own.
+    // bytes of a code page that are not characters of their own. In UTF-8 the
+    // capitals of those few are put in their place.
     if (m_bAsciiShortcut) {
         if (!m_bAsciiText) {
             if (isAscii(ansiText))
@@ -798,6 +851,10 @@ bool TextSearch::Contains(std::string_view ansiText) const
             case FoldedScan::AbsentNonAscii:
                 if (m_bUtf8 && asciiDecidesUtf8(ansiText))
                     return false;
+                if (m_bUtf8) {
+                    if (const std::optional<std::string> folded = foldedUpperUtf8(ansiText))
+                        return scanFolded(*folded, m_foldedText) == FoldedScan::Found;
+                }
                 break;
             }
         }

@@ -21,12 +21,15 @@
 
 namespace {
 
-// Each column as wide as its contents. When they need more than the panel
-// has, the columns that need no more than an equal share keep their width and
-// the others share the rest in proportion to their widths.
+// Each column as wide as its contents in the rows the panel shows, as a
+// person sees them: measuring the rows of a long list below would cost more
+// than the search. When they need more than the panel has, the columns that
+// need no more than an equal share keep their width and the others share the
+// rest in proportion to their widths.
 void fitColumnsToPanel(QTreeView* view)
 {
     QHeaderView* header = view->header();
+    header->setResizeContentsPrecision(0); // the rows in view only
     const int count = header->count();
     std::vector<int> wanted;
     int total = 0;

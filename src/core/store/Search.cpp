@@ -106,6 +106,17 @@ constexpr std::array<char32_t, 17> UpperCaseWithAscii {0x00DF, 0x0131, 0x0149, 0
                                                        0x1E97, 0x1E98, 0x1E99, 0x1E9A, 0xFB00, 0xFB01,
                                                        0xFB02, 0xFB03, 0xFB04, 0xFB05, 0xFB06};
 
+// The characters of UpperCaseWithAscii below U+0800 as bits: most text other
+// than ASCII is of characters of two bytes in UTF-8, each then told by one look.
+constexpr std::array<std::uint64_t, 0x800 / 64> TwoByteCapitalsWithAscii = [] {
+    std::array<std::uint64_t, 0x800 / 64> bits {};
+    for (const char32_t character : UpperCaseWithAscii) {
+        if (character < 0x800)
+            bits[character / 64] |= std::uint64_t(1) << (character % 64);
+    }
+    return bits;
+}();
+
 // What a scan for an ASCII search text found in a stored text.
 enum class FoldedScan
 {
@@ -203,7 +214,7 @@ FoldedScan scanFolded(std::string_view text, std::string_view folded)
 
 // The code point of the well-formed UTF-8 sequence at text[at], which is not
 // ASCII, and its length; a length of 0 for anything else.
-std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
+inline std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
     const size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
@@ -803,6 +814,8 @@ private:
 
 bool UpperCaseHoldsAscii(char32_t character)
 {
+    if (character < 0x800)
+        return (TwoByteCapitalsWithAscii[character / 64] >> (character % 64)) & 1;
     return std::binary_search(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(), character);
 }
 
@@ -827,6 +840,16 @@ bool TextSearch::Matches(const URLITEM_T& item) const
 {
     return (m_fields.bTitle && Contains(item.strTitle)) || (m_fields.bAddress && Contains(item.strAddress))
         || (m_fields.bRemark && Contains(item.strRemark));
+}
+
+void TextSearch::PrefetchTexts(const URLITEM_T& item) const
+{
+    if (m_fields.bTitle)
+        item.strTitle.Prefetch();
+    if (m_fields.bAddress)
+        item.strAddress.Prefetch();
+    if (m_fields.bRemark)
+        item.strRemark.Prefetch();
 }
 
 bool TextSearch::Contains(std::string_view ansiText) const

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -233,20 +234,30 @@ inline std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
     return {code, length};
 }
 
+// The place of the first byte from `from` on that is not ASCII, else the
+// text's size. Eight bytes at a time.
+size_t nextNonAscii(std::string_view text, size_t from)
+{
+    size_t at = from;
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t high = loadWord(text.data() + at) & HighBits;
+        if (high != 0) {
+            const int bits = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                        : std::countl_zero(high);
+            return at + static_cast<size_t>(bits / 8);
+        }
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
+
 // Whether the ASCII characters of a UTF-8 text alone decide if it holds an
 // ASCII search text after upper-casing: the text is well-formed (a malformed
 // byte would be read as "?") and no character's capitals hold ASCII.
 bool asciiDecidesUtf8(std::string_view text)
 {
-    for (size_t at = 0; at < text.size();) {
-        if (at + 8 <= text.size() && !(loadWord(text.data() + at) & HighBits)) {
-            at += 8;
-            continue;
-        }
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
-            ++at;
-            continue;
-        }
+    for (size_t at = nextNonAscii(text, 0); at < text.size(); at = nextNonAscii(text, at)) {
         const auto [code, length] = decodeUtf8(text, at);
         if (length == 0 || UpperCaseHoldsAscii(code))
             return false;

@@ -118,6 +118,18 @@ constexpr std::array<std::uint64_t, 0x800 / 64> TwoByteCapitalsWithAscii = [] {
     return bits;
 }();
 
+// The first bytes in UTF-8 of the characters of UpperCaseWithAscii.
+constexpr std::array<bool, 256> LeadsOfCapitalsWithAscii = [] {
+    std::array<bool, 256> leads {};
+    for (const char32_t character : UpperCaseWithAscii) {
+        const char32_t lead = character < 0x800 ? 0xc0 | (character >> 6)
+            : character < 0x10000               ? 0xe0 | (character >> 12)
+                                                : 0xf0 | (character >> 18);
+        leads[lead] = true;
+    }
+    return leads;
+}();
+
 // What a scan for an ASCII search text found in a stored text.
 enum class FoldedScan
 {
@@ -253,12 +265,23 @@ size_t nextNonAscii(std::string_view text, size_t from)
 }
 
 // Whether the ASCII characters of a UTF-8 text alone decide if it holds an
-// ASCII search text after upper-casing: the text is well-formed (a malformed
-// byte would be read as "?") and no character's capitals hold ASCII.
-bool asciiDecidesUtf8(std::string_view text)
+// ASCII search text after upper-casing: no character's capitals hold ASCII,
+// and the text is well-formed where that matters. A malformed byte is read as
+// "?", so it matters only to a search text holding "?"; otherwise only the
+// characters starting with one of the few bytes that start those need to be
+// decoded.
+bool asciiDecidesUtf8(std::string_view text, bool malformedMatters)
 {
     for (size_t at = nextNonAscii(text, 0); at < text.size(); at = nextNonAscii(text, at)) {
+        if (!malformedMatters && !LeadsOfCapitalsWithAscii[static_cast<unsigned char>(text[at])]) {
+            ++at;
+            continue;
+        }
         const auto [code, length] = decodeUtf8(text, at);
+        if (length == 0 && !malformedMatters) {
+            ++at;
+            continue;
+        }
         if (length == 0 || UpperCaseHoldsAscii(code))
             return false;
         at += length;
@@ -844,6 +867,7 @@ TextSearch::TextSearch(const QString& text, SearchFields fields)
     if (m_bAsciiText) {
         for (const QChar c : m_upperText)
             m_foldedText += static_cast<char>(lowerAscii(static_cast<unsigned char>(c.unicode())));
+        m_bFoldedHoldsQuestionMark = m_foldedText.find('?') != std::string::npos;
     }
 }
 
@@ -883,7 +907,7 @@ bool TextSearch::Contains(std::string_view ansiText) const
             case FoldedScan::AbsentAscii:
                 return false;
             case FoldedScan::AbsentNonAscii:
-                if (m_bUtf8 && asciiDecidesUtf8(ansiText))
+                if (m_bUtf8 && asciiDecidesUtf8(ansiText, m_bFoldedHoldsQuestionMark))
                     return false;
                 if (m_bUtf8) {
                     if (const std::optional<std::string> folded = foldedUpperUtf8(ansiText))

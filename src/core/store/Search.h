@@ -64,6 +64,7 @@ private:
     std::string m_foldedText; // the upper-cased search text in ASCII lower case, when it is ASCII
     SearchFields m_fields;
     bool m_bAsciiText = false; // the upper-cased search text is ASCII
+    bool m_bFoldedHoldsQuestionMark = false; // what a malformed byte is read as
 };
 
 // Whether the upper case of a character other than ASCII holds an ASCII

@@ -278,11 +278,13 @@ bool asciiDecidesUtf8(std::string_view text, bool malformedMatters)
             continue;
         }
         const auto [code, length] = decodeUtf8(text, at);
-        if (length == 0 && !malformedMatters) {
+        if (length == 0) {
+            if (malformedMatters)
+                return false;
             ++at;
             continue;
         }
-        if (length == 0 || UpperCaseHoldsAscii(code))
+        if (UpperCaseHoldsAscii(code))
             return false;
         at += length;
     }

@@ -316,6 +316,11 @@ private slots:
                                        "x\xef\xbb\xbfy",
                                        "\xe6\x97\xa5\xe6\x9c\xac abc",
                                        "I\xcc\x87nfo",
+                                       "Gr\xc3\xb6\xc3\x9f"
+                                       "e python \xce\xb1",
+                                       "caf\xc3\xa9 \xc3\x9fpy \xef\xac\x81le",
+                                       "\xc3\x9f\xff"
+                                       "a?b",
                                        ""};
         for (const QByteArray& text : texts)
             QTest::newRow(text.toPercentEncoding().constData()) << text;
@@ -346,6 +351,9 @@ private slots:
                                     "x",
                                     "xy",
                                     "a",
+                                    "python",
+                                    "sspy",
+                                    "efi",
                                     QStringLiteral("ß"),
                                     QStringLiteral("ﬁ"),
                                     QStringLiteral("ı"),

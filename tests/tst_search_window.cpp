@@ -47,6 +47,24 @@ URLFOLDER_LIST SearchBook()
     return {r, q};
 }
 
+// A deeper book with texts whose capitals hold ASCII. The tree shows A
+// before E, A's sub-folders B before C, and C's sub-folder D after C's item.
+URLFOLDER_LIST DeepBook()
+{
+    URLFOLDER_T* d = Folder(QStringLiteral("D"), {},
+                            {Item(QStringLiteral("Straße d"), QStringLiteral("http://d.example/"))});
+    URLFOLDER_T* c = Folder(QStringLiteral("C"), {d},
+                            {Item(QStringLiteral("ﬁle c"), QStringLiteral("http://c.example/"))});
+    URLFOLDER_T* b = Folder(QStringLiteral("B"), {},
+                            {Item(QStringLiteral("plain b"), QStringLiteral("http://b.example/STRASSE"))});
+    URLFOLDER_T* a = Folder(
+        QStringLiteral("A"), {c, b},
+        {Item(QStringLiteral("a"), QStringLiteral("http://a.example/"), QStringLiteral("Größe ſt"))});
+    URLFOLDER_T* e
+        = Folder(QStringLiteral("E"), {}, {Item(QStringLiteral("e ﬁ"), QStringLiteral("http://e.example/"))});
+    return {e, a};
+}
+
 // A book with two runs of duplicates, an address whose prefix is in capitals
 // and a unique one.
 URLFOLDER_LIST DuplicateBook()
@@ -148,6 +166,20 @@ private:
         return results()->visualRect(results()->model()->index(row, 0)).center();
     }
 
+    // Rows carry the book's records themselves, found where the row says.
+    void VerifyRowsHoldTheirRecords() const
+    {
+        const auto* model = qobject_cast<const ResultsModel*>(results()->model());
+        QVERIFY(model);
+        for (int i = 0; i < model->rowCount(); ++i) {
+            const URLFOLDER_T* folder = FolderAt(m_fx->Book(), support::CellText(results(), i, 2));
+            const URLITEM_T* item = ItemTitled(folder, support::CellText(results(), i));
+            QVERIFY(item);
+            QCOMPARE(model->Item(i), item);
+            QCOMPARE(model->Folder(i), folder);
+        }
+    }
+
     bool PanelShown(const char* name) const { return m_fx->Control<QWidget>(name)->isVisible(); }
     bool Checked(const char* action) const { return m_fx->Action(action)->isChecked(); }
 
@@ -210,16 +242,45 @@ private slots:
         QCOMPARE(ResultRows(results()), expected);
         QCOMPARE(m_fx->Status(), QStringLiteral("Search complete"));
         QVERIFY(ResultsShown());
-        // Rows carry the book's records themselves, found where the row says.
-        const auto* model = qobject_cast<const ResultsModel*>(results()->model());
-        QVERIFY(model);
-        for (int i = 0; i < model->rowCount(); ++i) {
-            const URLFOLDER_T* folder = FolderAt(m_fx->Book(), support::CellText(results(), i, 2));
-            const URLITEM_T* item = ItemTitled(folder, support::CellText(results(), i));
-            QVERIFY(item);
-            QCOMPARE(model->Item(i), item);
-            QCOMPARE(model->Folder(i), folder);
-        }
+        VerifyRowsHoldTheirRecords();
+    }
+
+    void searchWalksTheWholeTree_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("fields"); // letters T, A, R
+        QTest::addColumn<QStringList>("expected");
+
+        const QString a = QStringLiteral("a|http://a.example/|\\A");
+        const QString b = QStringLiteral("plain b|http://b.example/STRASSE|\\A\\B");
+        const QString c = QStringLiteral("ﬁle c|http://c.example/|\\A\\C");
+        const QString d = QStringLiteral("Straße d|http://d.example/|\\A\\C\\D");
+        const QString e = QStringLiteral("e ﬁ|http://e.example/|\\E");
+        QTest::newRow("sharp s as SS") << "ss"
+                                       << "TAR" << QStringList {a, b, d};
+        QTest::newRow("ligature as fi") << "FI"
+                                        << "TAR" << QStringList {c, e};
+        QTest::newRow("long s as s") << "st"
+                                     << "TAR" << QStringList {a, b, d};
+        QTest::newRow("titles only") << "e"
+                                     << "T" << QStringList {c, d, e};
+        QTest::newRow("every item") << "http"
+                                    << "TAR" << QStringList {a, b, c, d, e};
+    }
+
+    // Every folder is searched, each under its own path, in the tree's order.
+    void searchWalksTheWholeTree()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, fields);
+        QFETCH(QStringList, expected);
+        m_fx->Open(DeepBook());
+
+        Search(text, fields.contains(QLatin1Char('T')), fields.contains(QLatin1Char('A')),
+               fields.contains(QLatin1Char('R')));
+
+        QCOMPARE(ResultRows(results()), expected);
+        VerifyRowsHoldTheirRecords();
     }
 
     void emptySearchTextChangesNothing_data()

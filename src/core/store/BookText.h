@@ -37,6 +37,10 @@ public:
     operator std::string_view() const noexcept { return {data(), size()}; }
     operator std::string() const { return std::string(data(), size()); }
 
+    // Asks for the text's first bytes to be brought into the cache, so that
+    // a walk over many texts need not wait for each in turn.
+    void Prefetch() const noexcept { __builtin_prefetch(m_header); }
+
     // A text compares by its bytes with another text or anything that reads
     // as a string_view; the template keeps a std::string from turning into a
     // BookText to match the first form.

@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -104,6 +106,29 @@ bool codePageKeepsAscii()
 constexpr std::array<char32_t, 17> UpperCaseWithAscii {0x00DF, 0x0131, 0x0149, 0x017F, 0x01F0, 0x1E96,
                                                        0x1E97, 0x1E98, 0x1E99, 0x1E9A, 0xFB00, 0xFB01,
                                                        0xFB02, 0xFB03, 0xFB04, 0xFB05, 0xFB06};
+
+// The characters of UpperCaseWithAscii below U+0800 as bits: most text other
+// than ASCII is of characters of two bytes in UTF-8, each then told by one look.
+constexpr std::array<std::uint64_t, 0x800 / 64> TwoByteCapitalsWithAscii = [] {
+    std::array<std::uint64_t, 0x800 / 64> bits {};
+    for (const char32_t character : UpperCaseWithAscii) {
+        if (character < 0x800)
+            bits[character / 64] |= std::uint64_t(1) << (character % 64);
+    }
+    return bits;
+}();
+
+// The first bytes in UTF-8 of the characters of UpperCaseWithAscii.
+constexpr std::array<bool, 256> LeadsOfCapitalsWithAscii = [] {
+    std::array<bool, 256> leads {};
+    for (const char32_t character : UpperCaseWithAscii) {
+        const char32_t lead = character < 0x800 ? 0xc0 | (character >> 6)
+            : character < 0x10000               ? 0xe0 | (character >> 12)
+                                                : 0xf0 | (character >> 18);
+        leads[lead] = true;
+    }
+    return leads;
+}();
 
 // What a scan for an ASCII search text found in a stored text.
 enum class FoldedScan
@@ -202,7 +227,7 @@ FoldedScan scanFolded(std::string_view text, std::string_view folded)
 
 // The code point of the well-formed UTF-8 sequence at text[at], which is not
 // ASCII, and its length; a length of 0 for anything else.
-std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
+inline std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
     const size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
@@ -221,26 +246,100 @@ std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
     return {code, length};
 }
 
-// Whether the ASCII characters of a UTF-8 text alone decide if it holds an
-// ASCII search text after upper-casing: the text is well-formed (a malformed
-// byte would be read as "?") and no character's capitals hold ASCII.
-bool asciiDecidesUtf8(std::string_view text)
+// The place of the first byte from `from` on that is not ASCII, else the
+// text's size. Eight bytes at a time.
+size_t nextNonAscii(std::string_view text, size_t from)
 {
-    for (size_t at = 0; at < text.size();) {
-        if (at + 8 <= text.size() && !(loadWord(text.data() + at) & HighBits)) {
-            at += 8;
-            continue;
+    size_t at = from;
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t high = loadWord(text.data() + at) & HighBits;
+        if (high != 0) {
+            const int bits = std::endian::native == std::endian::little ? std::countr_zero(high)
+                                                                        : std::countl_zero(high);
+            return at + static_cast<size_t>(bits / 8);
         }
-        if (static_cast<unsigned char>(text[at]) < 0x80) {
+    }
+    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
+        ++at;
+    return at;
+}
+
+// Whether the ASCII characters of a UTF-8 text alone decide if it holds an
+// ASCII search text after upper-casing: no character's capitals hold ASCII,
+// and the text is well-formed where that matters. A malformed byte is read as
+// "?", so it matters only to a search text holding "?"; otherwise only the
+// characters starting with one of the few bytes that start those need to be
+// decoded.
+bool asciiDecidesUtf8(std::string_view text, bool malformedMatters)
+{
+    for (size_t at = nextNonAscii(text, 0); at < text.size(); at = nextNonAscii(text, at)) {
+        if (!malformedMatters && !LeadsOfCapitalsWithAscii[static_cast<unsigned char>(text[at])]) {
             ++at;
             continue;
         }
         const auto [code, length] = decodeUtf8(text, at);
-        if (length == 0 || UpperCaseHoldsAscii(code))
+        if (length == 0) {
+            if (malformedMatters)
+                return false;
+            ++at;
+            continue;
+        }
+        if (UpperCaseHoldsAscii(code))
             return false;
         at += length;
     }
     return true;
+}
+
+// Stands for a character other than ASCII in a folded text: no ASCII search
+// text holds it.
+constexpr char NotAscii = '\x80';
+
+// The capitals of each character of UpperCaseWithAscii, taken from Qt's own
+// mapping, as a scan reads them: ASCII in lower case, anything else NotAscii.
+const std::array<std::string, UpperCaseWithAscii.size()>& foldedCapitals()
+{
+    static const auto capitals = [] {
+        std::array<std::string, UpperCaseWithAscii.size()> folded;
+        for (size_t i = 0; i < folded.size(); ++i) {
+            for (const QChar unit : QString::fromUcs4(&UpperCaseWithAscii[i], 1).toUpper()) {
+                const char16_t code = unit.unicode();
+                folded[i] += code < 0x80 ? static_cast<char>(lowerAscii(static_cast<unsigned char>(code)))
+                                         : NotAscii;
+            }
+        }
+        return folded;
+    }();
+    return capitals;
+}
+
+// The upper case of a UTF-8 text as a scan for an ASCII search text reads
+// it: ASCII in lower case, each other character as its folded capitals when
+// they hold ASCII, else as NotAscii. An ASCII search text is in the upper
+// case exactly where its folded form is in this. None when the text is not
+// well-formed, as a malformed byte is read as "?".
+std::optional<std::string> foldedUpperUtf8(std::string_view text)
+{
+    std::string folded;
+    folded.reserve(text.size());
+    for (size_t at = 0; at < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            folded += static_cast<char>(lowerAscii(byte));
+            ++at;
+            continue;
+        }
+        const auto [code, length] = decodeUtf8(text, at);
+        if (length == 0)
+            return std::nullopt;
+        const auto* special = std::lower_bound(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(), code);
+        if (special != UpperCaseWithAscii.end() && *special == code)
+            folded += foldedCapitals()[static_cast<size_t>(special - UpperCaseWithAscii.begin())];
+        else
+            folded += NotAscii;
+        at += length;
+    }
+    return folded;
 }
 
 // Whether the locale upper-cases as Unicode's default mapping does. Turkish
@@ -751,6 +850,8 @@ private:
 
 bool UpperCaseHoldsAscii(char32_t character)
 {
+    if (character < 0x800)
+        return (TwoByteCapitalsWithAscii[character / 64] >> (character % 64)) & 1;
     return std::binary_search(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(), character);
 }
 
@@ -768,6 +869,7 @@ TextSearch::TextSearch(const QString& text, SearchFields fields)
     if (m_bAsciiText) {
         for (const QChar c : m_upperText)
             m_foldedText += static_cast<char>(lowerAscii(static_cast<unsigned char>(c.unicode())));
+        m_bFoldedHoldsQuestionMark = m_foldedText.find('?') != std::string::npos;
     }
 }
 
@@ -777,12 +879,23 @@ bool TextSearch::Matches(const URLITEM_T& item) const
         || (m_fields.bRemark && Contains(item.strRemark));
 }
 
+void TextSearch::PrefetchTexts(const URLITEM_T& item) const
+{
+    if (m_fields.bTitle)
+        item.strTitle.Prefetch();
+    if (m_fields.bAddress)
+        item.strAddress.Prefetch();
+    if (m_fields.bRemark)
+        item.strRemark.Prefetch();
+}
+
 bool TextSearch::Contains(std::string_view ansiText) const
 {
     // With the default casing the capitals of ASCII are ASCII, and only a few
     // other characters have capitals holding ASCII. So the bytes decide,
     // ignoring ASCII case, unless the text holds one of those characters or
-    // bytes of a code page that are not characters of their own.
+    // bytes of a code page that are not characters of their own. In UTF-8 the
+    // capitals of those few are put in their place.
     if (m_bAsciiShortcut) {
         if (!m_bAsciiText) {
             if (isAscii(ansiText))
@@ -796,8 +909,12 @@ bool TextSearch::Contains(std::string_view ansiText) const
             case FoldedScan::AbsentAscii:
                 return false;
             case FoldedScan::AbsentNonAscii:
-                if (m_bUtf8 && asciiDecidesUtf8(ansiText))
+                if (m_bUtf8 && asciiDecidesUtf8(ansiText, m_bFoldedHoldsQuestionMark))
                     return false;
+                if (m_bUtf8) {
+                    if (const std::optional<std::string> folded = foldedUpperUtf8(ansiText))
+                        return scanFolded(*folded, m_foldedText) == FoldedScan::Found;
+                }
                 break;
             }
         }

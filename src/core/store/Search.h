@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -32,7 +33,26 @@ public:
     // Whether one of the chosen texts of the item contains the search text.
     bool Matches(const URLITEM_T& item) const;
 
+    // Calls found(index) for each of `items` that matches, in order. The
+    // records and texts of the items a few places ahead are asked for while
+    // one is matched, as they lie scattered over the book's memory.
+    template <typename Found>
+    void ForEachMatch(std::span<URLITEM_T* const> items, Found found) const
+    {
+        constexpr size_t TextsAhead = 4;
+        constexpr size_t RecordsAhead = 2 * TextsAhead;
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (i + RecordsAhead < items.size())
+                __builtin_prefetch(items[i + RecordsAhead]);
+            if (i + TextsAhead < items.size())
+                PrefetchTexts(*items[i + TextsAhead]);
+            if (Matches(*items[i]))
+                found(i);
+        }
+    }
+
 private:
+    void PrefetchTexts(const URLITEM_T& item) const;
     bool Contains(std::string_view ansiText) const;
     QString ToUpper(const QString& text) const;
 
@@ -44,6 +64,7 @@ private:
     std::string m_foldedText; // the upper-cased search text in ASCII lower case, when it is ASCII
     SearchFields m_fields;
     bool m_bAsciiText = false; // the upper-cased search text is ASCII
+    bool m_bFoldedHoldsQuestionMark = false; // what a malformed byte is read as
 };
 
 // Whether the upper case of a character other than ASCII holds an ASCII

@@ -21,12 +21,15 @@
 
 namespace {
 
-// Each column as wide as its contents. When they need more than the panel
-// has, the columns that need no more than an equal share keep their width and
-// the others share the rest in proportion to their widths.
+// Each column as wide as its contents in the rows the panel shows, as a
+// person sees them: measuring the rows of a long list below would cost more
+// than the search. When they need more than the panel has, the columns that
+// need no more than an equal share keep their width and the others share the
+// rest in proportion to their widths.
 void fitColumnsToPanel(QTreeView* view)
 {
     QHeaderView* header = view->header();
+    header->setResizeContentsPrecision(0); // the rows in view only
     const int count = header->count();
     std::vector<int> wanted;
     int total = 0;
@@ -54,36 +57,77 @@ void fitColumnsToPanel(QTreeView* view)
 
 struct TfrmMain::SearchCommands
 {
-    // Calls visit(item, folder, folder path) for every URL item of the book:
-    // folders in the tree's display order, collapsed branches included, and each
-    // folder's items in list order.
-    template <typename Visit>
-    static void forEachItemInTreeOrder(const TfrmMain& main, Visit visit)
+    // Every URL item of the book: folders in the tree's display order,
+    // collapsed branches included, and each folder's items in list order.
+    struct TreeOrder
     {
-        const QAbstractItemModel* tree = main.m_tvFolder->model();
-        URLITEM_LIST items;
-        // Depth first with a stack of its own, so any depth is walked; each
-        // folder's path is its parent's and its own caption.
-        struct Pending
+        struct Folder
         {
-            QModelIndex node;
-            QString parentPath;
+            URLFOLDER_T* folder;
+            QString path; // "\A\B"
+            size_t itemsEnd; // its items end there in `items`, after the folder before's
         };
-        std::vector<Pending> pending;
-        for (int row = tree->rowCount() - 1; row >= 0; --row)
-            pending.push_back({tree->index(row, 0), QString()});
+        URLITEM_LIST items;
+        std::vector<Folder> folders;
+    };
+
+    // A folder of the tree, and the place of its parent in the same list.
+    struct TreeNode
+    {
+        static constexpr size_t None = SIZE_MAX; // a top folder
+        QModelIndex node;
+        size_t parent;
+    };
+
+    // Every node of the tree, each before its children and after the
+    // children of the sibling above it, collapsed branches included.
+    static std::vector<TreeNode> nodesInTreeOrder(const QAbstractItemModel& tree)
+    {
+        // Depth first with a stack of its own, so any depth is walked.
+        std::vector<TreeNode> nodes;
+        std::vector<TreeNode> pending;
+        for (int row = tree.rowCount() - 1; row >= 0; --row)
+            pending.push_back({tree.index(row, 0), TreeNode::None});
         while (!pending.empty()) {
-            const Pending next = std::move(pending.back());
+            nodes.push_back(pending.back());
             pending.pop_back();
-            const QString path = next.parentPath + QLatin1Char('\\') + next.node.data().toString();
-            URLFOLDER_T* folder = NodeFolder(next.node);
-            items.clear();
-            main.CollectURLItems(items, folder);
-            for (URLITEM_T* item : items)
-                visit(item, folder, path);
-            for (int row = tree->rowCount(next.node) - 1; row >= 0; --row)
-                pending.push_back({tree->index(row, 0, next.node), path});
+            const QModelIndex node = nodes.back().node;
+            for (int row = tree.rowCount(node) - 1; row >= 0; --row)
+                pending.push_back({tree.index(row, 0, node), nodes.size() - 1});
         }
+        return nodes;
+    }
+
+    static void prefetchNameAndItems(const URLFOLDER_T& folder)
+    {
+        folder.strName.Prefetch();
+        __builtin_prefetch(folder.lstItems.data());
+    }
+
+    // The folder records, their captions and item lists lie scattered over
+    // the book's memory, so the tree's nodes are listed first, and each
+    // folder's memory is asked for a few folders before it is read.
+    static TreeOrder itemsInTreeOrder(const TfrmMain& main)
+    {
+        const std::vector<TreeNode> nodes = nodesInTreeOrder(*main.m_tvFolder->model());
+        constexpr size_t ListsAhead = 4;
+        constexpr size_t RecordsAhead = 2 * ListsAhead;
+        TreeOrder order;
+        order.folders.reserve(nodes.size());
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            if (i + RecordsAhead < nodes.size())
+                __builtin_prefetch(NodeFolder(nodes[i + RecordsAhead].node));
+            if (i + ListsAhead < nodes.size())
+                prefetchNameAndItems(*NodeFolder(nodes[i + ListsAhead].node));
+            const TreeNode& node = nodes[i];
+            // Each folder's path is its parent's and its own caption.
+            QString path = (node.parent == TreeNode::None ? QString() : order.folders[node.parent].path)
+                + QLatin1Char('\\') + node.node.data().toString();
+            URLFOLDER_T* folder = NodeFolder(node.node);
+            main.CollectURLItems(order.items, folder);
+            order.folders.push_back({folder, std::move(path), order.items.size()});
+        }
+        return order;
     }
 
     static void showResultsPanel(TfrmMain& main, bool shown)
@@ -154,12 +198,14 @@ void TfrmMain::m_btnSearchClick()
     SearchCommands::startResults(*this);
     const TextSearch search(text,
                             {m_cbTitle->isChecked(), m_cbAddress->isChecked(), m_cbRemark->isChecked()});
+    const SearchCommands::TreeOrder order = SearchCommands::itemsInTreeOrder(*this);
     std::vector<ResultsModel::Found> found;
-    SearchCommands::forEachItemInTreeOrder(*this,
-                                           [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
-                                               if (search.Matches(*item))
-                                                   found.push_back({item, folder, path});
-                                           });
+    auto folder = order.folders.begin();
+    search.ForEachMatch(order.items, [&](size_t index) {
+        while (folder->itemsEnd <= index)
+            ++folder;
+        found.push_back({order.items[index], folder->folder, folder->path});
+    });
     m_resultsModel->Append(found);
     SearchCommands::finishResults(*this);
 }
@@ -167,13 +213,18 @@ void TfrmMain::m_btnSearchClick()
 void TfrmMain::m_muiSearchDupClick()
 {
     SearchCommands::startResults(*this);
+    const SearchCommands::TreeOrder order = SearchCommands::itemsInTreeOrder(*this);
     std::vector<URLDUP_T> entries;
     std::vector<URLFOLDER_T*> folders; // the folder of each entry
-    SearchCommands::forEachItemInTreeOrder(*this,
-                                           [&](URLITEM_T* item, URLFOLDER_T* folder, const QString& path) {
-                                               entries.push_back({item, path});
-                                               folders.push_back(folder);
-                                           });
+    entries.reserve(order.items.size());
+    folders.reserve(order.items.size());
+    size_t index = 0;
+    for (const SearchCommands::TreeOrder::Folder& folder : order.folders) {
+        for (; index < folder.itemsEnd; ++index) {
+            entries.push_back({order.items[index], folder.path});
+            folders.push_back(folder.folder);
+        }
+    }
     std::vector<ResultsModel::Found> found;
     for (const URLDUP_T* entry : ListDuplicates(entries))
         found.push_back(

@@ -71,7 +71,7 @@ URLFOLDER_T* folder(std::string name, URLFOLDER_LIST folders, URLITEM_LIST items
 
 URLBOOK_T* book(std::string digest, URLFOLDER_LIST roots = {})
 {
-    return new URLBOOK_T {std::move(digest), std::move(roots), {}};
+    return new URLBOOK_T {{}, std::move(digest), std::move(roots)};
 }
 
 // One root folder "Links" holding one item "Home" at "index.htm".

@@ -67,6 +67,26 @@ public:
     // Whether `address` lies in a block of any book.
     static bool Holds(const void* address) noexcept;
 
+    // While one stands, the cells of the book's lists made on this thread
+    // (see BookListAllocator) lie in `blocks`: a read makes its lists so.
+    class ListCellsScope
+    {
+    public:
+        explicit ListCellsScope(BookBlocks& blocks) noexcept;
+        ListCellsScope(const ListCellsScope&) = delete;
+        ListCellsScope& operator=(const ListCellsScope&) = delete;
+        ~ListCellsScope();
+
+    private:
+        BookBlocks* m_outer;
+    };
+
+    // Room for `size` bytes of list cells: in the blocks of the innermost
+    // ListCellsScope, or on the heap.
+    static void* AllocateListCells(std::size_t size, std::size_t alignment);
+    // Frees cells from the heap; cells in blocks go with their blocks.
+    static void FreeListCells(void* cells) noexcept;
+
 private:
     struct Block
     {
@@ -112,4 +132,28 @@ private:
     // The run that records are placed in.
     char* m_nextRecord = nullptr;
     char* m_recordsEnd = nullptr;
+};
+
+// The allocator of a book's lists. The cells of a list read from a data file
+// lie in the book's blocks, next to its records, without a heap chunk each;
+// a list that grows later, or any other, takes its cells from the heap.
+template <class T>
+struct BookListAllocator
+{
+    using value_type = T;
+
+    BookListAllocator() noexcept = default;
+    template <class U>
+    BookListAllocator(const BookListAllocator<U>&) noexcept
+    { }
+
+    T* allocate(std::size_t count)
+    {
+        if (count > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(BookBlocks::AllocateListCells(count * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* cells, std::size_t) noexcept { BookBlocks::FreeListCells(cells); }
+
+    friend bool operator==(const BookListAllocator&, const BookListAllocator&) noexcept { return true; }
 };

@@ -1,6 +1,7 @@
 // The text of a book's record: its header, and owned copies on the heap.
 #include "core/store/BookText.h"
 
+#include <cassert>
 #include <cstring>
 #include <utility>
 
@@ -51,8 +52,20 @@ const char* ownedCopy(std::string_view text)
 
 } // namespace
 
+BookText::Address BookText::pack(const char* header) noexcept
+{
+    auto address = reinterpret_cast<std::uintptr_t>(header);
+    Address words {};
+    for (std::uint16_t& word : words) {
+        word = static_cast<std::uint16_t>(address);
+        address >>= 16;
+    }
+    assert(address == 0 && "a text's address must fit in 48 bits");
+    return words;
+}
+
 BookText::BookText() noexcept
-    : m_header(kEmpty)
+    : m_header(pack(kEmpty))
 { }
 
 BookText::BookText(const char* text)
@@ -60,7 +73,7 @@ BookText::BookText(const char* text)
 { }
 
 BookText::BookText(std::string_view text)
-    : m_header(ownedCopy(text))
+    : m_header(pack(ownedCopy(text)))
 { }
 
 BookText::BookText(const std::string& text)
@@ -68,11 +81,11 @@ BookText::BookText(const std::string& text)
 { }
 
 BookText::BookText(const BookText& other)
-    : m_header(ownedCopy(other))
+    : m_header(pack(ownedCopy(other)))
 { }
 
 BookText::BookText(BookText&& other) noexcept
-    : m_header(std::exchange(other.m_header, kEmpty))
+    : m_header(std::exchange(other.m_header, pack(kEmpty)))
 { }
 
 BookText& BookText::operator=(const BookText& other)
@@ -91,26 +104,22 @@ BookText& BookText::operator=(BookText&& other) noexcept
 BookText::~BookText()
 {
     if (owned())
-        delete[] m_header;
+        delete[] header();
 }
 
 bool BookText::owned() const noexcept
 {
-    return (static_cast<unsigned char>(m_header[0]) & kOwnedBit) != 0;
+    return (static_cast<unsigned char>(header()[0]) & kOwnedBit) != 0;
 }
 
-const char* BookText::data() const noexcept
+BookText::operator std::string_view() const noexcept
 {
-    return m_header + (isLong(m_header) ? kLongHeader : 1);
-}
-
-std::size_t BookText::size() const noexcept
-{
-    if (!isLong(m_header))
-        return static_cast<unsigned char>(m_header[0]) >> 1;
+    const char* const at = header();
+    if (!isLong(at))
+        return {at + 1, static_cast<std::size_t>(static_cast<unsigned char>(at[0]) >> 1)};
     std::size_t size = 0;
-    std::memcpy(&size, m_header + 1, sizeof size);
-    return size;
+    std::memcpy(&size, at + 1, sizeof size);
+    return {at + kLongHeader, size};
 }
 
 std::size_t BookText::StoredSize(std::size_t size) noexcept

@@ -1,14 +1,18 @@
 // The text of a book's record: a compact string that owns its bytes or lives in the book's blocks.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
-// One pointer wide, so a URL item stays small when a book holds a million of
-// them. The pointer leads to a header (the size, and whether the bytes are
-// owned) followed by the bytes. A text made from other text owns a copy on
+// Six bytes wide where user-space addresses fit in 48 bits (Linux on x86-64
+// and aarch64, unless a program asks mmap for higher ones), so a URL item of
+// three texts takes 18 bytes when a book holds a million of them; one pointer
+// wide elsewhere. The address leads to a header (the size, and whether the
+// bytes are owned) followed by the bytes. A text made from other text owns a copy on
 // the heap; a text read from a data file lives in the blocks of its book
 // (store/BookBlocks.h) and is never freed alone. Copies always own their
 // bytes, so a copy outlives the book it came from; a move takes the text as
@@ -27,15 +31,16 @@ public:
     BookText& operator=(BookText&& other) noexcept;
     ~BookText();
 
-    const char* data() const noexcept;
-    std::size_t size() const noexcept;
+    const char* data() const noexcept { return std::string_view(*this).data(); }
+    std::size_t size() const noexcept { return std::string_view(*this).size(); }
     std::size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return size() == 0; }
     const char* begin() const noexcept { return data(); }
-    const char* end() const noexcept { return data() + size(); }
+    const char* end() const noexcept { return begin() + size(); }
 
-    operator std::string_view() const noexcept { return {data(), size()}; }
-    operator std::string() const { return std::string(data(), size()); }
+    // The bytes and their size, with one look at the header.
+    operator std::string_view() const noexcept;
+    operator std::string() const { return std::string(std::string_view(*this)); }
 
     // A text compares by its bytes with another text or anything that reads
     // as a string_view; the template keeps a std::string from turning into a
@@ -70,13 +75,35 @@ public:
     static BookText StoreAt(char* at, std::string_view text) noexcept;
 
 private:
+    // The address kept in 16-bit words, lowest first: three where the upper
+    // 16 bits of a user-space address are always clear, all of them elsewhere.
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+    static constexpr std::size_t kAddressWords = 3;
+#else
+    static constexpr std::size_t kAddressWords = sizeof(std::uintptr_t) / 2;
+#endif
+    using Address = std::array<std::uint16_t, kAddressWords>;
+
     explicit BookText(const char* header, int) noexcept
-        : m_header(header)
+        : m_header(pack(header))
     { }
 
+    static Address pack(const char* header) noexcept;
+    static const char* unpack(const Address& words) noexcept
+    {
+        std::uintptr_t address = 0;
+        for (std::size_t i = kAddressWords; i-- > 0;)
+            address = (address << 16) | words[i];
+        return reinterpret_cast<const char*>(address);
+    }
+
+    const char* header() const noexcept
+    {
+        return unpack(m_header);
+    }
     bool owned() const noexcept;
 
-    const char* m_header;
+    Address m_header;
 };
 
 // Joined with other text as a std::string would be.

@@ -327,8 +327,8 @@ private:
 };
 
 // The structure of a book over the tokens. Folders nest to any depth, so the
-// walk keeps its own stack of open folder lists instead of recursing. Records
-// and texts are made in the book's blocks. Every record is linked into its
+// walk keeps its own stack of open folder lists instead of recursing. Records,
+// texts and list cells are made in the book's blocks. Every record is linked into its
 // list as soon as it exists, so a failure leaves a partial book that its
 // owner frees whole.
 class BookParser
@@ -343,6 +343,7 @@ public:
         readHeader();
         BookPtr book(new URLBOOK_T);
         m_blocks = &book->blocks;
+        const BookBlocks::ListCellsScope cells(book->blocks);
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
         readFolderTree(book->lstFolders);
@@ -433,8 +434,8 @@ private:
         return count;
     }
 
-    template <class Record>
-    Record* newEntry(ClassKind kind, std::vector<Record*>& list)
+    template <class Record, class Allocator>
+    Record* newEntry(ClassKind kind, std::vector<Record*, Allocator>& list)
     {
         beginEntry(kind);
         // Nothing to free if the list cannot take it: it holds no memory yet.

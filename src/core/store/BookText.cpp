@@ -1,28 +1,16 @@
 // The text of a book's record: its header, and owned copies on the heap.
 #include "core/store/BookText.h"
 
-#include <cassert>
 #include <cstring>
-#include <utility>
 
-namespace {
-
-// The header: one byte for a text of up to kLongestShort bytes, its size
-// shifted left by one and the owned flag in the lowest bit. A longer text has
-// kLongMark (with the owned flag) and then its size in eight bytes.
-constexpr std::size_t kLongestShort = 126;
-constexpr unsigned char kLongMark = 0xFE;
-constexpr unsigned char kOwnedBit = 1;
-constexpr std::size_t kLongHeader = 1 + sizeof(std::size_t);
-
-constexpr char kEmpty[1] = {0};
-
-std::size_t headerSize(std::size_t size)
+std::size_t BookText::longSize(const char* header) noexcept
 {
-    return size <= kLongestShort ? 1 : kLongHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, header + 1, sizeof size);
+    return size;
 }
 
-void writeHeader(char* at, std::size_t size, bool owned)
+void BookText::writeHeader(char* at, std::size_t size, bool owned) noexcept
 {
     const unsigned char flag = owned ? kOwnedBit : 0;
     if (size <= kLongestShort) {
@@ -33,13 +21,8 @@ void writeHeader(char* at, std::size_t size, bool owned)
     std::memcpy(at + 1, &size, sizeof size);
 }
 
-bool isLong(const char* header)
-{
-    return (static_cast<unsigned char>(header[0]) & kLongMark) == kLongMark;
-}
-
 // A heap copy of `text`, header first.
-const char* ownedCopy(std::string_view text)
+const char* BookText::ownedCopy(std::string_view text)
 {
     if (text.empty())
         return kEmpty;
@@ -49,24 +32,6 @@ const char* ownedCopy(std::string_view text)
     std::memcpy(copy + header, text.data(), text.size());
     return copy;
 }
-
-} // namespace
-
-BookText::Address BookText::pack(const char* header) noexcept
-{
-    auto address = reinterpret_cast<std::uintptr_t>(header);
-    Address words {};
-    for (std::uint16_t& word : words) {
-        word = static_cast<std::uint16_t>(address);
-        address >>= 16;
-    }
-    assert(address == 0 && "a text's address must fit in 48 bits");
-    return words;
-}
-
-BookText::BookText() noexcept
-    : m_header(pack(kEmpty))
-{ }
 
 BookText::BookText(const char* text)
     : BookText(std::string_view(text))
@@ -84,10 +49,6 @@ BookText::BookText(const BookText& other)
     : m_header(pack(ownedCopy(other)))
 { }
 
-BookText::BookText(BookText&& other) noexcept
-    : m_header(std::exchange(other.m_header, pack(kEmpty)))
-{ }
-
 BookText& BookText::operator=(const BookText& other)
 {
     if (this != &other)
@@ -95,31 +56,9 @@ BookText& BookText::operator=(const BookText& other)
     return *this;
 }
 
-BookText& BookText::operator=(BookText&& other) noexcept
+void BookText::freeOwned() noexcept
 {
-    std::swap(m_header, other.m_header);
-    return *this;
-}
-
-BookText::~BookText()
-{
-    if (owned())
-        delete[] header();
-}
-
-bool BookText::owned() const noexcept
-{
-    return (static_cast<unsigned char>(header()[0]) & kOwnedBit) != 0;
-}
-
-BookText::operator std::string_view() const noexcept
-{
-    const char* const at = header();
-    if (!isLong(at))
-        return {at + 1, static_cast<std::size_t>(static_cast<unsigned char>(at[0]) >> 1)};
-    std::size_t size = 0;
-    std::memcpy(&size, at + 1, sizeof size);
-    return {at + kLongHeader, size};
+    delete[] header();
 }
 
 std::size_t BookText::StoredSize(std::size_t size) noexcept

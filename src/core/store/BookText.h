@@ -2,11 +2,13 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 // Six bytes wide where user-space addresses fit in 48 bits (Linux on x86-64
 // and aarch64, unless a program asks mmap for higher ones), so a URL item of
@@ -21,15 +23,29 @@
 class BookText
 {
 public:
-    BookText() noexcept;
+    BookText() noexcept
+        : m_header(pack(kEmpty))
+    { }
     BookText(const char* text);
     BookText(std::string_view text);
     BookText(const std::string& text);
     BookText(const BookText& other);
-    BookText(BookText&& other) noexcept;
+    BookText(BookText&& other) noexcept
+        : m_header(other.m_header)
+    {
+        other.m_header = pack(kEmpty);
+    }
     BookText& operator=(const BookText& other);
-    BookText& operator=(BookText&& other) noexcept;
-    ~BookText();
+    BookText& operator=(BookText&& other) noexcept
+    {
+        std::swap(m_header, other.m_header);
+        return *this;
+    }
+    ~BookText()
+    {
+        if (owned())
+            freeOwned();
+    }
 
     const char* data() const noexcept { return std::string_view(*this).data(); }
     std::size_t size() const noexcept { return std::string_view(*this).size(); }
@@ -39,7 +55,13 @@ public:
     const char* end() const noexcept { return begin() + size(); }
 
     // The bytes and their size, with one look at the header.
-    operator std::string_view() const noexcept;
+    operator std::string_view() const noexcept
+    {
+        const char* const at = header();
+        if (!isLong(at))
+            return {at + 1, static_cast<std::size_t>(static_cast<unsigned char>(at[0]) >> 1)};
+        return {at + kLongHeader, longSize(at)};
+    }
     operator std::string() const { return std::string(std::string_view(*this)); }
 
     // A text compares by its bytes with another text or anything that reads
@@ -75,6 +97,27 @@ public:
     static BookText StoreAt(char* at, std::string_view text) noexcept;
 
 private:
+    // The header: one byte for a text of up to kLongestShort bytes, its size
+    // shifted left by one and the owned flag in the lowest bit. A longer text
+    // has kLongMark (with the owned flag) and then its size in eight bytes.
+    static constexpr std::size_t kLongestShort = 126;
+    static constexpr unsigned char kLongMark = 0xFE;
+    static constexpr unsigned char kOwnedBit = 1;
+    static constexpr std::size_t kLongHeader = 1 + sizeof(std::size_t);
+    static constexpr char kEmpty[1] = {0};
+
+    static bool isLong(const char* header) noexcept
+    {
+        return (static_cast<unsigned char>(header[0]) & kLongMark) == kLongMark;
+    }
+    static std::size_t longSize(const char* header) noexcept;
+    static std::size_t headerSize(std::size_t size) noexcept
+    {
+        return size <= kLongestShort ? 1 : kLongHeader;
+    }
+    static void writeHeader(char* at, std::size_t size, bool owned) noexcept;
+    static const char* ownedCopy(std::string_view text);
+
     // The address kept in 16-bit words, lowest first: three where the upper
     // 16 bits of a user-space address are always clear, all of them elsewhere.
 #if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
@@ -88,7 +131,17 @@ private:
         : m_header(pack(header))
     { }
 
-    static Address pack(const char* header) noexcept;
+    static Address pack(const char* header) noexcept
+    {
+        auto address = reinterpret_cast<std::uintptr_t>(header);
+        Address words {};
+        for (std::uint16_t& word : words) {
+            word = static_cast<std::uint16_t>(address);
+            address >>= 16;
+        }
+        assert(address == 0 && "a text's address must fit in 48 bits");
+        return words;
+    }
     static const char* unpack(const Address& words) noexcept
     {
         std::uintptr_t address = 0;
@@ -101,7 +154,11 @@ private:
     {
         return unpack(m_header);
     }
-    bool owned() const noexcept;
+    bool owned() const noexcept
+    {
+        return (static_cast<unsigned char>(header()[0]) & kOwnedBit) != 0;
+    }
+    void freeOwned() noexcept;
 
     Address m_header;
 };

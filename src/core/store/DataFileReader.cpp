@@ -46,6 +46,8 @@ public:
     virtual ~RawInput() = default;
     // Copies up to `size` bytes into `into`; 0 only at the end of the input.
     virtual std::size_t read(char* into, std::size_t size) = 0;
+    // How many bytes are expected in all, 0 when not known.
+    virtual std::uint64_t expectedSize() const = 0;
 };
 
 // An open file, read straight through its descriptor, which it closes.
@@ -58,6 +60,14 @@ public:
     FileInput(const FileInput&) = delete;
     FileInput& operator=(const FileInput&) = delete;
     ~FileInput() override { ::close(m_fd); }
+
+    std::uint64_t expectedSize() const override
+    {
+        struct stat status
+        { };
+        return ::fstat(m_fd, &status) == 0 && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size)
+                                                                 : 0;
+    }
 
     std::size_t read(char* into, std::size_t size) override
     {
@@ -89,6 +99,8 @@ public:
         m_bytes.remove_prefix(count);
         return count;
     }
+
+    std::uint64_t expectedSize() const override { return m_bytes.size(); }
 
 private:
     std::string_view m_bytes;
@@ -338,11 +350,13 @@ public:
         : m_tokens(text)
     { }
 
-    BookPtr parse()
+    // `expectedSize`: the file's size, or 0.
+    BookPtr parse(std::uint64_t expectedSize)
     {
         readHeader();
         BookPtr book(new URLBOOK_T);
         m_blocks = &book->blocks;
+        reserveBlocks(expectedSize);
         const BookBlocks::ListCellsScope cells(book->blocks);
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
@@ -353,6 +367,18 @@ public:
     }
 
 private:
+    // A book takes about as many bytes as its file, a little more for a
+    // book of many short texts: room for it all is made at once, on huge
+    // pages from the start, instead of in blocks that grow through small
+    // pages first. Room that stays untouched takes no memory.
+    void reserveBlocks(std::uint64_t expectedSize)
+    {
+        constexpr std::uint64_t kMostReservedBytes = std::uint64_t(1) << 30;
+        if (expectedSize > 0)
+            m_blocks->Reserve(
+                static_cast<std::size_t>(std::min(expectedSize + expectedSize / 8, kMostReservedBytes)));
+    }
+
     // How many entries of a list are reserved before they are read: enough
     // for a usual folder, never so much that a false count costs real memory.
     static constexpr std::uint64_t kMostReserved = 64;
@@ -492,7 +518,7 @@ private:
 BookPtr readBook(RawInput& input)
 {
     ArchiveText text(input);
-    return BookParser(text).parse();
+    return BookParser(text).parse(input.expectedSize());
 }
 
 // Opens `path` for reading when it names a regular file: a device or pipe

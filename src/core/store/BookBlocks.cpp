@@ -202,6 +202,16 @@ void BookBlocks::Reserve(std::size_t size)
         MapNewBlock(size);
 }
 
+void BookBlocks::ExpectLittleMore(std::size_t size) noexcept
+{
+    if (m_next == nullptr || size >= kHugePage)
+        return;
+    auto* const hugePageEnd
+        = reinterpret_cast<char*>(roundUp(reinterpret_cast<std::uintptr_t>(m_next), kHugePage));
+    if (hugePageEnd < m_end)
+        ::madvise(hugePageEnd, static_cast<std::size_t>(m_end - hugePageEnd), MADV_NOHUGEPAGE); // only advice
+}
+
 void* BookBlocks::AllocateInNewBlock(std::size_t size, std::size_t alignment)
 {
     MapNewBlock(size + alignment);

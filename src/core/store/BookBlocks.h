@@ -58,6 +58,11 @@ public:
     // start. Untouched room takes no memory.
     void Reserve(std::size_t size);
 
+    // No more than `size` more bytes are coming, less than a huge page: room
+    // past the huge page in use is then taken in small pages, so that the
+    // book's last huge page is not touched whole for a few bytes.
+    void ExpectLittleMore(std::size_t size) noexcept;
+
     // Takes over every block of `other`, which is left empty.
     void Adopt(BookBlocks& other);
 

@@ -156,6 +156,9 @@ public:
 
     bool atEnd() { return m_pos == m_end && !refill(); }
 
+    // How many bytes have come from the input so far.
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+
     // Sets `out` to the next `size` bytes; false when the text ends first.
     bool take(std::string& out, std::uint64_t size)
     {
@@ -190,6 +193,7 @@ private:
             if (m_heldCR)
                 m_buffer[0] = '\r';
             const std::size_t got = m_input.read(m_buffer.get() + start, kChunkSize - start);
+            m_bytesRead += got;
             m_pos = 0;
             if (got == 0) {
                 m_end = start;
@@ -211,6 +215,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_heldCR = false;
+    std::uint64_t m_bytesRead = 0;
 };
 
 // Numbers and strings of the archive text.
@@ -285,6 +290,7 @@ public:
     }
 
     bool atEnd() { return m_text.atEnd(); }
+    std::uint64_t bytesRead() const { return m_text.bytesRead(); }
 
     // True when nothing but white space is left, such as the final line
     // break an editor adds.
@@ -350,13 +356,14 @@ public:
         : m_tokens(text)
     { }
 
-    // `expectedSize`: the file's size, or 0.
+    // `expectedSize`: the file's size, or 0 when not known.
     BookPtr parse(std::uint64_t expectedSize)
     {
         readHeader();
         BookPtr book(new URLBOOK_T);
         m_blocks = &book->blocks;
-        reserveBlocks(expectedSize);
+        m_expectedSize = expectedSize;
+        reserveBlocks();
         const BookBlocks::ListCellsScope cells(book->blocks);
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
@@ -371,12 +378,28 @@ private:
     // book of many short texts: room for it all is made at once, on huge
     // pages from the start, instead of in blocks that grow through small
     // pages first. Room that stays untouched takes no memory.
-    void reserveBlocks(std::uint64_t expectedSize)
+    void reserveBlocks()
     {
         constexpr std::uint64_t kMostReservedBytes = std::uint64_t(1) << 30;
-        if (expectedSize > 0)
+        if (m_expectedSize > 0)
             m_blocks->Reserve(
-                static_cast<std::size_t>(std::min(expectedSize + expectedSize / 8, kMostReservedBytes)));
+                static_cast<std::size_t>(std::min(bookSize(m_expectedSize), kMostReservedBytes)));
+    }
+
+    static std::uint64_t bookSize(std::uint64_t fileBytes) { return fileBytes + fileBytes / 8; }
+
+    // Near the end of the file, tells the blocks how little is left to come.
+    void noteTheEnd()
+    {
+        constexpr std::uint64_t kNearTheEnd = std::uint64_t(2) << 20;
+        if (m_endNoted || m_expectedSize == 0)
+            return;
+        const std::uint64_t read = m_tokens.bytesRead();
+        const std::uint64_t left = bookSize(m_expectedSize > read ? m_expectedSize - read : 0);
+        if (left >= kNearTheEnd)
+            return;
+        m_blocks->ExpectLittleMore(static_cast<std::size_t>(left));
+        m_endNoted = true;
     }
 
     // How many entries of a list are reserved before they are read: enough
@@ -491,6 +514,7 @@ private:
                 continue;
             }
             --top.left;
+            noteTheEnd();
             URLFOLDER_T* folder = newEntry(kFolderClass, *top.list);
             folder->strName = m_tokens.text(*m_blocks);
             const std::uint64_t count = beginCollection(kFolderListClass, folder->lstFolders);
@@ -510,6 +534,8 @@ private:
 
     Tokenizer m_tokens;
     BookBlocks* m_blocks = nullptr;
+    std::uint64_t m_expectedSize = 0; // the file's size, or 0
+    bool m_endNoted = false;
     std::array<ClassInfo, kClassCount> m_classes {};
     std::uint64_t m_nextObjectId = 0;
     bool m_hasItemVersion = true;

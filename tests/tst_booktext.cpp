@@ -189,6 +189,30 @@ private slots:
         QVERIFY2(adjacentTexts > kCount * 9 / 10, QByteArray::number(adjacentTexts));
     }
 
+    // Lists made while their book's blocks are named lie in the blocks; a
+    // list that grows later moves to the heap, and both kinds are freed
+    // without harm (the sanitizer build catches a wrong free and a leak).
+    void placesListCellsInBlocks()
+    {
+        BookBlocks blocks;
+        auto* folder = blocks.Make<URLFOLDER_T>();
+        {
+            const BookBlocks::ListCellsScope scope(blocks);
+            folder->lstItems.reserve(2);
+            folder->lstItems.push_back(blocks.Make<URLITEM_T>());
+        }
+        QVERIFY(BookBlocks::Holds(folder->lstItems.data()));
+        URLITEM_LIST copy = folder->lstItems;
+        QVERIFY(!BookBlocks::Holds(copy.data()));
+        folder->lstItems.push_back(new URLITEM_T {"a", "b", "c"});
+        folder->lstItems.push_back(new URLITEM_T {"d", "e", "f"});
+        QVERIFY(!BookBlocks::Holds(folder->lstItems.data()));
+        QCOMPARE(folder->lstItems.front(), copy.front());
+        FreeFolderContents(folder);
+        QCOMPARE(folder->lstItems.capacity(), std::size_t(0));
+        delete folder;
+    }
+
     // Blocks taken over by others stay until their last owner releases them.
     void blocksMoveWithTheirOwner()
     {

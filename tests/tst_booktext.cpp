@@ -6,7 +6,33 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+// A page mapped as high as user space reaches: the top of 48 bits where the
+// system hands such addresses out (aarch64), else the top of 47 (x86-64).
+// Null when neither is free.
+char* highestPage(std::size_t size)
+{
+    for (const int bits : {48, 47}) {
+        for (std::uintptr_t below = size; below <= (std::uintptr_t(64) << 20); below *= 2) {
+            const std::uintptr_t wanted = (std::uintptr_t(1) << bits) - below;
+            void* page = ::mmap(reinterpret_cast<void*>(wanted), size, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+            if (page == MAP_FAILED)
+                continue;
+            if (page == reinterpret_cast<void*>(wanted))
+                return static_cast<char*>(page);
+            ::munmap(page, size); // an older kernel took the address as a hint only
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 class TestBookText : public QObject
 {
@@ -53,6 +79,49 @@ private slots:
         QVERIFY(assigned == owned);
         BookText moved = std::move(assigned);
         QVERIFY(moved == text);
+    }
+
+    // A text keeps its address in six bytes where addresses fit in 48 bits,
+    // so a URL item of three texts takes 18.
+    void isSixBytesWide()
+    {
+#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
+        QCOMPARE(sizeof(BookText), std::size_t(6));
+        QCOMPARE(sizeof(URLITEM_T), std::size_t(18));
+#else
+        QSKIP("addresses here may need all 64 bits");
+#endif
+    }
+
+    // Texts whose bytes lie at the highest addresses a program gets: every
+    // bit of the address is kept, with a short and a long header.
+    void keepsTheHighestAddresses_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::newRow("one-byte header") << 5;
+        QTest::newRow("long header") << 300;
+    }
+
+    void keepsTheHighestAddresses()
+    {
+        QFETCH(int, size);
+        const auto pageSize = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        char* const page = highestPage(pageSize);
+        if (page == nullptr)
+            QSKIP("no page free at the top of user space");
+        const std::string bytes(static_cast<std::size_t>(size), 'h');
+        char* const at = page + pageSize - BookText::StoredSize(bytes.size());
+        {
+            const BookText high = BookText::StoreAt(at, bytes);
+            QVERIFY(high == bytes);
+            QVERIFY(high.data() > at && high.end() == page + pageSize);
+            BookText moved = BookText(high);
+            moved = BookText::StoreAt(at, bytes);
+            QVERIFY(moved.end() == page + pageSize);
+            const BookText copy = moved;
+            QVERIFY(copy == bytes && copy.data() != moved.data());
+        }
+        ::munmap(page, pageSize);
     }
 
     void comparesAndConvertsLikeAString()
@@ -118,6 +187,30 @@ private slots:
         // A few neighbours fall into the next run or block.
         QVERIFY2(adjacentItems > kCount * 9 / 10, QByteArray::number(adjacentItems));
         QVERIFY2(adjacentTexts > kCount * 9 / 10, QByteArray::number(adjacentTexts));
+    }
+
+    // Lists made while their book's blocks are named lie in the blocks; a
+    // list that grows later moves to the heap, and both kinds are freed
+    // without harm (the sanitizer build catches a wrong free and a leak).
+    void placesListCellsInBlocks()
+    {
+        BookBlocks blocks;
+        auto* folder = blocks.Make<URLFOLDER_T>();
+        {
+            const BookBlocks::ListCellsScope scope(blocks);
+            folder->lstItems.reserve(2);
+            folder->lstItems.push_back(blocks.Make<URLITEM_T>());
+        }
+        QVERIFY(BookBlocks::Holds(folder->lstItems.data()));
+        URLITEM_LIST copy = folder->lstItems;
+        QVERIFY(!BookBlocks::Holds(copy.data()));
+        folder->lstItems.push_back(new URLITEM_T {"a", "b", "c"});
+        folder->lstItems.push_back(new URLITEM_T {"d", "e", "f"});
+        QVERIFY(!BookBlocks::Holds(folder->lstItems.data()));
+        QCOMPARE(folder->lstItems.front(), copy.front());
+        FreeFolderContents(folder);
+        QCOMPARE(folder->lstItems.capacity(), std::size_t(0));
+        delete folder;
     }
 
     // Blocks taken over by others stay until their last owner releases them.

@@ -71,7 +71,7 @@ URLFOLDER_T* folder(std::string name, URLFOLDER_LIST folders, URLITEM_LIST items
 
 URLBOOK_T* book(std::string digest, URLFOLDER_LIST roots = {})
 {
-    return new URLBOOK_T {std::move(digest), std::move(roots), {}};
+    return new URLBOOK_T {{}, std::move(digest), std::move(roots)};
 }
 
 // One root folder "Links" holding one item "Home" at "index.htm".
@@ -460,6 +460,7 @@ private slots:
         QTest::addColumn<unsigned>("seed");
         QTest::newRow("4000 items with a digest") << 4000 << 1u;
         QTest::newRow("6000 items without a digest") << 6000 << 2u;
+        QTest::newRow("30000 items, a book past its first huge pages") << 30000 << 3u;
         // Large enough to be synced while it is written.
         QTest::newRow("100000 items") << 100000 << 4u;
     }
@@ -473,6 +474,9 @@ private slots:
         BookPtr read;
         QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFile(path()));
         QCOMPARE(FirstDifference(*source, *read), std::string());
+        // The lists read lie in the book's blocks, as its records do.
+        QVERIFY(BookBlocks::Holds(read->lstFolders.data()));
+        QVERIFY(BookBlocks::Holds(read->lstFolders.back()->lstItems.data()));
         WriteDataFile(path("again.QVL"), *read);
         QCOMPARE(readAll(path("again.QVL")), readAll(path()));
     }

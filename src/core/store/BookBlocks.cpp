@@ -71,6 +71,9 @@ private:
     std::map<const char*, const char*, std::less<>> m_blocks;
 };
 
+// The blocks that lists made on this thread take their cells from.
+thread_local BookBlocks* t_listBlocks = nullptr;
+
 // Never destroyed: a book held in a static may be freed after it would be.
 BlockRegistry& registry()
 {
@@ -171,10 +174,42 @@ bool BookBlocks::Holds(const void* address) noexcept
     return registry().holds(static_cast<const char*>(address));
 }
 
+BookBlocks::ListCellsScope::ListCellsScope(BookBlocks& blocks) noexcept
+    : m_outer(std::exchange(t_listBlocks, &blocks))
+{ }
+
+BookBlocks::ListCellsScope::~ListCellsScope()
+{
+    t_listBlocks = m_outer;
+}
+
+void* BookBlocks::AllocateListCells(std::size_t size, std::size_t alignment)
+{
+    if (t_listBlocks != nullptr)
+        return t_listBlocks->Allocate(size, alignment);
+    return ::operator new(size);
+}
+
+void BookBlocks::FreeListCells(void* cells) noexcept
+{
+    if (!Holds(cells))
+        ::operator delete(cells);
+}
+
 void BookBlocks::Reserve(std::size_t size)
 {
     if (m_next == nullptr || static_cast<std::size_t>(m_end - m_next) < size)
         MapNewBlock(size);
+}
+
+void BookBlocks::ExpectLittleMore(std::size_t size) noexcept
+{
+    if (m_next == nullptr || size >= kHugePage)
+        return;
+    auto* const hugePageEnd
+        = reinterpret_cast<char*>(roundUp(reinterpret_cast<std::uintptr_t>(m_next), kHugePage));
+    if (hugePageEnd < m_end)
+        ::madvise(hugePageEnd, static_cast<std::size_t>(m_end - hugePageEnd), MADV_NOHUGEPAGE); // only advice
 }
 
 void* BookBlocks::AllocateInNewBlock(std::size_t size, std::size_t alignment)

@@ -58,6 +58,11 @@ public:
     // start. Untouched room takes no memory.
     void Reserve(std::size_t size);
 
+    // No more than `size` more bytes are coming, less than a huge page: room
+    // past the huge page in use is then taken in small pages, so that the
+    // book's last huge page is not touched whole for a few bytes.
+    void ExpectLittleMore(std::size_t size) noexcept;
+
     // Takes over every block of `other`, which is left empty.
     void Adopt(BookBlocks& other);
 
@@ -66,6 +71,26 @@ public:
 
     // Whether `address` lies in a block of any book.
     static bool Holds(const void* address) noexcept;
+
+    // While one stands, the cells of the book's lists made on this thread
+    // (see BookListAllocator) lie in `blocks`: a read makes its lists so.
+    class ListCellsScope
+    {
+    public:
+        explicit ListCellsScope(BookBlocks& blocks) noexcept;
+        ListCellsScope(const ListCellsScope&) = delete;
+        ListCellsScope& operator=(const ListCellsScope&) = delete;
+        ~ListCellsScope();
+
+    private:
+        BookBlocks* m_outer;
+    };
+
+    // Room for `size` bytes of list cells: in the blocks of the innermost
+    // ListCellsScope, or on the heap.
+    static void* AllocateListCells(std::size_t size, std::size_t alignment);
+    // Frees cells from the heap; cells in blocks go with their blocks.
+    static void FreeListCells(void* cells) noexcept;
 
 private:
     struct Block
@@ -112,4 +137,28 @@ private:
     // The run that records are placed in.
     char* m_nextRecord = nullptr;
     char* m_recordsEnd = nullptr;
+};
+
+// The allocator of a book's lists. The cells of a list read from a data file
+// lie in the book's blocks, next to its records, without a heap chunk each;
+// a list that grows later, or any other, takes its cells from the heap.
+template <class T>
+struct BookListAllocator
+{
+    using value_type = T;
+
+    BookListAllocator() noexcept = default;
+    template <class U>
+    BookListAllocator(const BookListAllocator<U>&) noexcept
+    { }
+
+    T* allocate(std::size_t count)
+    {
+        if (count > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(BookBlocks::AllocateListCells(count * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* cells, std::size_t) noexcept { BookBlocks::FreeListCells(cells); }
+
+    friend bool operator==(const BookListAllocator&, const BookListAllocator&) noexcept { return true; }
 };

@@ -22,8 +22,8 @@ bool InSubtree(const URLFOLDER_T* top, const URLFOLDER_T* folder)
 }
 
 // The ascending indexes of the entries of `list` that `wanted` holds.
-template <typename T, typename Set>
-QList<int> IndexesOf(const std::vector<T*>& list, const Set& wanted)
+template <typename T, typename Allocator, typename Set>
+QList<int> IndexesOf(const std::vector<T*, Allocator>& list, const Set& wanted)
 {
     QList<int> indexes;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -35,8 +35,8 @@ QList<int> IndexesOf(const std::vector<T*>& list, const Set& wanted)
 
 // Takes the entries at `indexes` (ascending) out of `list` in one pass and
 // answers them in list order.
-template <typename T>
-std::vector<T*> TakeAt(std::vector<T*>& list, const QList<int>& indexes)
+template <typename T, typename Allocator>
+std::vector<T*> TakeAt(std::vector<T*, Allocator>& list, const QList<int>& indexes)
 {
     std::vector<T*> taken;
     taken.reserve(static_cast<size_t>(indexes.size()));

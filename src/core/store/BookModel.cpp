@@ -83,11 +83,11 @@ void FreeFolderContents(URLFOLDER_T* folder)
 {
     for (URLITEM_T* item : folder->lstItems)
         delete item;
-    folder->lstItems.clear();
+    URLITEM_LIST().swap(folder->lstItems);
 
     // Sub-folders are collected first and deleted afterwards.
     std::vector<URLFOLDER_T*> pending(folder->lstFolders.begin(), folder->lstFolders.end());
-    folder->lstFolders.clear();
+    URLFOLDER_LIST().swap(folder->lstFolders);
     std::vector<URLFOLDER_T*> doomed;
     while (!pending.empty()) {
         URLFOLDER_T* current = pending.back();
@@ -107,5 +107,5 @@ void FreeFolders(URLBOOK_T& book)
         FreeFolderContents(root);
         delete root;
     }
-    book.lstFolders.clear();
+    URLFOLDER_LIST().swap(book.lstFolders);
 }

@@ -21,15 +21,16 @@
 // Records are made with new, or by the data file's reader in the blocks of
 // the book it reads (store/BookBlocks.h). Either kind is freed with delete:
 // for a record in blocks that runs its destructor only, and the memory goes
-// with the blocks. So the blocks of a book must outlive every record of it:
-// the book frees its folders before its blocks, and records taken into
-// another book take the blocks along.
+// with the blocks, as do the cells of the lists it reads. So the blocks of a
+// book must outlive every record and list of it: the book frees its folders
+// before its blocks, and records taken into another book take the blocks
+// along.
 
 struct URLITEM_T;
 struct URLFOLDER_T;
 
-using URLFOLDER_LIST = std::vector<URLFOLDER_T*>;
-using URLITEM_LIST = std::vector<URLITEM_T*>;
+using URLFOLDER_LIST = std::vector<URLFOLDER_T*, BookListAllocator<URLFOLDER_T*>>;
+using URLITEM_LIST = std::vector<URLITEM_T*, BookListAllocator<URLITEM_T*>>;
 
 struct URLITEM_T
 {
@@ -55,10 +56,11 @@ struct URLFOLDER_T
 
 struct URLBOOK_T
 {
+    // Where the records, texts and list cells read from a data file live;
+    // first, so that it goes last.
+    BookBlocks blocks;
     std::string strPwdHash;
     URLFOLDER_LIST lstFolders;
-    // Where the records and texts read from a data file live.
-    BookBlocks blocks;
 };
 
 // Adds the number of folders below `folder` (at every depth, the folder itself
@@ -73,9 +75,9 @@ std::unordered_set<const URLFOLDER_T*> FoldersOf(const URLBOOK_T& book);
 void CollectURLItems(URLITEM_LIST& list, const URLFOLDER_T* folder);
 
 // Frees everything below `folder` but not the folder itself, and empties its
-// two lists.
+// two lists, their cells freed too.
 void FreeFolderContents(URLFOLDER_T* folder);
 
 // Frees every root folder of the book with all its contents and empties the
-// root list.
+// root list, its cells freed too: the book's blocks may go next.
 void FreeFolders(URLBOOK_T& book);

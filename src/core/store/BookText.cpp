@@ -2,26 +2,15 @@
 #include "core/store/BookText.h"
 
 #include <cstring>
-#include <utility>
 
-namespace {
-
-// The header: one byte for a text of up to kLongestShort bytes, its size
-// shifted left by one and the owned flag in the lowest bit. A longer text has
-// kLongMark (with the owned flag) and then its size in eight bytes.
-constexpr std::size_t kLongestShort = 126;
-constexpr unsigned char kLongMark = 0xFE;
-constexpr unsigned char kOwnedBit = 1;
-constexpr std::size_t kLongHeader = 1 + sizeof(std::size_t);
-
-constexpr char kEmpty[1] = {0};
-
-std::size_t headerSize(std::size_t size)
+std::size_t BookText::longSize(const char* header) noexcept
 {
-    return size <= kLongestShort ? 1 : kLongHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, header + 1, sizeof size);
+    return size;
 }
 
-void writeHeader(char* at, std::size_t size, bool owned)
+void BookText::writeHeader(char* at, std::size_t size, bool owned) noexcept
 {
     const unsigned char flag = owned ? kOwnedBit : 0;
     if (size <= kLongestShort) {
@@ -32,13 +21,8 @@ void writeHeader(char* at, std::size_t size, bool owned)
     std::memcpy(at + 1, &size, sizeof size);
 }
 
-bool isLong(const char* header)
-{
-    return (static_cast<unsigned char>(header[0]) & kLongMark) == kLongMark;
-}
-
 // A heap copy of `text`, header first.
-const char* ownedCopy(std::string_view text)
+const char* BookText::ownedCopy(std::string_view text)
 {
     if (text.empty())
         return kEmpty;
@@ -49,18 +33,12 @@ const char* ownedCopy(std::string_view text)
     return copy;
 }
 
-} // namespace
-
-BookText::BookText() noexcept
-    : m_header(kEmpty)
-{ }
-
 BookText::BookText(const char* text)
     : BookText(std::string_view(text))
 { }
 
 BookText::BookText(std::string_view text)
-    : m_header(ownedCopy(text))
+    : m_header(pack(ownedCopy(text)))
 { }
 
 BookText::BookText(const std::string& text)
@@ -68,11 +46,7 @@ BookText::BookText(const std::string& text)
 { }
 
 BookText::BookText(const BookText& other)
-    : m_header(ownedCopy(other))
-{ }
-
-BookText::BookText(BookText&& other) noexcept
-    : m_header(std::exchange(other.m_header, kEmpty))
+    : m_header(pack(ownedCopy(other)))
 { }
 
 BookText& BookText::operator=(const BookText& other)
@@ -82,35 +56,9 @@ BookText& BookText::operator=(const BookText& other)
     return *this;
 }
 
-BookText& BookText::operator=(BookText&& other) noexcept
+void BookText::freeOwned() noexcept
 {
-    std::swap(m_header, other.m_header);
-    return *this;
-}
-
-BookText::~BookText()
-{
-    if (owned())
-        delete[] m_header;
-}
-
-bool BookText::owned() const noexcept
-{
-    return (static_cast<unsigned char>(m_header[0]) & kOwnedBit) != 0;
-}
-
-const char* BookText::data() const noexcept
-{
-    return m_header + (isLong(m_header) ? kLongHeader : 1);
-}
-
-std::size_t BookText::size() const noexcept
-{
-    if (!isLong(m_header))
-        return static_cast<unsigned char>(m_header[0]) >> 1;
-    std::size_t size = 0;
-    std::memcpy(&size, m_header + 1, sizeof size);
-    return size;
+    delete[] header();
 }
 
 std::size_t BookText::StoredSize(std::size_t size) noexcept

@@ -46,6 +46,8 @@ public:
     virtual ~RawInput() = default;
     // Copies up to `size` bytes into `into`; 0 only at the end of the input.
     virtual std::size_t read(char* into, std::size_t size) = 0;
+    // How many bytes are expected in all, 0 when not known.
+    virtual std::uint64_t expectedSize() const = 0;
 };
 
 // An open file, read straight through its descriptor, which it closes.
@@ -58,6 +60,14 @@ public:
     FileInput(const FileInput&) = delete;
     FileInput& operator=(const FileInput&) = delete;
     ~FileInput() override { ::close(m_fd); }
+
+    std::uint64_t expectedSize() const override
+    {
+        struct stat status
+        { };
+        return ::fstat(m_fd, &status) == 0 && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size)
+                                                                 : 0;
+    }
 
     std::size_t read(char* into, std::size_t size) override
     {
@@ -89,6 +99,8 @@ public:
         m_bytes.remove_prefix(count);
         return count;
     }
+
+    std::uint64_t expectedSize() const override { return m_bytes.size(); }
 
 private:
     std::string_view m_bytes;
@@ -144,6 +156,9 @@ public:
 
     bool atEnd() { return m_pos == m_end && !refill(); }
 
+    // How many bytes have come from the input so far.
+    std::uint64_t bytesRead() const { return m_bytesRead; }
+
     // Sets `out` to the next `size` bytes; false when the text ends first.
     bool take(std::string& out, std::uint64_t size)
     {
@@ -178,6 +193,7 @@ private:
             if (m_heldCR)
                 m_buffer[0] = '\r';
             const std::size_t got = m_input.read(m_buffer.get() + start, kChunkSize - start);
+            m_bytesRead += got;
             m_pos = 0;
             if (got == 0) {
                 m_end = start;
@@ -199,6 +215,7 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_heldCR = false;
+    std::uint64_t m_bytesRead = 0;
 };
 
 // Numbers and strings of the archive text.
@@ -273,6 +290,7 @@ public:
     }
 
     bool atEnd() { return m_text.atEnd(); }
+    std::uint64_t bytesRead() const { return m_text.bytesRead(); }
 
     // True when nothing but white space is left, such as the final line
     // break an editor adds.
@@ -327,8 +345,8 @@ private:
 };
 
 // The structure of a book over the tokens. Folders nest to any depth, so the
-// walk keeps its own stack of open folder lists instead of recursing. Records
-// and texts are made in the book's blocks. Every record is linked into its
+// walk keeps its own stack of open folder lists instead of recursing. Records,
+// texts and list cells are made in the book's blocks. Every record is linked into its
 // list as soon as it exists, so a failure leaves a partial book that its
 // owner frees whole.
 class BookParser
@@ -338,11 +356,15 @@ public:
         : m_tokens(text)
     { }
 
-    BookPtr parse()
+    // `expectedSize`: the file's size, or 0 when not known.
+    BookPtr parse(std::uint64_t expectedSize)
     {
         readHeader();
         BookPtr book(new URLBOOK_T);
         m_blocks = &book->blocks;
+        m_expectedSize = expectedSize;
+        reserveBlocks();
+        const BookBlocks::ListCellsScope cells(book->blocks);
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
         readFolderTree(book->lstFolders);
@@ -352,6 +374,34 @@ public:
     }
 
 private:
+    // A book takes about as many bytes as its file, a little more for a
+    // book of many short texts: room for it all is made at once, on huge
+    // pages from the start, instead of in blocks that grow through small
+    // pages first. Room that stays untouched takes no memory.
+    void reserveBlocks()
+    {
+        constexpr std::uint64_t kMostReservedBytes = std::uint64_t(1) << 30;
+        if (m_expectedSize > 0)
+            m_blocks->Reserve(
+                static_cast<std::size_t>(std::min(bookSize(m_expectedSize), kMostReservedBytes)));
+    }
+
+    static std::uint64_t bookSize(std::uint64_t fileBytes) { return fileBytes + fileBytes / 8; }
+
+    // Near the end of the file, tells the blocks how little is left to come.
+    void noteTheEnd()
+    {
+        constexpr std::uint64_t kNearTheEnd = std::uint64_t(2) << 20;
+        if (m_endNoted || m_expectedSize == 0)
+            return;
+        const std::uint64_t read = m_tokens.bytesRead();
+        const std::uint64_t left = bookSize(m_expectedSize > read ? m_expectedSize - read : 0);
+        if (left >= kNearTheEnd)
+            return;
+        m_blocks->ExpectLittleMore(static_cast<std::size_t>(left));
+        m_endNoted = true;
+    }
+
     // How many entries of a list are reserved before they are read: enough
     // for a usual folder, never so much that a false count costs real memory.
     static constexpr std::uint64_t kMostReserved = 64;
@@ -433,8 +483,8 @@ private:
         return count;
     }
 
-    template <class Record>
-    Record* newEntry(ClassKind kind, std::vector<Record*>& list)
+    template <class Record, class Allocator>
+    Record* newEntry(ClassKind kind, std::vector<Record*, Allocator>& list)
     {
         beginEntry(kind);
         // Nothing to free if the list cannot take it: it holds no memory yet.
@@ -464,6 +514,7 @@ private:
                 continue;
             }
             --top.left;
+            noteTheEnd();
             URLFOLDER_T* folder = newEntry(kFolderClass, *top.list);
             folder->strName = m_tokens.text(*m_blocks);
             const std::uint64_t count = beginCollection(kFolderListClass, folder->lstFolders);
@@ -483,6 +534,8 @@ private:
 
     Tokenizer m_tokens;
     BookBlocks* m_blocks = nullptr;
+    std::uint64_t m_expectedSize = 0; // the file's size, or 0
+    bool m_endNoted = false;
     std::array<ClassInfo, kClassCount> m_classes {};
     std::uint64_t m_nextObjectId = 0;
     bool m_hasItemVersion = true;
@@ -491,7 +544,7 @@ private:
 BookPtr readBook(RawInput& input)
 {
     ArchiveText text(input);
-    return BookParser(text).parse();
+    return BookParser(text).parse(input.expectedSize());
 }
 
 // Opens `path` for reading when it names a regular file: a device or pipe

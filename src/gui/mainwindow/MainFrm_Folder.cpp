@@ -37,8 +37,8 @@ QString NodeText(const QModelIndex& node)
 }
 
 // Those of `wanted` that `list` holds.
-template <typename T>
-QSet<T*> HeldBy(const std::vector<T*>& list, const QSet<T*>& wanted)
+template <typename T, typename Allocator>
+QSet<T*> HeldBy(const std::vector<T*, Allocator>& list, const QSet<T*>& wanted)
 {
     QSet<T*> held;
     for (T* entry : list) {

@@ -174,8 +174,8 @@ void URLListModel::ShowFolder(URLFOLDER_T* folder)
         const auto [it, fresh] = m_orders.try_emplace(folder);
         Order& order = it->second;
         if (fresh) {
-            order.folders = folder->lstFolders;
-            order.items = folder->lstItems;
+            order.folders.assign(folder->lstFolders.begin(), folder->lstFolders.end());
+            order.items.assign(folder->lstItems.begin(), folder->lstItems.end());
         }
         if (fresh || order.outOfOrder)
             SortOrder(order);

@@ -386,8 +386,8 @@ void TestChromeImport::refusesFilesItCannotOpen()
 
 void TestChromeImport::refusesAHugeFileQuickly()
 {
-    // The text is read whole: a file far larger than memory is refused, and
-    // one of NUL bytes at the first of them, without reading on.
+    // A file far larger than memory, of NUL bytes, is refused at the first of
+    // them, without reading on.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Bookmarks"));
     QFile file(path);

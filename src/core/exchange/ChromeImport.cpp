@@ -9,12 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <new>
-#include <optional>
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <string>
@@ -39,97 +36,94 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // when reading failed.
 using ByteSource = std::function<qint64(char* into, qint64 most)>;
 
-// Whether [begin, end) is UTF-8 as the parser checks the text of a string,
-// read with the decoder the parser uses. Past `end` come NUL bytes, which end
-// a sequence cut short there.
-bool isUtf8(const char* begin, const char* end)
-{
-    constexpr std::uint64_t kHighBits = 0x8080808080808080;
-    const char* at = begin;
-    while (at != end) {
-        std::uint64_t eight = 0;
-        if (end - at >= 8 && (std::memcpy(&eight, at, 8), (eight & kHighBits) == 0)) {
-            at += 8;
-        } else if (static_cast<unsigned char>(*at) < 0x80) {
-            ++at;
-        } else {
-            rapidjson::StringStream sequence(at);
-            unsigned codePoint = 0;
-            if (!rapidjson::UTF8<>::Decode(sequence, &codePoint))
-                return false;
-            at = sequence.src_;
-        }
-    }
-    return true;
-}
-
-// The file's text, read whole into one buffer where the parser decodes its
-// strings in place: a leading byte-order mark skipped and every line break
-// (CR LF, LF or CR) one blank, which makes the text one line. The buffer lies
-// in blocks of its own, whose large pages cost little to touch, and goes with
-// this. Reading stops at a NUL byte: the text is refused then.
-class JoinedText
+// The file's text a piece at a time, so the file is never held whole: a
+// leading byte-order mark skipped and every line break (CR LF, LF or CR) one
+// blank, which makes the text one line.
+class JoinedLines
 {
 public:
-    // `expected`: how many bytes the source holds, as far as is known.
-    JoinedText(const ByteSource& source, qint64 expected)
+    explicit JoinedLines(const ByteSource& source)
+        : m_source(source)
+        , m_buffer(kChromePieceBytes + 1, '\0')
+    { }
+
+    // The first piece, with the byte-order mark skipped: as Next.
+    bool First(char*& begin, char*& end)
     {
-        grow(static_cast<std::size_t>(std::max<qint64>(expected, 0)));
-        while (!m_sawNul) {
-            if (static_cast<std::size_t>(m_last - m_end) < kChromePieceBytes)
-                grow(2 * static_cast<std::size_t>(m_last - m_begin));
-            const qint64 read = source(m_end, kChromePieceBytes);
-            m_failed = read < 0;
-            if (read <= 0)
-                break;
-            m_end = joinLines(m_end, m_end + read);
-        }
-        std::fill_n(m_end, kEndBytes, '\0');
-        if (std::string_view(m_begin, m_end).starts_with(kByteOrderMark))
-            m_begin += kByteOrderMark.size();
+        qint64 count = 0;
+        while (count < static_cast<qint64>(kByteOrderMark.size()) && readMore(count)) { }
+        begin = m_buffer.data();
+        end = begin + count;
+        if (std::string_view(begin, static_cast<std::size_t>(count)).starts_with(kByteOrderMark))
+            begin += kByteOrderMark.size();
+        joinLines(begin, end);
+        return begin != end || Next(begin, end);
     }
 
-    // The text, followed by NUL bytes.
-    char* Begin() { return m_begin; }
-    char* End() { return m_end; }
-    // True when the text holds a NUL byte, which no JSON text does and the
-    // parser takes for its end.
-    bool HoldsNul() const { return m_sawNul; }
+    // The next piece that leaves text after joining its lines, in [begin,
+    // end) and followed by a NUL byte; false, with no text, at the end or a
+    // failure.
+    bool Next(char*& begin, char*& end)
+    {
+        for (qint64 count = 0; readMore(count); count = 0) {
+            begin = m_buffer.data();
+            end = begin + count;
+            joinLines(begin, end);
+            if (begin != end)
+                return true;
+        }
+        begin = end = m_buffer.data();
+        *end = '\0';
+        return false;
+    }
+
+    // Reads what the parser left: true when the text holds a NUL byte, which
+    // no JSON text does and the parser takes for its end.
+    bool HoldsNul()
+    {
+        char* begin = nullptr;
+        char* end = nullptr;
+        while (!m_sawNul && Next(begin, end)) { }
+        return m_sawNul;
+    }
     bool ReadFailed() const { return m_failed; }
 
 private:
-    // After the text: room to read a piece in, and the NUL bytes that end
-    // it, enough for the parser to meet nothing else when a character is cut
-    // short at the end.
-    static constexpr std::size_t kEndBytes = 4;
-
-    // Room for `size` bytes of text and a piece more; what was read moves along.
-    void grow(std::size_t size)
+    // Appends to the buffer after `count` bytes; false at the end or a failure.
+    bool readMore(qint64& count)
     {
-        const std::size_t capacity = ImportedRecords::OnLargePages(size + kChromePieceBytes + kEndBytes);
-        char* buffer = m_blocks.MakeArray<char>(capacity);
-        std::copy(m_begin, m_end, buffer);
-        m_end = buffer + (m_end - m_begin);
-        m_begin = buffer;
-        m_last = buffer + capacity - kEndBytes;
+        const qint64 read = m_ended ? 0 : m_source(m_buffer.data() + count, kChromePieceBytes - count);
+        m_failed = m_failed || read < 0;
+        m_ended = read <= 0;
+        count += std::max<qint64>(read, 0);
+        return read > 0;
     }
 
-    // Turns the line breaks of a piece just read, [begin, end), into blanks
-    // in place; a line feed after a carriage return, in this piece or the one
-    // before, goes. Returns the piece's new end.
-    char* joinLines(char* begin, char* end)
+    // Turns the line breaks of the piece [begin, end) into blanks in place; a
+    // line feed after a carriage return, in this piece or the one before,
+    // goes.
+    void joinLines(char*& begin, char*& end)
     {
         if (std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)))
             m_sawNul = true;
+        if (std::exchange(m_afterCR, false) && begin != end && *begin == '\n')
+            ++begin;
         // Most pieces hold no carriage return (line feeds end the lines, or
         // the text is one line): their line feeds become blanks where they
         // stand, and nothing moves.
-        if (!m_afterCR && !std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))) {
+        if (std::memchr(begin, '\r', static_cast<std::size_t>(end - begin))) {
+            end = joinLinesMovingText(begin, end);
+        } else {
             for (char* at = begin;
                  (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));)
                 *at++ = ' ';
-            return end;
         }
+        *end = '\0';
+    }
+
+    // The same for a piece that holds a carriage return; returns its new end.
+    char* joinLinesMovingText(char* begin, const char* end)
+    {
         char* out = begin;
         for (const char* in = begin; in != end; ++in) {
             const bool afterCR = std::exchange(m_afterCR, *in == '\r');
@@ -140,13 +134,58 @@ private:
         return out;
     }
 
-    BookBlocks m_blocks;
-    char* m_begin = nullptr;
-    char* m_end = nullptr;
-    char* m_last = nullptr; // where room ends
+    const ByteSource& m_source;
+    std::string m_buffer;
     bool m_afterCR = false;
     bool m_sawNul = false;
+    bool m_ended = false;
     bool m_failed = false;
+};
+
+// The joined text as the parser reads it. Past the end the parser meets NUL,
+// as it expects of a stream.
+class JoinedLinesStream
+{
+public:
+    using Ch = char;
+
+    explicit JoinedLinesStream(JoinedLines& lines)
+        : m_lines(&lines)
+    {
+        m_lines->First(m_begin, m_end);
+        m_at = m_begin;
+    }
+
+    // The piece stands in [m_begin, m_end), followed by a NUL byte, so that a
+    // look at the next character costs no test for the end.
+    Ch Peek() const { return *m_at; }
+    Ch Take()
+    {
+        const Ch ch = *m_at;
+        if (m_at != m_end && ++m_at == m_end)
+            next();
+        return ch;
+    }
+    std::size_t Tell() const { return m_before + static_cast<std::size_t>(m_at - m_begin); }
+    // The parser writes only into streams it parses in place.
+    Ch* PutBegin() { return nullptr; }
+    void Put(Ch /*ch*/) { }
+    void Flush() { }
+    std::size_t PutEnd(Ch* /*begin*/) { return 0; }
+
+private:
+    void next()
+    {
+        m_before += static_cast<std::size_t>(m_end - m_begin);
+        m_lines->Next(m_begin, m_end);
+        m_at = m_begin;
+    }
+
+    JoinedLines* m_lines;
+    char* m_begin = nullptr;
+    char* m_at = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_before = 0; // the text of the pieces before
 };
 
 // The text of a JSON value that has one, from what the parser gave for it: a
@@ -198,7 +237,7 @@ struct TextMember
         NotText,
     };
     State state = State::Missing;
-    std::string_view json;
+    std::string json;
 };
 
 enum class ArrayMember : std::uint8_t
@@ -368,7 +407,7 @@ private:
     };
 
     // Frames are used again as the parse goes up and down the tree, so that
-    // their lists keep the room they have taken.
+    // their texts keep the room they have taken.
     struct Frame
     {
         void Reset(Kind frameKind, int arrayDepth, URLFOLDER_T* into)
@@ -380,7 +419,7 @@ private:
             folder = into;
             for (TextMember* member : {&type, &name, &url}) {
                 member->state = TextMember::State::Missing;
-                member->json = {};
+                member->json.clear();
             }
             children = ArrayMember::Missing;
             fault = QString();
@@ -474,7 +513,7 @@ private:
     static void SetText(TextMember& member, Value value, std::string_view json)
     {
         member.state = value == Value::Text ? TextMember::State::Text : TextMember::State::NotText;
-        member.json = json;
+        member.json.assign(json);
     }
 
     static ArrayMember ArrayState(Value value)
@@ -665,31 +704,21 @@ private:
 };
 
 // Parses the text `source` gives into `pFolder`.
-void readChromeText(const ByteSource& source, qint64 expected, URLFOLDER_T* pFolder, BookBlocks* blocks)
+void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* blocks)
 {
-    ImportedRecords(blocks).Expect(expected);
-    std::optional<JoinedText> read;
-    try {
-        read.emplace(source, expected);
-    } catch (const std::bad_alloc&) {
-        refuse(QStringLiteral("The file is too large to be read."));
-    }
-    JoinedText& text = *read;
-    if (text.HoldsNul())
-        refuse(QStringLiteral("The file is not a JSON text."));
-    if (text.ReadFailed())
-        throw ChromeReadError();
-    // Parsed as events: no JSON tree is built, and the texts read are copied
-    // from the buffer into the book. The iterative parser keeps deep nesting
-    // off the call stack; numbers stay as written. A text that is UTF-8
-    // throughout needs no check of each string as it is parsed.
-    constexpr unsigned kFlags = rapidjson::kParseInsituFlag | rapidjson::kParseIterativeFlag
+    // Parsed as events: no JSON tree is built, and the texts read are moved
+    // into the book. The iterative parser keeps deep nesting off the call
+    // stack; numbers stay as written.
+    constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
         | rapidjson::kParseNumbersAsStringsFlag;
     ChromeTreeHandler handler(blocks);
-    rapidjson::InsituStringStream stream(text.Begin());
-    const rapidjson::ParseResult parsed = isUtf8(text.Begin(), text.End())
-        ? rapidjson::Reader().Parse<kFlags>(stream, handler)
-        : rapidjson::Reader().Parse<kFlags | rapidjson::kParseValidateEncodingFlag>(stream, handler);
+    JoinedLines lines(source);
+    JoinedLinesStream stream(lines);
+    const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
+    if (lines.HoldsNul())
+        refuse(QStringLiteral("The file is not a JSON text."));
+    if (lines.ReadFailed())
+        throw ChromeReadError();
     if (parsed.IsError()) {
         if (parsed.Code() == rapidjson::kParseErrorStringInvalidEncoding)
             refuse(QStringLiteral("The file is not valid UTF-8."));
@@ -710,7 +739,8 @@ void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder, BookBlocks*
         at += count;
         return count;
     };
-    readChromeText(source, bytes.size(), pFolder, blocks);
+    ImportedRecords(blocks).Expect(bytes.size());
+    readChromeText(source, pFolder, blocks);
 }
 
 void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* blocks)
@@ -726,8 +756,9 @@ void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* 
     const ByteSource source = [&file](char* into, qint64 most) {
         return file.read(into, most);
     };
+    ImportedRecords(blocks).Expect(file.size());
     try {
-        readChromeText(source, file.size(), pFolder, blocks);
+        readChromeText(source, pFolder, blocks);
     } catch (const ChromeReadError&) {
         throw ChromeImportError(
             QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());

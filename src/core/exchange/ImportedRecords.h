@@ -31,15 +31,6 @@ public:
             m_blocks->Reserve(OnLargePages(static_cast<std::size_t>(std::min(bytes, kMostExpected))));
     }
 
-    // Room for `bytes`, made one large page at least when they come near
-    // one: blocks that large lie on large pages (store/BookBlocks.h), and the
-    // first touch of a page costs about the same whatever its size, so a
-    // large page touched once is cheaper than a few hundred small ones.
-    static std::size_t OnLargePages(std::size_t bytes)
-    {
-        return bytes >= kLargePage / 8 ? std::max(bytes, kLargePage) : bytes;
-    }
-
     URLFOLDER_T* Folder() { return m_blocks ? m_blocks->Make<URLFOLDER_T>() : new URLFOLDER_T; }
     URLITEM_T* Item() { return m_blocks ? m_blocks->Make<URLITEM_T>() : new URLITEM_T; }
 
@@ -50,6 +41,15 @@ public:
     BookText Utf8Text(std::string_view utf8);
 
 private:
+    // Room for `bytes`, made one large page at least when they come near
+    // one: blocks that large lie on large pages (store/BookBlocks.h), and the
+    // first touch of a page costs about the same whatever its size, so a
+    // large page touched once is cheaper than a few hundred small ones.
+    static std::size_t OnLargePages(std::size_t bytes)
+    {
+        return bytes >= kLargePage / 8 ? std::max(bytes, kLargePage) : bytes;
+    }
+
     static constexpr qint64 kMostExpected = qint64(64) << 20;
     static constexpr std::size_t kLargePage = std::size_t(2) << 20;
 

@@ -463,6 +463,8 @@ private slots:
         QTest::newRow("30000 items, a book past its first huge pages") << 30000 << 3u;
         // Large enough to be synced while it is written.
         QTest::newRow("100000 items") << 100000 << 4u;
+        // Large enough to have its pages faulted in ahead while it is read.
+        QTest::newRow("250000 items") << 250000 << 5u;
     }
 
     void roundTripsGeneratedBook()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // A book read from a data file holds a million small records and texts. Made
@@ -62,6 +63,10 @@ public:
     // past the huge page in use is then taken in small pages, so that the
     // book's last huge page is not touched whole for a few bytes.
     void ExpectLittleMore(std::size_t size) noexcept;
+
+    // The room of the block being filled that is still free: its bytes are
+    // handed out from the first on.
+    std::pair<char*, char*> FreeRoom() const noexcept { return {m_next, m_end}; }
 
     // Takes over every block of `other`, which is left empty.
     void Adopt(BookBlocks& other);

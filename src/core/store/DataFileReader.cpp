@@ -1,4 +1,5 @@
 // The data file's reader: the book's text archive parsed as it streams in, a damaged file refused whole.
+#include "core/platform/PagesAhead.h"
 #include "core/store/DataFile.h"
 #include "core/store/DataFileFormat.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -363,7 +365,9 @@ public:
         BookPtr book(new URLBOOK_T);
         m_blocks = &book->blocks;
         m_expectedSize = expectedSize;
-        reserveBlocks();
+        // Ends before the book's blocks could go.
+        const std::unique_ptr<PagesAhead> pagesAhead = reserveBlocks();
+        m_pagesAhead = pagesAhead.get();
         const BookBlocks::ListCellsScope cells(book->blocks);
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
@@ -378,15 +382,36 @@ private:
     // book of many short texts: room for it all is made at once, on huge
     // pages from the start, instead of in blocks that grow through small
     // pages first. Room that stays untouched takes no memory.
-    void reserveBlocks()
+    // For a large read, also starts faulting in the room's pages ahead of
+    // the book.
+    std::unique_ptr<PagesAhead> reserveBlocks()
     {
         constexpr std::uint64_t kMostReservedBytes = std::uint64_t(1) << 30;
-        if (m_expectedSize > 0)
-            m_blocks->Reserve(
-                static_cast<std::size_t>(std::min(bookSize(m_expectedSize), kMostReservedBytes)));
+        if (m_expectedSize == 0)
+            return nullptr;
+        const auto size = static_cast<std::size_t>(std::min(bookSize(m_expectedSize), kMostReservedBytes));
+        m_blocks->Reserve(size);
+        // Only a large read gains more from it than a thread costs.
+        constexpr std::size_t kLargeRead = std::size_t(32) << 20;
+        if (size < kLargeRead)
+            return nullptr;
+        const auto [begin, end] = m_blocks->FreeRoom();
+        return std::make_unique<PagesAhead>(begin, end);
     }
 
     static std::uint64_t bookSize(std::uint64_t fileBytes) { return fileBytes + fileBytes / 8; }
+
+    // Tells the thread that faults pages in ahead how far the book has come,
+    // and how much more it will take at least: no less than three quarters of
+    // the bytes still to be read (a book takes about as many as its file).
+    void noteProgress()
+    {
+        if (!m_pagesAhead)
+            return;
+        const std::uint64_t read = m_tokens.bytesRead();
+        const std::uint64_t left = m_expectedSize > read ? m_expectedSize - read : 0;
+        m_pagesAhead->Reached(m_blocks->FreeRoom().first, static_cast<std::size_t>(left / 4 * 3));
+    }
 
     // Near the end of the file, tells the blocks how little is left to come.
     void noteTheEnd()
@@ -515,6 +540,7 @@ private:
             }
             --top.left;
             noteTheEnd();
+            noteProgress();
             URLFOLDER_T* folder = newEntry(kFolderClass, *top.list);
             folder->strName = m_tokens.text(*m_blocks);
             const std::uint64_t count = beginCollection(kFolderListClass, folder->lstFolders);
@@ -525,6 +551,7 @@ private:
     void readItems(URLITEM_LIST& items)
     {
         for (std::uint64_t left = beginCollection(kItemListClass, items); left > 0; --left) {
+            noteProgress();
             URLITEM_T* item = newEntry(kItemClass, items);
             item->strTitle = m_tokens.text(*m_blocks);
             item->strAddress = m_tokens.text(*m_blocks);
@@ -536,6 +563,7 @@ private:
     BookBlocks* m_blocks = nullptr;
     std::uint64_t m_expectedSize = 0; // the file's size, or 0
     bool m_endNoted = false;
+    PagesAhead* m_pagesAhead = nullptr; // for a large read
     std::array<ClassInfo, kClassCount> m_classes {};
     std::uint64_t m_nextObjectId = 0;
     bool m_hasItemVersion = true;

@@ -148,9 +148,12 @@ bool copyDatabase(const QString& file, const QString& folder, QString& copy)
 class Database
 {
 public:
+    // One thread reads the connection, so it takes no lock at each call.
     explicit Database(const QString& file)
     {
-        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+            != SQLITE_OK)
             return;
         m_open = true;
         sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxTextBytes);

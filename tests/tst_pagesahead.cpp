@@ -20,8 +20,8 @@ class Region
 public:
     Region()
     {
-        void* mapped = ::mmap(nullptr, kRegion + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                              -1, 0);
+        void* mapped = ::mmap(nullptr, kRegion + kHugePage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
             qFatal("cannot map the region");
         m_mapped = static_cast<char*>(mapped);

@@ -74,37 +74,67 @@ private slots:
     // the distance ahead and never into a huge page it reaches only in part.
     void faultsInOnlyWhatTheWriterWillReach_data()
     {
-        QTest::addColumn<std::size_t>("frontier");
+        QTest::addColumn<std::size_t>("frontier"); // from the region's start
         QTest::addColumn<std::size_t>("more");
+        QTest::addColumn<std::size_t>("faultedFrom");
         QTest::addColumn<std::size_t>("faultedUpTo");
 
-        QTest::newRow("the distance ahead") << std::size_t(0) << 20 * kHugePage << PagesAhead::kAhead;
-        QTest::newRow("less to come") << std::size_t(0) << 3 * kHugePage << 3 * kHugePage;
+        const std::size_t none = 0;
+        QTest::newRow("the distance ahead") << none << 20 * kHugePage << none << PagesAhead::kAhead;
+        QTest::newRow("less to come") << none << 3 * kHugePage << none << 3 * kHugePage;
         QTest::newRow("a huge page reached in part stays out")
-            << std::size_t(0) << 2 * kHugePage + kHugePage / 2 << 2 * kHugePage;
-        QTest::newRow("further on") << 10 * kHugePage + 100 << 2 * kHugePage << 12 * kHugePage;
-        QTest::newRow("the region's end") << 30 * kHugePage << 20 * kHugePage << kRegion;
+            << none << 2 * kHugePage + kHugePage / 2 << none << 2 * kHugePage;
+        QTest::newRow("further on") << 10 * kHugePage + 100 << 2 * kHugePage << 11 * kHugePage
+                                    << 12 * kHugePage;
+        QTest::newRow("the region's end") << 30 * kHugePage << 20 * kHugePage << 30 * kHugePage << kRegion;
     }
 
     void faultsInOnlyWhatTheWriterWillReach()
     {
         QFETCH(std::size_t, frontier);
         QFETCH(std::size_t, more);
+        QFETCH(std::size_t, faultedFrom);
         QFETCH(std::size_t, faultedUpTo);
 
         const Region region;
         {
             PagesAhead ahead(region.begin(), region.end());
             ahead.Reached(region.begin() + frontier, more);
-            const std::size_t last = faultedUpTo - kHugePage;
-            QTRY_VERIFY_WITH_TIMEOUT(region.anyResident(last, kHugePage), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(region.anyResident(faultedUpTo - kHugePage, kHugePage), 10000);
         }
-        // The writer's own pages before the frontier were never its to fault.
-        const std::size_t firstAhead = (frontier + kHugePage - 1) / kHugePage * kHugePage;
-        if (firstAhead > 0)
-            QVERIFY(!region.anyResident(0, firstAhead));
+        // Once the thread has ended, nothing lies outside what it was given.
+        if (faultedFrom > 0)
+            QVERIFY(!region.anyResident(0, faultedFrom));
         if (faultedUpTo < kRegion)
             QVERIFY(!region.anyResident(faultedUpTo, kRegion - faultedUpTo));
+    }
+
+    // A writer that has gone on in memory outside the region promises
+    // nothing more in it: what it says there is passed over.
+    void passesOverAWriterGoneElsewhere_data()
+    {
+        QTest::addColumn<qint64>("frontier"); // from the region's start
+
+        QTest::newRow("below") << -2 * qint64(kHugePage);
+        QTest::newRow("above") << qint64(kRegion + kHugePage);
+    }
+
+    void passesOverAWriterGoneElsewhere()
+    {
+        QFETCH(qint64, frontier);
+
+        const Region region;
+        {
+            PagesAhead ahead(region.begin(), region.end());
+            // An address only: nothing is written there.
+            const std::uintptr_t at
+                = reinterpret_cast<std::uintptr_t>(region.begin()) + std::uintptr_t(frontier);
+            ahead.Reached(reinterpret_cast<const char*>(at), 20 * kHugePage);
+            // Then a promise of the first huge page, to see what the thread did.
+            ahead.Reached(region.begin(), kHugePage);
+            QTRY_VERIFY_WITH_TIMEOUT(region.anyResident(0, kHugePage), 10000);
+        }
+        QVERIFY(!region.anyResident(kHugePage, kRegion - kHugePage));
     }
 
     // The writer fills the region while pages are faulted in ahead of it:

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 
 // The kernel clears every fresh page at its first touch, which is most of
@@ -36,7 +38,10 @@ private:
     const std::uintptr_t m_begin;
     const std::uintptr_t m_end;
     std::atomic<std::uintptr_t> m_frontier;
-    std::atomic<std::uintptr_t> m_target; // pages below it may be faulted in
-    std::atomic<bool> m_stopping {false};
+    std::uintptr_t m_promised; // the target last handed over, on the writer's side
+    std::mutex m_mutex;
+    std::condition_variable m_moved;
+    std::uintptr_t m_target; // pages below it may be faulted in
+    bool m_stopping = false;
     std::thread m_thread;
 };

@@ -14,9 +14,9 @@
 // and aarch64, unless a program asks mmap for higher ones), so a URL item of
 // three texts takes 18 bytes when a book holds a million of them; one pointer
 // wide elsewhere. The address leads to a header (the size, and whether the
-// bytes are owned) followed by the bytes. A text made from other text owns a copy on
-// the heap; a text read from a data file lives in the blocks of its book
-// (store/BookBlocks.h) and is never freed alone. Copies always own their
+// bytes are owned) followed by the bytes. A text made from other text owns a
+// copy on the heap; a text read from a data file lives in the blocks of its
+// book (store/BookBlocks.h) and is never freed alone. Copies always own their
 // bytes, so a copy outlives the book it came from; a move takes the text as
 // it is. Reads go through std::string_view, and a std::string is made where
 // one is asked for.

@@ -347,10 +347,10 @@ private:
 };
 
 // The structure of a book over the tokens. Folders nest to any depth, so the
-// walk keeps its own stack of open folder lists instead of recursing. Records,
-// texts and list cells are made in the book's blocks. Every record is linked into its
-// list as soon as it exists, so a failure leaves a partial book that its
-// owner frees whole.
+// walk keeps its own stack of open folder lists instead of recursing.
+// Records, texts and list cells are made in the book's blocks. Every record is
+// linked into its list as soon as it exists, so a failure leaves a partial
+// book that its owner frees whole.
 class BookParser
 {
 public:
@@ -381,9 +381,8 @@ private:
     // A book takes about as many bytes as its file, a little more for a
     // book of many short texts: room for it all is made at once, on huge
     // pages from the start, instead of in blocks that grow through small
-    // pages first. Room that stays untouched takes no memory.
-    // For a large read, also starts faulting in the room's pages ahead of
-    // the book.
+    // pages first. Room that stays untouched takes no memory. For a large
+    // read, a thread starts faulting in the room's pages ahead of the book.
     std::unique_ptr<PagesAhead> reserveBlocks()
     {
         constexpr std::uint64_t kMostReservedBytes = std::uint64_t(1) << 30;
@@ -401,16 +400,20 @@ private:
 
     static std::uint64_t bookSize(std::uint64_t fileBytes) { return fileBytes + fileBytes / 8; }
 
+    // The bytes of the file still to be read, as far as its size tells.
+    std::uint64_t bytesLeft() const
+    {
+        const std::uint64_t read = m_tokens.bytesRead();
+        return m_expectedSize > read ? m_expectedSize - read : 0;
+    }
+
     // Tells the thread that faults pages in ahead how far the book has come,
     // and how much more it will take at least: no less than three quarters of
     // the bytes still to be read (a book takes about as many as its file).
     void noteProgress()
     {
-        if (!m_pagesAhead)
-            return;
-        const std::uint64_t read = m_tokens.bytesRead();
-        const std::uint64_t left = m_expectedSize > read ? m_expectedSize - read : 0;
-        m_pagesAhead->Reached(m_blocks->FreeRoom().first, static_cast<std::size_t>(left / 4 * 3));
+        if (m_pagesAhead)
+            m_pagesAhead->Reached(m_blocks->FreeRoom().first, static_cast<std::size_t>(bytesLeft() / 4 * 3));
     }
 
     // Near the end of the file, tells the blocks how little is left to come.
@@ -419,8 +422,7 @@ private:
         constexpr std::uint64_t kNearTheEnd = std::uint64_t(2) << 20;
         if (m_endNoted || m_expectedSize == 0)
             return;
-        const std::uint64_t read = m_tokens.bytesRead();
-        const std::uint64_t left = bookSize(m_expectedSize > read ? m_expectedSize - read : 0);
+        const std::uint64_t left = bookSize(bytesLeft());
         if (left >= kNearTheEnd)
             return;
         m_blocks->ExpectLittleMore(static_cast<std::size_t>(left));

@@ -96,8 +96,9 @@ std::string primaryKeyOf(const UCollator* collator, UChar c)
 }
 
 // The printable ASCII characters that `collator` weighs alone each by one
-// primary weight: none ignorable, none tailored as above. Each gets its rank among their
-// primary weights, from 1 up, equal weights equal ranks; any other byte 0.
+// primary weight: none ignorable, none tailored as above. Each gets its rank
+// among their primary weights, from 1 up, equal weights equal ranks; any
+// other byte 0.
 // Where two texts' ranks, read from the start, first differ, with ASCII or
 // the end after both, no contraction reaches back over that place, and so
 // their primary weights differ there too, which decides ICU's comparison

@@ -71,7 +71,7 @@ URLFOLDER_T* folder(std::string name, URLFOLDER_LIST folders, URLITEM_LIST items
 
 URLBOOK_T* book(std::string digest, URLFOLDER_LIST roots = {})
 {
-    return new URLBOOK_T {{}, std::move(digest), std::move(roots)};
+    return new URLBOOK_T {std::move(digest), std::move(roots)};
 }
 
 // One root folder "Links" holding one item "Home" at "index.htm".
@@ -463,7 +463,7 @@ private slots:
         QTest::newRow("30000 items, a book past its first huge pages") << 30000 << 3u;
         // Large enough to be synced while it is written.
         QTest::newRow("100000 items") << 100000 << 4u;
-        // Large enough to have its pages faulted in ahead while it is read.
+        // Its texts fill many blocks.
         QTest::newRow("250000 items") << 250000 << 5u;
     }
 
@@ -476,9 +476,6 @@ private slots:
         BookPtr read;
         QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFile(path()));
         QCOMPARE(FirstDifference(*source, *read), std::string());
-        // The lists read lie in the book's blocks, as its records do.
-        QVERIFY(BookBlocks::Holds(read->lstFolders.data()));
-        QVERIFY(BookBlocks::Holds(read->lstFolders.back()->lstItems.data()));
         WriteDataFile(path("again.QVL"), *read);
         QCOMPARE(readAll(path("again.QVL")), readAll(path()));
     }

@@ -5,8 +5,6 @@
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
 
-#include <QFileInfo>
-
 #include <array>
 #include <optional>
 #include <string>
@@ -250,11 +248,7 @@ BookText bookText(ImportedRecords& records, QByteArrayView utf8)
 class BookmarkScanner
 {
 public:
-    explicit BookmarkScanner(BookBlocks* blocks)
-        : m_records(blocks)
-    {
-        m_lists.push_back({&m_read, 0, 0});
-    }
+    BookmarkScanner() { m_lists.push_back({&m_read, 0, 0}); }
     ~BookmarkScanner() { FreeFolderContents(&m_read); }
     BookmarkScanner(const BookmarkScanner&) = delete;
     BookmarkScanner& operator=(const BookmarkScanner&) = delete;
@@ -368,18 +362,16 @@ private:
 
 } // namespace
 
-void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
+void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root)
 {
-    ImportedRecords(blocks).Expect(QFileInfo(path).size());
-    BookmarkScanner scanner(blocks);
+    BookmarkScanner scanner;
     ReadUtf8FileLines(path, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
 }
 
-void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
+void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root)
 {
-    ImportedRecords(blocks).Expect(bytes.size());
-    BookmarkScanner scanner(blocks);
+    BookmarkScanner scanner;
     SplitUtf8Lines(bytes, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
 }

@@ -24,11 +24,9 @@
 inline constexpr int kMaxHtmlFolderDepth = 256;
 
 // Throws std::runtime_error naming the file when it cannot be read or is not
-// valid UTF-8; nothing is added to `root` then. Given `blocks`, the folders,
-// items and texts are made there, and the book that receives them adopts the
-// blocks (exchange/ImportedRecords.h).
-void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+// valid UTF-8; nothing is added to `root` then.
+void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root);
 
 // The same from the bytes of such a file; the error says only that they are
 // not valid UTF-8.
-void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root);

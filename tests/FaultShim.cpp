@@ -6,8 +6,12 @@
 //                        made with O_TMPFILE (QSaveFile's) has no name yet
 //                        and shows as "/tmp/x/#123 (deleted)": match its folder.
 //   QUARVEL_FAULT_CALLS  the calls that fail, separated by commas, among
-//                        read, write, fsync, fdatasync, close
-// A failing close still closes the file, as Linux does. The variables are
+//                        read, write, fsync, fdatasync, close; and thread:
+//                        pthread_create fails with EAGAIN, as at a limit of
+//                        processes, whatever the path
+// Optional: QUARVEL_FAULT_DELAY_MS, how long a failing call waits before it
+// fails, as a slow disk would. A failing close still closes the file, as
+// Linux does. The variables are
 // read at every call, so a test can change them while it runs. A test may
 // also set quarvel_fault_limit: how many more calls fail before the rest pass
 // again, as the kernel reports a failed write-back to one sync only (-1: all).
@@ -19,6 +23,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fnmatch.h>
+#include <pthread.h>
 #include <string_view>
 #include <unistd.h>
 
@@ -79,8 +84,17 @@ bool shouldFail(std::string_view call, int fd)
 
 int failed()
 {
+    if (const char* delay = std::getenv("QUARVEL_FAULT_DELAY_MS"))
+        ::usleep(static_cast<useconds_t>(std::atoi(delay)) * 1000);
     errno = EIO;
     return -1;
+}
+
+bool threadShouldFail()
+{
+    const char* pattern = std::getenv("QUARVEL_FAULT_PATH");
+    const char* calls = std::getenv("QUARVEL_FAULT_CALLS");
+    return pattern && calls && listed(calls, "thread") && withinLimit();
 }
 
 } // namespace
@@ -120,6 +134,13 @@ __attribute__((visibility("default"))) int close(int fd)
     const bool fail = shouldFail("close", fd);
     const int result = real(fd);
     return fail ? failed() : result;
+}
+
+__attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                                                          void* (*start)(void*), void* argument)
+{
+    static const auto real = nextDefinition(&pthread_create, "pthread_create");
+    return threadShouldFail() ? EAGAIN : real(thread, attributes, start, argument);
 }
 
 } // extern "C"

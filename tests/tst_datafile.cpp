@@ -585,6 +585,52 @@ private slots:
             QVERIFY(QDir(target).isEmpty());
     }
 
+    // The sync of a large file's early bytes, running beside the writer,
+    // fails only after the writer's last write: the save fails all the
+    // same, though the final sync succeeds, and the old file stays whole.
+    void backgroundSyncFailingAfterTheLastWriteFailsTheSave()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("Record.QVL"));
+        writeAll(target, kDeeperText);
+        const BookPtr source(GenerateBook(100000, 3));
+        QByteArray error = "no error";
+        {
+            const faults::InjectedFault fault(dir.path().toUtf8() + "/*", "fdatasync", 1, 3000);
+            try {
+                WriteDataFile(target, *source);
+            } catch (const DataFileError& caught) {
+                error = caught.what();
+            }
+            QCOMPARE(faults::InjectedFault::Left(), 0);
+        }
+        QCOMPARE(error, QByteArray("stream error: Input/output error"));
+        QCOMPARE(readAll(target), kDeeperText);
+    }
+
+    // Where no thread can be started (a limit of processes reached), a large
+    // file is saved without one: its final sync does all the work.
+    void savesWithoutAThreadToSpare()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("Record.QVL"));
+        writeAll(target, kDeeperText);
+        const BookPtr source(GenerateBook(100000, 3));
+        {
+            const faults::InjectedFault fault("*", "thread", 1);
+            QVERIFY_THROWS_NO_EXCEPTION(WriteDataFile(target, *source));
+            QCOMPARE(faults::InjectedFault::Left(), 0);
+        }
+        const BookPtr read = ReadDataFile(target);
+        QCOMPARE(FirstDifference(*source, *read), std::string());
+    }
+
     // A folder that refuses new files while the data file itself may be
     // written: the book is written in place instead of not at all.
     void writesInPlaceInAFolderClosedToNewFiles()

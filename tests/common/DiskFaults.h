@@ -100,24 +100,34 @@ private:
 
 // While it lives, the calls named in `calls` ("fdatasync,close") fail with EIO
 // on files whose path matches the shell pattern `pathPattern`: the first
-// `times` such calls, or every one. Works only in a process that the fault
-// library was preloaded into: see Available().
+// `times` such calls, or every one, each after `delayMs` milliseconds. The
+// call "thread" makes starting a thread fail. Works only in a process that
+// the fault library was preloaded into: see Available().
 class InjectedFault
 {
 public:
     static constexpr int kEvery = -1;
 
-    InjectedFault(const QByteArray& pathPattern, const QByteArray& calls, int times = kEvery)
+    InjectedFault(const QByteArray& pathPattern, const QByteArray& calls, int times = kEvery, int delayMs = 0)
     {
         qputenv("QUARVEL_FAULT_PATH", pathPattern);
         qputenv("QUARVEL_FAULT_CALLS", calls);
+        qputenv("QUARVEL_FAULT_DELAY_MS", QByteArray::number(delayMs));
         setLimit(times);
     }
     ~InjectedFault()
     {
         qunsetenv("QUARVEL_FAULT_PATH");
         qunsetenv("QUARVEL_FAULT_CALLS");
+        qunsetenv("QUARVEL_FAULT_DELAY_MS");
         setLimit(kEvery);
+    }
+
+    // How many of the first `times` failures have not come yet.
+    static int Left()
+    {
+        const auto* limit = static_cast<std::atomic<int>*>(::dlsym(RTLD_DEFAULT, "quarvel_fault_limit"));
+        return limit ? limit->load() : kEvery;
     }
     InjectedFault(const InjectedFault&) = delete;
     InjectedFault& operator=(const InjectedFault&) = delete;

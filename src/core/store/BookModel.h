@@ -11,7 +11,9 @@
 // Texts hold text in the system's ANSI code page (see platform/CodePage.h).
 //
 // One rule of ownership: every folder and URL item is made with new, on its
-// own, and freed with delete; each text owns its bytes (store/BookText.h).
+// own, and freed with delete; each text owns its bytes, alone on the heap or
+// among the texts a read or an import made together in a block, which goes
+// back when the last of them goes (store/BookText.h).
 // A list owns the records it points to, in the order the entries were added
 // or read; views sort what they show and never reorder a list. A record's
 // destructor frees only its own texts and lists, never the records they point

@@ -121,12 +121,13 @@ private:
 
 // Texts made one after another in large blocks, for a reader that makes a
 // great many at once (a data file, an import): one heap allocation each
-// would cost their time and a quarter of their memory. Each block counts the
-// texts in it and goes back to the system when the last of them goes,
-// wherever the texts went; the one being filled also stays while its
-// BookTextBlocks does. Blocks after the first are asked for on huge pages:
-// the first touch of fresh memory is most of the cost of a large read, and a
-// huge page is touched once instead of 512 times.
+// would cost much of the read's time and an allocator's header per text. A
+// block is aligned to its size, so a text finds it from its own address.
+// Each block counts the texts in it and goes back to the system when the
+// last of them goes, wherever the texts went; the one being filled also
+// stays while its BookTextBlocks does. Blocks after the first are asked for
+// on huge pages: the first touch of fresh memory is most of the cost of a
+// large read, and a huge page is touched once instead of 512 times.
 class BookTextBlocks
 {
 public:

@@ -1,10 +1,12 @@
 // The bookmark HTML reader: a scanner of tags over the file's lines.
 #include "core/exchange/HtmlImport.h"
 
+#include "core/exchange/HtmlCharset.h"
 #include "core/exchange/ImportedRecords.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -366,20 +368,55 @@ private:
     bool m_inComment = false;
 };
 
-} // namespace
-
-void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
+// The file's first bytes, where its charset is declared. Nothing when it
+// cannot be read: the read itself then refuses it with the reason.
+QByteArray fileHead(const QString& path)
 {
-    ImportedRecords(blocks).Expect(QFileInfo(path).size());
-    BookmarkScanner scanner(blocks);
-    ReadUtf8FileLines(path, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
-    scanner.moveInto(root);
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(kCharsetPrescanBytes);
 }
 
-void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
+bool isUtf8File(const QString& path)
 {
+    Utf8Decoder check("UTF-8");
+    ReadUtf8FileLines(
+        path, [](QByteArrayView) {},
+        [&check](QByteArrayView bytes, bool last, QByteArray& utf8) { check.Decode(bytes, last, utf8); });
+    return check.Replaced() == 0;
+}
+
+// The charset the file declares; with none, UTF-8 when all of it is valid
+// UTF-8, else windows-1252.
+std::string fileCharset(const QString& path)
+{
+    const std::string declared = DeclaredHtmlCharset(fileHead(path));
+    if (!declared.empty())
+        return declared;
+    return isUtf8File(path) ? "UTF-8" : kUndeclaredCharset;
+}
+
+} // namespace
+
+qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
+{
+    Utf8Decoder decoder(fileCharset(path));
+    ImportedRecords(blocks).Expect(QFileInfo(path).size());
+    BookmarkScanner scanner(blocks);
+    ReadUtf8FileLines(
+        path, [&scanner](QByteArrayView line) { scanner.scanLine(line); },
+        [&decoder](QByteArrayView bytes, bool last, QByteArray& utf8) { decoder.Decode(bytes, last, utf8); });
+    scanner.moveInto(root);
+    return decoder.Replaced();
+}
+
+qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
+{
+    const DecodedHtml decoded = DecodeHtmlBytes(bytes);
     ImportedRecords(blocks).Expect(bytes.size());
     BookmarkScanner scanner(blocks);
-    SplitUtf8Lines(bytes, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
+    SplitUtf8Lines(decoded.utf8, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
+    return decoded.replaced;
 }

@@ -23,12 +23,13 @@
 // made: its contents come into the deepest folder, so only its name is lost.
 inline constexpr int kMaxHtmlFolderDepth = 256;
 
-// Throws std::runtime_error naming the file when it cannot be read or is not
-// valid UTF-8; nothing is added to `root` then. Given `blocks`, the folders,
-// items and texts are made there, and the book that receives them adopts the
-// blocks (exchange/ImportedRecords.h).
-void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+// The file is read in the charset a browser reads it in (exchange/HtmlCharset.h);
+// returns how many byte sequences that were no text in that charset were read
+// as U+FFFD. Throws std::runtime_error naming the file and the reason when it
+// cannot be read; nothing is added to `root` then. Given `blocks`, the
+// folders, items and texts are made there, and the book that receives them
+// adopts the blocks (exchange/ImportedRecords.h).
+qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
 
-// The same from the bytes of such a file; the error says only that they are
-// not valid UTF-8.
-void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+// The same from the bytes of such a file.
+qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks = nullptr);

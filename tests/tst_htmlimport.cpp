@@ -7,6 +7,7 @@
 #include "core/exchange/HtmlImport.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
+#include "tst_exchange_support.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -117,6 +118,8 @@ private slots:
     void readsFileAsTheExportWritesIt();
     void readsFilesOfOtherProducers_data();
     void readsFilesOfOtherProducers();
+    void readsBackWhatItExports_data();
+    void readsBackWhatItExports();
     void boundsTheDepth();
     void readsTheCharsetBrowsersRead_data();
     void readsTheCharsetBrowsersRead();
@@ -237,6 +240,19 @@ void TestHtmlImport::scansTags_data()
         << "a name far longer than thirty-two characters: *?{}";
     QTest::newRow("a lone < is text") << "<DT><A HREF=\"u\">a < b <= c <</A> <3 <"
                                       << "a < b <= c <<u>";
+    QTest::newRow("a title is the text shown: tags and comments dropped")
+        << "<DT><H3><i>F</i>o<!-- x -->ld&lt;b&gt;</H3>\n<DT><A HREF=\"u\">www.<b>example</b>.com "
+           "<br/>&amp;</A>\n"
+           "<DT><A HREF=\"v\"><img src=\"x>y\" alt=\">\"></A>"
+        << "Fold<b>{} www.example.com &<u> <v>";
+    QTest::newRow("a link in a description is no bookmark")
+        << "<DL><p>\n<DT><A HREF=\"a\">A</A>\n<DD>see <A HREF=\"in\">in</A>\n<a href=\"in2\">in2</a>\n"
+           "<DT><A HREF=\"b\">B</A><DD>x</DD><A HREF=\"after\">after</A>\n</DL>"
+        << "A<a> B<b> after<after>";
+    QTest::newRow("a description ends at the next entry or list")
+        << "<DT><H3>F</H3>\n<DD><A HREF=\"x\">x</A>\n<DL><p>\n<DT><A HREF=\"a\">A</A>\n<DD>y\n</DL>\n"
+           "<A HREF=\"b\">B</A>\n<DD>z\n<ul><li><a href=\"c\">C</a></li></ul>"
+        << "F{A<a>} B<b> C<c>";
 }
 
 void TestHtmlImport::scansTags()
@@ -311,6 +327,15 @@ void TestHtmlImport::readsFilesOfOtherProducers_data()
                           "<https://u.example/?a=1&b=2&copy=3> "
                           "Invalid &#0; &#xD800; &#1114112; &#xFFFE; &#99999999999999999999; AA"
                           "<https://v.example/>");
+    QTest::newRow("links in descriptions, tags in titles (Delicious)")
+        << "descriptions.html"
+        << "Reading{www.read.example<https://read.example/> Next<https://next.example/>} "
+           "A good tool & more<https://tool.example/> Last<https://last.example/>";
+    QTest::newRow("lists of links outside <DT> (read-later services)")
+        << "read-later-list.html"
+        << QStringLiteral(
+               "One article<https://read.example/one> "
+               "www.two.example \u2013 news<https://read.example/two> Three<https://read.example/three>");
     QTest::newRow("titles holding > and <")
         << "title-with-gt.html"
         << "Scripts > Tools{C:\\tools\\run.bat $$ >a< (Run Script File)<file:///C:/tools/run.bat> "
@@ -326,6 +351,28 @@ void TestHtmlImport::readsFilesOfOtherProducers()
     const QString result = describe(&root);
     FreeFolderContents(&root);
     QCOMPARE(result, expected);
+}
+
+void TestHtmlImport::readsBackWhatItExports_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"exported.html", "safari-tabs.html", "references.html", "netscape4-latin1.html",
+          "edge-stray-cp1252.html", "gbk-meta.html", "descriptions.html", "read-later-list.html"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestHtmlImport::readsBackWhatItExports()
+{
+    // Imported, exported as HTML and imported again: the same tree, its
+    // titles as the export writes them.
+    QFETCH(QString, name);
+    exchange::OwnedFolder root;
+    ReadBookmarkHTML(fixture(name), root.get());
+    QVERIFY(!root->lstFolders.empty() || !root->lstItems.empty());
+    const QString readBack = exchange::ContentsReadBackFromHTML(root.get());
+    exchange::CleanTitles(root.get());
+    QCOMPARE(readBack, exchange::Contents(root.get()));
 }
 
 void TestHtmlImport::boundsTheDepth()

@@ -12,9 +12,11 @@
 // folder holds what stands between the <DL> after its <H3> and the matching
 // </DL>, as browsers read the format; indentation does not count. Tag and
 // attribute names may be in any letter case, and any number of tags may share
-// a line. A name or title is the text from the end of its tag to its closing
-// tag (or the line's end); it and the address have their character references
-// decoded. Items whose address begins with "place:" are skipped.
+// a line. A name or title is the text a browser shows from the end of its
+// tag to its closing tag (or the line's end): its tags left out and its
+// character references decoded, as the address's are. A link in a <DD>
+// description is part of that text, not an item; links outside <DT> (lists
+// of <LI>) are items. Items whose address begins with "place:" are skipped.
 //
 // Folders and items read are appended to `root`'s lists (and below), in file
 // order; texts are stored in the system code page.

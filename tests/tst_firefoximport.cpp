@@ -361,21 +361,25 @@ void TestFirefoxImport::rowsHandOverTheirItemsOnce()
 
 void TestFirefoxImport::failuresAreReported_data()
 {
-    QTest::addColumn<QByteArray>("content"); // raw bytes, or "sql:" and statements
+    // Raw bytes, "sql:" and statements, or "folder" for a folder in the
+    // file's place; the error names the file as %1.
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("missing file") << QByteArray() << "Can't open database!";
+    QTest::newRow("missing file") << QByteArray()
+                                  << "Can't open database!\n\"%1\": No such file or directory";
+    QTest::newRow("a folder") << QByteArray("folder") << "Can't open database!\n\"%1\": not a regular file";
     QTest::newRow("not a database") << QByteArray("just some text, long enough to have a header of sorts\n")
-                                    << "SQL error: file is not a database";
+                                    << "SQL error: file is not a database\nin \"%1\"";
     QTest::newRow("no bookmark tables")
-        << QByteArray("sql:CREATE TABLE other (x);") << "SQL error: no such table: moz_bookmarks";
+        << QByteArray("sql:CREATE TABLE other (x);") << "SQL error: no such table: moz_bookmarks\nin \"%1\"";
     // A view in place of the table that would yield rows for ever.
     QTest::newRow("endless view") << QByteArray("sql:CREATE TABLE moz_places (id INTEGER, url TEXT);"
                                                 "CREATE VIEW moz_bookmarks AS WITH RECURSIVE n(x) AS"
                                                 " (SELECT 1 UNION ALL SELECT x + 1 FROM n)"
                                                 " SELECT x AS id, 1 AS parent, 2 AS type, 'f' AS title,"
                                                 " NULL AS fk FROM n;")
-                                  << "SQL error: interrupted";
+                                  << "SQL error: interrupted\nin \"%1\"";
 }
 
 void TestFirefoxImport::failuresAreReported()
@@ -385,12 +389,14 @@ void TestFirefoxImport::failuresAreReported()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("places.sqlite"));
-    if (content.startsWith("sql:"))
+    if (content == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (content.startsWith("sql:"))
         makeDatabase(path, QString::fromUtf8(content.mid(4)));
     else if (!content.isEmpty())
         writeFile(path, content);
     const ReadResult result = readPlaces(path);
-    QCOMPARE(result.error, error);
+    QCOMPARE(result.error, error.arg(path));
     QCOMPARE(result.tree, QString());
     QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
 }

@@ -459,7 +459,8 @@ private slots:
         OpenBook();
         ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmImport); });
         QVERIFY(Import("m_rbFF", "m_edtFFFile", places));
-        QCOMPARE(Prompts::RecordedTexts(), QStringList {"SQL error: file is not a database"});
+        QCOMPARE(Prompts::RecordedTexts(),
+                 QStringList {QStringLiteral("SQL error: file is not a database\nin \"%1\"").arg(places)});
         QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From Mozilla Firefox"}));

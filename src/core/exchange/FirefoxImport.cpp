@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 #include <sqlite3.h>
@@ -143,20 +144,22 @@ int firstValueCallback(void* pArg, int nColumns, char** ppValues, char**)
 // Copies `from` into the new file `to`, writable by its owner so that SQLite
 // may replay or roll back into the copy also when the profile's files are
 // read-only. The copy is thrown away after the read, so unlike QFile::copy
-// this does not wait for it to reach the disk.
-bool copyWritable(const QString& from, const QString& to)
+// this does not wait for it to reach the disk. Empty when copied, else why not.
+QString copyWritable(const QString& from, const QString& to)
 {
     QFile in(from);
     QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
+        return out.errorString();
     for (;;) {
         const ssize_t sent = ::sendfile(out.handle(), in.handle(), nullptr, kCopyPieceBytes);
         if (sent == 0)
-            return true;
+            return {};
         if (sent < 0 && errno != EINTR)
-            return false;
+            return QString::fromLocal8Bit(std::strerror(errno));
     }
 }
 
@@ -165,20 +168,34 @@ bool copyWritable(const QString& from, const QString& to)
 // rollback journal, which undoes the rows of a transaction that never
 // committed. Both lie beside the real file, so a link is resolved first. The
 // copy is what gets opened: nothing is created or changed beside the original.
-// False when the file cannot be copied.
-bool copyDatabase(const QString& file, const QString& folder, QString& copy)
+// Empty when copied, else why the file cannot be.
+QString copyDatabase(const QString& file, const QString& folder, QString& copy)
 {
     const QString original = QFileInfo(file).canonicalFilePath();
-    if (original.isEmpty() || !QFileInfo(original).isFile())
-        return false;
+    if (original.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    if (!QFileInfo(original).isFile())
+        return QStringLiteral("not a regular file");
     copy = folder + QStringLiteral("/places.sqlite");
-    if (!copyWritable(original, copy))
-        return false;
+    QString error = copyWritable(original, copy);
     for (const QLatin1StringView suffix : {QLatin1StringView("-wal"), QLatin1StringView("-journal")}) {
-        if (QFileInfo(original + suffix).isFile() && !copyWritable(original + suffix, copy + suffix))
-            return false;
+        if (error.isEmpty() && QFileInfo(original + suffix).isFile())
+            error = copyWritable(original + suffix, copy + suffix);
     }
-    return true;
+    return error;
+}
+
+// The error of a database that cannot be opened, or whose query fails: the
+// library's words first, then the file, and why when the first line does not
+// say.
+PlacesError cannotOpen(const QString& file, const QString& reason)
+{
+    return PlacesError(QStringLiteral("%1\n\"%2\": %3").arg(kCannotOpen, file, reason).toStdString());
+}
+
+PlacesError queryFailed(const QString& file, const QString& error)
+{
+    return PlacesError(QStringLiteral("SQL error: %1\nin \"%2\"").arg(error, file).toStdString());
 }
 
 class Database
@@ -189,8 +206,10 @@ public:
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                             nullptr)
-            != SQLITE_OK)
+            != SQLITE_OK) {
+            m_openError = QString::fromUtf8(sqlite3_errmsg(m_db));
             return;
+        }
         m_open = true;
         sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxTextBytes);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -203,6 +222,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     bool IsOpen() const { return m_open; }
+    // Why it could not be opened.
+    const QString& OpenError() const { return m_openError; }
 
     // Runs the query; the library's error text when it fails.
     QString Exec(const char* statement, RowReader& reader)
@@ -231,6 +252,7 @@ public:
 private:
     sqlite3* m_db = nullptr;
     bool m_open = false;
+    QString m_openError;
     StepBudget m_budget {0};
 };
 
@@ -344,16 +366,19 @@ QString commandName(const QString& processDir)
 void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows)
 {
     const QTemporaryDir folder;
+    if (!folder.isValid())
+        throw cannotOpen(file, folder.errorString());
     QString copy;
-    if (!folder.isValid() || !copyDatabase(file, folder.path(), copy))
-        throw PlacesError(kCannotOpen.toStdString());
+    const QString copyError = copyDatabase(file, folder.path(), copy);
+    if (!copyError.isEmpty())
+        throw cannotOpen(file, copyError);
     Database db(copy);
     if (!db.IsOpen())
-        throw PlacesError(kCannotOpen.toStdString());
+        throw cannotOpen(file, db.OpenError());
     RowReader reader {rows, db.FirstValue({kTagsFolderQuery, kOldTagsFolderQuery}), {}};
     const QString error = db.Exec(kBookmarkQuery, reader);
     if (!error.isEmpty())
-        throw PlacesError((QStringLiteral("SQL error: ") + error).toStdString());
+        throw queryFailed(file, error);
 }
 
 FFBOOKMARK_LIST::FFBOOKMARK_LIST() = default;

@@ -64,9 +64,9 @@ private:
     std::string m_joined; // a row's texts on their way to the blocks
 };
 
-// Raised when the database cannot be opened ("Can't open database!") or the
-// query fails ("SQL error: " and the library's text); what() is the text to
-// show.
+// Raised when the database cannot be opened ("Can't open database!", then the
+// file and why) or the query fails ("SQL error: " and the library's text, then
+// the file); what() is the text to show.
 class PlacesError : public std::runtime_error
 {
 public:

@@ -12,9 +12,7 @@ namespace {
 // The text decoded in two pieces, cut where the first byte says.
 DecodedHtml decodeInTwoPieces(QByteArrayView bytes)
 {
-    std::string charset = DeclaredHtmlCharset(bytes.first(std::min(bytes.size(), kCharsetPrescanBytes)));
-    if (charset.empty())
-        charset = bytes.isValidUtf8() ? "UTF-8" : kUndeclaredCharset;
+    const std::string charset = ChosenHtmlCharset(bytes, [bytes] { return bytes.isValidUtf8(); });
     const qsizetype cut = bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]) % (bytes.size() + 1);
     Utf8Decoder decoder(charset);
     DecodedHtml decoded;
@@ -36,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const DecodedHtml pieces = decodeInTwoPieces(bytes);
     if (!whole.utf8.isValidUtf8() || whole.utf8 != pieces.utf8 || whole.replaced != pieces.replaced)
         std::abort();
-    if (DeclaredHtmlCharset(bytes.first(std::min(bytes.size(), kCharsetPrescanBytes))).empty()
-        && bytes.isValidUtf8() && (whole.utf8 != bytes || whole.replaced != 0))
+    if (DeclaredHtmlCharset(bytes).empty() && bytes.isValidUtf8()
+        && (whole.utf8 != bytes || whole.replaced != 0))
         std::abort();
     URLFOLDER_T root;
     if (ReadBookmarkHTMLText(bytes, &root) != whole.replaced)

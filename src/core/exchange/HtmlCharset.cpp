@@ -200,6 +200,14 @@ std::string DeclaredHtmlCharset(QByteArrayView head)
     return {};
 }
 
+std::string ChosenHtmlCharset(QByteArrayView head, const std::function<bool()>& isValidUtf8)
+{
+    std::string charset = DeclaredHtmlCharset(head);
+    if (charset.empty())
+        charset = isValidUtf8() ? "UTF-8" : kUndeclaredCharset;
+    return charset;
+}
+
 Utf8Decoder::Utf8Decoder(const std::string& charset)
 {
     if (!isUtf8Name(charset))
@@ -302,10 +310,7 @@ void Utf8Decoder::decodeOther(QByteArrayView bytes, bool last, QByteArray& utf8)
 
 DecodedHtml DecodeHtmlBytes(QByteArrayView bytes)
 {
-    std::string charset = DeclaredHtmlCharset(bytes.first(std::min(bytes.size(), kCharsetPrescanBytes)));
-    if (charset.empty())
-        charset = bytes.isValidUtf8() ? "UTF-8" : kUndeclaredCharset;
-    Utf8Decoder decoder(charset);
+    Utf8Decoder decoder(ChosenHtmlCharset(bytes, [bytes] { return bytes.isValidUtf8(); }));
     DecodedHtml decoded;
     decoder.Decode(bytes, true, decoded.utf8);
     decoded.replaced = decoder.Replaced();

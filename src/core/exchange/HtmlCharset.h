@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,13 +20,18 @@ inline constexpr qsizetype kCharsetPrescanBytes = 1024;
 // The charset for text with no declaration that is not valid UTF-8.
 inline constexpr const char* kUndeclaredCharset = "WINDOWS-1252";
 
-// The iconv name of the charset `head`, the file's start, declares: "UTF-8"
-// or "UTF-16LE"/"UTF-16BE" after a byte-order mark, else that of the first
-// META tag naming a charset iconv can read (the labels browsers read
-// otherwise mapped as they map them: ISO-8859-1 and ASCII as windows-1252,
-// GB2312 and GBK as GB18030, Shift_JIS as its Windows form, a UTF-16 label
-// as UTF-8). Empty when it declares none.
+// The iconv name of the charset the text starting with `head` declares:
+// "UTF-8" or "UTF-16LE"/"UTF-16BE" after a byte-order mark, else that of the
+// first META tag in its first kCharsetPrescanBytes that names a charset iconv
+// can read (labels browsers read in another charset mapped as they map them:
+// ISO-8859-1 and ASCII as windows-1252, GB2312 and GBK as GB18030, Shift_JIS
+// as its Windows form, a UTF-16 label as UTF-8). Empty when it declares none.
 std::string DeclaredHtmlCharset(QByteArrayView head);
+
+// The charset to read a file in: the one `head` declares, else UTF-8 when
+// `isValidUtf8` says the whole text is, else windows-1252. `isValidUtf8` is
+// asked only when there is no declaration.
+std::string ChosenHtmlCharset(QByteArrayView head, const std::function<bool()>& isValidUtf8);
 
 // Text of one charset turned into UTF-8 as it arrives, piece by piece; a
 // character cut by the end of a piece is completed by the next.

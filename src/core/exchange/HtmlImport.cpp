@@ -432,21 +432,11 @@ bool isUtf8File(const QString& path)
     return check.Replaced() == 0;
 }
 
-// The charset the file declares; with none, UTF-8 when all of it is valid
-// UTF-8, else windows-1252.
-std::string fileCharset(const QString& path)
-{
-    const std::string declared = DeclaredHtmlCharset(fileHead(path));
-    if (!declared.empty())
-        return declared;
-    return isUtf8File(path) ? "UTF-8" : kUndeclaredCharset;
-}
-
 } // namespace
 
 qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
 {
-    Utf8Decoder decoder(fileCharset(path));
+    Utf8Decoder decoder(ChosenHtmlCharset(fileHead(path), [&path] { return isUtf8File(path); }));
     ImportedRecords(blocks).Expect(QFileInfo(path).size());
     BookmarkScanner scanner(blocks);
     ReadUtf8FileLines(

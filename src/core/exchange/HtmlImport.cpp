@@ -352,6 +352,8 @@ private:
     // entry or list: a link in it is part of that text, not a bookmark.
     void noteDescription(const Tag& tag)
     {
+        if (tag.name.size() != 2) // every tag below has a name of two letters
+            return;
         if (isNamed(tag.name, "DD"))
             m_inDescription = !tag.closing;
         else if (isNamed(tag.name, "DT") || isNamed(tag.name, "DL") || isNamed(tag.name, "H3")

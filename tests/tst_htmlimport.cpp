@@ -470,6 +470,9 @@ void TestHtmlImport::readsTheCharsetBrowsersRead_data()
     QTest::newRow("a UTF-16 byte-order mark")
         << QByteArray("\xFF\xFE<\0D\0T\0>\0<\0A\0 \0H\0R\0E\0F\0=\0u\0>\0\xE9\0<\0/\0A\0>\0", 40)
         << QStringLiteral("\u00e9<u>") << qint64(0);
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << QByteArray("\xFF\xFE<\0A\0 \0H\0R\0E\0F\0=\0u\0>\0\x00\xD8x\0<\0/\0A\0>\0", 34)
+        << QStringLiteral("\uFFFDx<u>") << qint64(1);
     QTest::newRow("a UTF-16 label is read as UTF-8")
         << "<meta charset=utf-16>" + item + "\xC3\xA9</A>" << QStringLiteral("\u00e9<u>") << qint64(0);
 }

@@ -212,6 +212,8 @@ Utf8Decoder::Utf8Decoder(const std::string& charset)
 {
     if (!isUtf8Name(charset))
         m_iconv = std::make_unique<Iconv>(charset);
+    if (charset.starts_with("UTF-16"))
+        m_unitBytes = 2;
 }
 
 Utf8Decoder::~Utf8Decoder() = default;
@@ -280,8 +282,9 @@ void Utf8Decoder::decodeUtf8(QByteArrayView bytes, bool last, QByteArray& utf8)
     }
 }
 
-// Through iconv: a byte that starts no character of the charset becomes one
-// U+FFFD, and the bytes after it are read afresh.
+// Through iconv: a code unit (a byte; two in UTF-16) that starts no
+// character of the charset becomes one U+FFFD, and what follows it is read
+// afresh.
 void Utf8Decoder::decodeOther(QByteArrayView bytes, bool last, QByteArray& utf8)
 {
     QByteArray input = std::exchange(m_pending, {});
@@ -303,8 +306,9 @@ void Utf8Decoder::decodeOther(QByteArrayView bytes, bool last, QByteArray& utf8)
             return;
         }
         replace(utf8);
-        ++in;
-        --inLeft;
+        const size_t skipped = std::min(inLeft, m_unitBytes);
+        in += skipped;
+        inLeft -= skipped;
     }
 }
 

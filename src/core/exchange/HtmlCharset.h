@@ -59,6 +59,7 @@ private:
 
     class Iconv;
     std::unique_ptr<Iconv> m_iconv; // none for UTF-8
+    std::size_t m_unitBytes = 1; // the charset's code unit
     QByteArray m_pending; // the start of a character cut by the end of a piece
     qint64 m_replaced = 0;
 };

@@ -421,6 +421,49 @@ private slots:
         QCOMPARE(entries(folder), expectedEntries);
     }
 
+    // A file that cannot be read to its end, or not opened at all (left owned
+    // by another user), is never taken for an empty one: the write says why
+    // and the file keeps every byte.
+    void writeAfterAFailedReadKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("ownedByAnother");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read fails") << false << "Input/output error";
+        QTest::newRow("owned by another user") << true << "Permission denied";
+    }
+
+    void writeAfterAFailedReadKeepsTheFile()
+    {
+        QFETCH(bool, ownedByAnother);
+        QFETCH(QString, reason);
+        if (!ownedByAnother && !faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const QByteArray before = readAll(QStringLiteral(QUARVEL_FIXTURES "/ini/hand_edited.ini"));
+        writeAll(m_path, before);
+
+        QString error;
+        {
+            std::optional<faults::InjectedFault> injected;
+            std::optional<faults::FileOfAnotherUser> foreign;
+            if (ownedByAnother) {
+                foreign.emplace(m_dir.path(), m_path);
+                if (!foreign->IsActive())
+                    QSKIP("the file could not be given to another user");
+            } else {
+                injected.emplace(QFile::encodeName(m_path), "read");
+            }
+            try {
+                TIniFile(m_path).WriteString(QStringLiteral("FORM"), QStringLiteral("LEFT"),
+                                             QStringLiteral("5"));
+            } catch (const std::runtime_error& caught) {
+                error = QString::fromUtf8(caught.what());
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot read \"%1\": %2").arg(m_path, reason));
+        QCOMPARE(readAll(m_path), before);
+        QCOMPARE(entries(m_dir.path()), QStringList {"Quarvel.ini"});
+    }
+
     // A folder that refuses new files while the file itself may be written:
     // the file is written in place instead of not at all.
     void writesInPlaceInAFolderClosedToNewFiles()

@@ -64,17 +64,25 @@ IniText readForLookup(const QString& path)
     return parseText(file.readAll());
 }
 
-// A file that exists but cannot be read must not be replaced by the few lines
-// a write would produce.
+[[noreturn]] void failToRead(const QString& path, const QFile& file)
+{
+    throw std::runtime_error(
+        QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
+}
+
+// A file that exists but cannot be opened or read to its end must not be
+// replaced by the few lines a write would produce.
 IniText readForUpdate(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
-    return parseText(file.readAll());
+        failToRead(path, file);
+    const QByteArray raw = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        failToRead(path, file);
+    return parseText(raw);
 }
 
 QByteArray joined(const IniText& text)

@@ -235,6 +235,27 @@ private slots:
         QCOMPARE(readAll(m_backup), QByteArray("current book"));
     }
 
+    // The folder is synced once the backup is in place, so that a power cut
+    // cannot bring the old one back; where that sync fails the copy counts as
+    // failed: "LASTDATE" stays, and the next exit copies again.
+    void failedFolderSyncKeepsTheDate()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const QDate last = Today.addDays(-10);
+        TIniFile(m_ini).WriteDate(Imprint, LastDate, last);
+        Clock::SetToday(Today);
+        {
+            const faults::InjectedFault fault(QFile::encodeName(m_dir.path()), "fsync");
+            QVERIFY_THROWS_NO_EXCEPTION(BackupDataFile(m_ini, m_data, true));
+        }
+        QCOMPARE(storedDate(), last);
+
+        BackupDataFile(m_ini, m_data, true);
+        QCOMPARE(storedDate(), Today);
+        QCOMPARE(readAll(m_backup), QByteArray("current book"));
+    }
+
     void backupFileName_data()
     {
         QTest::addColumn<QString>("dataFile");

@@ -15,6 +15,8 @@
 #include <QSessionManager>
 
 #include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace support;
 
@@ -67,6 +69,7 @@ private slots:
     void secondSignalEndsAtOnce();
     void refusedCloseStillAnswersSignals();
     void programWritesBookOnSignal();
+    void startRemovesAbandonedTemporaries();
     void sessionCommitClosesWindow_data();
     void sessionCommitClosesWindow();
 
@@ -210,6 +213,38 @@ void TestTermination::programWritesBookOnSignal()
     QCOMPARE(rootNames(work.dataFile()), QStringList());
     QCOMPARE(work.setting("SETTINGS", "DATAFILE"), work.dataFile());
     QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("-1"));
+}
+
+// A start removes the temporary copies that a run killed while it wrote left
+// beside the files it writes, and nothing else.
+void TestTermination::startRemovesAbandonedTemporaries()
+{
+    WorkFolder work;
+    writeBook(work.dataFile(), {{"Kept", {}, {}}});
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    QVERIFY(gone > 0);
+    QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+    const QString writer = QStringLiteral(".quarvel-%1.tmp").arg(gone);
+    const QStringList abandoned {work.dataFile() + writer, work.iniFile() + writer,
+                                 work.path(QStringLiteral("Record_bak.QVL")) + writer};
+    const QStringList kept {work.dataFile() + QStringLiteral(".Ab12Cd"),
+                            work.path(QStringLiteral("Other.QVL")) + writer};
+    for (const QString& file : abandoned + kept) {
+        QFile copy(file);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write("a copy");
+    }
+
+    auto program = Start(work, Program, {});
+    Send(*program, SIGTERM);
+    QVERIFY(program->waitForFinished(WaitMs));
+
+    for (const QString& file : abandoned)
+        QVERIFY2(!QFile::exists(file), qPrintable(file));
+    for (const QString& file : kept)
+        QVERIFY2(QFile::exists(file), qPrintable(file));
 }
 
 void TestTermination::sessionCommitClosesWindow_data()

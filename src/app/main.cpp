@@ -1,4 +1,6 @@
 // The program's start: one run per user, the application object, the main window.
+#include "core/platform/DurableFile.h"
+#include "core/store/Backup.h"
 #include "gui/app/Application.h"
 #include "gui/app/SessionEnd.h"
 #include "gui/app/SingleInstance.h"
@@ -28,6 +30,14 @@ bool EndsAsLaterStart(SingleInstance& single, SingleInstance::Lock lock)
     return false;
 }
 
+// Temporary copies that a run killed while it wrote left beside the files
+// this run writes.
+void RemoveAbandonedTemporaries(const TfrmMain& window)
+{
+    for (const QString& file : {window.IniFile(), window.DataFile(), BackupFileName(window.DataFile())})
+        DurableFile::RemoveAbandonedTemporaries(file);
+}
+
 void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterStarts)
 {
     // Declared outside the handler so that an escaped exception is shown
@@ -36,6 +46,7 @@ void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterS
     try {
         window = std::make_unique<TfrmMain>();
         if (window->ShowMainForm()) {
+            RemoveAbandonedTemporaries(*window);
             // Before anybody can find the window: from then on a logout or a
             // kill writes the book as a close does.
             SessionEnd sessionEnd(window.get());

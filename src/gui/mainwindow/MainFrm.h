@@ -72,6 +72,8 @@ public:
     const URLBOOK_T& Book() const { return m_book; }
     // The data file the book is written to.
     const QString& DataFile() const { return m_strDataFile; }
+    // The settings file.
+    const QString& IniFile() const { return m_strIniFile; }
     // Makes the data file at `path` current. False when its password was
     // refused; throws DataFileError (its text ready to show) when the file
     // cannot be read or, on a switch, the current book cannot be written.

@@ -510,6 +510,54 @@ private slots:
         QCOMPARE(entries(m_dir.path()), QStringList {"Quarvel.ini"});
     }
 
+    // A batch of writes lands as one write of the file, byte for byte as the
+    // writes one by one leave it; reads within the batch see its writes.
+    void batchWritesAsTheWritesOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "missing": no file
+        QTest::newRow("no file yet") << QByteArray("missing");
+        QTest::newRow("hand-edited file") << readAll(QStringLiteral(QUARVEL_FIXTURES "/ini/hand_edited.ini"));
+        QTest::newRow("CR LF, no line end at the end") << QByteArray("[FORM]\r\nLEFT=1\r\n[IMPRINT]\r\nX=1");
+    }
+
+    void batchWritesAsTheWritesOneByOne()
+    {
+        QFETCH(QByteArray, content);
+        const QString single = m_dir.filePath(QStringLiteral("single.ini"));
+        QFile::remove(single);
+        if (content != "missing") {
+            writeAll(m_path, content);
+            writeAll(single, content);
+        }
+        const auto writeAllKeys = [](TIniFile& ini) {
+            ini.WriteString(QStringLiteral("SETTINGS"), QStringLiteral("DATAFILE"),
+                            QStringLiteral("/a/R.QVL"));
+            ini.WriteInteger(QStringLiteral("FORM"), QStringLiteral("NODE"), 3);
+            if (!ini.ValueExists(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE")))
+                ini.WriteString(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE"),
+                                QStringLiteral("1/2/2026"));
+            ini.WriteBool(QStringLiteral("FORM"), QStringLiteral("MAXIMIZED"), false);
+            ini.WriteInteger(QStringLiteral("FORM"), QStringLiteral("LEFT"),
+                             ini.ReadInteger(QStringLiteral("FORM"), QStringLiteral("NODE"), 0) + 10);
+            ini.WriteInteger(QStringLiteral("FOLDER"), QStringLiteral("WIDTH"), 186);
+            ini.WriteBool(QStringLiteral("SETTINGS"), QStringLiteral("HIDESTATUS"), false);
+        };
+        TIniFile oneByOne(single);
+        writeAllKeys(oneByOne);
+
+        TIniFile batch(m_path);
+        batch.BeginBatch();
+        writeAllKeys(batch);
+        QCOMPARE(readAll(m_path), content == "missing" ? QByteArray() : content);
+        batch.CommitBatch();
+
+        QCOMPARE(readAll(m_path), readAll(single));
+        QCOMPARE(TIniFile(m_path).ReadInteger(QStringLiteral("FORM"), QStringLiteral("LEFT"), 0), 13);
+        // Later writes reach the file at once again.
+        batch.WriteInteger(QStringLiteral("FORM"), QStringLiteral("TOP"), 7);
+        QCOMPARE(TIniFile(m_path).ReadInteger(QStringLiteral("FORM"), QStringLiteral("TOP"), 0), 7);
+    }
+
     // Temporary files that a killed writer left beside a file go at the next
     // start; those of a running copy of the program, of other files and of
     // other programs stay.

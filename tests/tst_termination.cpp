@@ -15,6 +15,7 @@
 #include <QSessionManager>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +54,41 @@ QStringList rootNames(const QString& dataFile)
         names << FromAnsi(folder->strName);
     return names;
 }
+
+// Counts the times a file in `folder` named `name` is replaced by another
+// (renamed into place) while it lives.
+class FileReplacements
+{
+public:
+    FileReplacements(const QString& folder, const QString& name)
+        : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+        , m_name(QFile::encodeName(name))
+    {
+        ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_MOVED_TO);
+    }
+    ~FileReplacements() { ::close(m_fd); }
+    FileReplacements(const FileReplacements&) = delete;
+    FileReplacements& operator=(const FileReplacements&) = delete;
+
+    int Count() const
+    {
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (ssize_t size; (size = ::read(m_fd, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && m_name == event->name)
+                    ++m_count;
+                at += ssize_t(sizeof(inotify_event) + event->len);
+            }
+        }
+        return m_count;
+    }
+
+private:
+    int m_fd;
+    QByteArray m_name;
+    mutable int m_count = 0;
+};
 
 } // namespace
 
@@ -200,11 +236,12 @@ void TestTermination::refusedCloseStillAnswersSignals()
 }
 
 // The program itself, on its first run: the close creates the data file and
-// the end of the run writes the settings.
+// the end of the run writes the settings, all of them in one write.
 void TestTermination::programWritesBookOnSignal()
 {
     WorkFolder work;
     auto program = Start(work, Program, {});
+    const FileReplacements settingsWrites(work.path(QString()), QStringLiteral("Quarvel.ini"));
     Send(*program, SIGTERM);
 
     QVERIFY(program->waitForFinished(WaitMs));
@@ -213,6 +250,8 @@ void TestTermination::programWritesBookOnSignal()
     QCOMPARE(rootNames(work.dataFile()), QStringList());
     QCOMPARE(work.setting("SETTINGS", "DATAFILE"), work.dataFile());
     QCOMPARE(work.setting("FORM", "NODE"), QStringLiteral("-1"));
+    QVERIFY(work.setting("FOLDER", "WIDTH") != QStringLiteral("<missing>"));
+    QCOMPARE(settingsWrites.Count(), 1);
 }
 
 // A start removes the temporary copies that a run killed while it wrote left

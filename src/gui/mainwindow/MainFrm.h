@@ -27,6 +27,7 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class CDropTarget;
+class TIniFile;
 
 // A tree view that reports a mouse press and release after it has handled
 // them, so the handler sees the selection each made (a press on a selected row
@@ -209,7 +210,7 @@ private:
     // has been shown) and the window must stay open.
     bool FormClose();
     void m_muiOpenClick();
-    bool BackupDataFile();
+    bool BackupDataFile(TIniFile& ini);
     void m_muiChangPwdClick();
 
     // ---- folder tree and URL list ----

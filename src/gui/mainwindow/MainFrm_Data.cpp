@@ -125,9 +125,9 @@ void TfrmMain::m_muiOpenClick()
     frmOpen = nullptr;
 }
 
-bool TfrmMain::BackupDataFile()
+bool TfrmMain::BackupDataFile(TIniFile& ini)
 {
-    ::BackupDataFile(m_strIniFile, m_strDataFile, m_bLoaded);
+    ::BackupDataFile(ini, m_strDataFile, m_bLoaded);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "gui/mainwindow/MainFrm.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -40,6 +41,9 @@ void RemoveAbandonedTemporaries(const TfrmMain& window)
 
 void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterStarts)
 {
+    // Outlives the window, whose settings and backup copy are written as it
+    // goes: a logout's signals must not cut those short either.
+    std::optional<SessionEnd> sessionEnd;
     // Declared outside the handler so that an escaped exception is shown
     // before the window goes and writes its settings.
     std::unique_ptr<TfrmMain> window;
@@ -49,7 +53,7 @@ void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterS
             RemoveAbandonedTemporaries(*window);
             // Before anybody can find the window: from then on a logout or a
             // kill writes the book as a close does.
-            SessionEnd sessionEnd(window.get());
+            sessionEnd.emplace(window.get());
             if (answersLaterStarts && single.Listen())
                 QObject::connect(&single, &SingleInstance::bringToFrontRequested, window.get(),
                                  &TfrmMain::ActivateMainWindow);

@@ -535,8 +535,7 @@ private slots:
         const int all = faults::InjectedFault::kEvery;
         QTest::newRow("folder does not exist")
             << "missing folder" << QByteArray("No such file or directory") << 5000 << all;
-        QTest::newRow("path names a folder")
-            << "folder" << QByteArray("Is a directory") << 5000 << all;
+        QTest::newRow("path names a folder") << "folder" << QByteArray("Is a directory") << 5000 << all;
         QTest::newRow("file size limit reached while writing")
             << "size limit" << QByteArray("File too large") << 5000 << all;
         QTest::newRow("disk full") << "disk full" << QByteArray("No space left on device") << 5000 << all;

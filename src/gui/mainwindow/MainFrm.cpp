@@ -215,7 +215,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::WriteExitSettings()
 {
-    // The keys one by one as ever, the file written once at the end.
+    // The keys are set one by one; the file is written once, at the end.
     TIniFile ini(m_strIniFile);
     ini.BeginBatch();
     ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile);

@@ -215,12 +215,14 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::WriteExitSettings()
 {
+    // The keys are set one by one; the file is written once, at the end.
     TIniFile ini(m_strIniFile);
+    ini.BeginBatch();
     ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile);
     ini.WriteInteger(kForm, QStringLiteral("NODE"),
                      m_bBookOpen ? AbsoluteIndex(SelectedNode()) : m_nExitNode);
 
-    BackupDataFile();
+    BackupDataFile(ini);
 
     const bool minimized = windowState() & Qt::WindowMinimized;
     const bool maximized = !minimized && (windowState() & Qt::WindowMaximized);
@@ -238,4 +240,5 @@ void TfrmMain::WriteExitSettings()
         ini.WriteInteger(kURLColumn, QLatin1String(kColumnKeys[column]), m_lvURL->columnWidth(column));
 
     ini.WriteBool(kSettings, QStringLiteral("HIDESTATUS"), m_muiHide->isChecked() && minimized);
+    ini.CommitBatch();
 }

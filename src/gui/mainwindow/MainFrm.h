@@ -27,6 +27,7 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class CDropTarget;
+class TIniFile;
 
 // A tree view that reports a mouse press and release after it has handled
 // them, so the handler sees the selection each made (a press on a selected row
@@ -72,6 +73,8 @@ public:
     const URLBOOK_T& Book() const { return m_book; }
     // The data file the book is written to.
     const QString& DataFile() const { return m_strDataFile; }
+    // The settings file.
+    const QString& IniFile() const { return m_strIniFile; }
     // Makes the data file at `path` current. False when its password was
     // refused; throws DataFileError (its text ready to show) when the file
     // cannot be read or, on a switch, the current book cannot be written.
@@ -207,7 +210,7 @@ private:
     // has been shown) and the window must stay open.
     bool FormClose();
     void m_muiOpenClick();
-    bool BackupDataFile();
+    bool BackupDataFile(TIniFile& ini);
     void m_muiChangPwdClick();
 
     // ---- folder tree and URL list ----

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -229,6 +230,10 @@ private slots:
 
     void onlyTheDateLineChanges()
     {
+        // The date is written the same in every locale; the rows after this
+        // one run in the locale they started in.
+        const QLocale before;
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
         QLocale::setDefault(QLocale::c());
         QVERIFY(writeAll(
             m_ini,

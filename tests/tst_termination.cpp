@@ -120,6 +120,8 @@ private slots:
     void ctrlCAgainAtTheTerminalEndsAtOnce();
     void sessionCommitClosesWindow_data();
     void sessionCommitClosesWindow();
+    void endWritesBookWithMenuOrDragOpen_data();
+    void endWritesBookWithMenuOrDragOpen();
 
 private:
     // Started on `work`, with its handlers in place.
@@ -426,6 +428,44 @@ void TestTermination::sessionCommitClosesWindow()
     QTRY_VERIFY_WITH_TIMEOUT(!frm.isVisible(), WaitMs);
     QCOMPARE(rootNames(main.Work().dataFile()), QStringList({"Kept", "Edited"}));
     QVERIFY(Prompts::Recorded().empty());
+}
+
+void TestTermination::endWritesBookWithMenuOrDragOpen_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the session ends
+    QTest::addColumn<QString>("open");
+
+    for (const char* open : {"menu", "drag"}) {
+        QTest::addRow("SIGTERM, %s open", open) << SIGTERM << QString::fromLatin1(open);
+        QTest::addRow("SIGHUP, %s open", open) << SIGHUP << QString::fromLatin1(open);
+        QTest::addRow("session end, %s open", open) << 0 << QString::fromLatin1(open);
+    }
+}
+
+// A context menu or a drag is dismissed first, and the window then closes the
+// normal way and writes the book.
+void TestTermination::endWritesBookWithMenuOrDragOpen()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, open);
+    WorkFolder work;
+    writeBook(work.dataFile(), {{"Kept", {}, {"t|http://a/|"}}});
+
+    QStringList arguments {open};
+    if (signal == 0)
+        arguments << QStringLiteral("session");
+    auto peer = Start(work, PeerProgram, arguments);
+    QCOMPARE(NextLine(*peer), open);
+    if (signal != 0)
+        Send(*peer, signal);
+    QCOMPARE(NextLine(*peer), open == u"menu" ? QStringLiteral("menu closed") : QStringLiteral("drag over"));
+    QCOMPARE(NextLine(*peer), QStringLiteral("window closed"));
+
+    // A session end from inside may be over before its line is read.
+    QVERIFY(peer->state() == QProcess::NotRunning || peer->waitForFinished(WaitMs));
+    QCOMPARE(peer->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(peer->exitCode(), 0);
+    QCOMPARE(rootNames(work.dataFile()), QStringList({"Kept", "Edited"}));
 }
 
 QTEST_MAIN(TestTermination)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <rapidjson/error/en.h>
@@ -38,7 +39,9 @@ using ByteSource = std::function<qint64(char* into, qint64 most)>;
 
 // The file's text a piece at a time, so the file is never held whole: a
 // leading byte-order mark skipped and every line break (CR LF, LF or CR) one
-// blank, which makes the text one line.
+// blank, which makes the text one line. Where the breaks stood is kept for
+// the text near the end of what was handed on, so that a place in the joined
+// text can be named by the file's line.
 class JoinedLines
 {
 public:
@@ -88,6 +91,21 @@ public:
     }
     bool ReadFailed() const { return m_failed; }
 
+    // The line (from 1) of the file that holds the joined text's byte at
+    // `offset`; a break's blank belongs to the line it ends. The parser
+    // names a fault where it stopped reading or a few bytes before (the start
+    // of an escape or of a character), which lies in the text whose breaks
+    // are kept.
+    std::size_t LineAt(std::size_t offset) const
+    {
+        return 1 + m_breaksDropped
+            + static_cast<std::size_t>(std::lower_bound(m_breaks.begin(), m_breaks.end(), offset)
+                                       - m_breaks.begin());
+    }
+
+    // The line of the first NUL byte, once HoldsNul has found it.
+    std::size_t NulLine() const { return m_nulLine; }
+
 private:
     // Appends to the buffer after `count` bytes; false at the end or a failure.
     bool readMore(qint64& count)
@@ -104,8 +122,7 @@ private:
     // goes.
     void joinLines(char*& begin, char*& end)
     {
-        if (std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)))
-            m_sawNul = true;
+        forgetBreaksBefore(m_joined > kKeptText ? m_joined - kKeptText : 0);
         if (std::exchange(m_afterCR, false) && begin != end && *begin == '\n')
             ++begin;
         // Most pieces hold no carriage return (line feeds end the lines, or
@@ -115,10 +132,27 @@ private:
             end = joinLinesMovingText(begin, end);
         } else {
             for (char* at = begin;
-                 (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));)
+                 (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));) {
+                m_breaks.push_back(m_joined + static_cast<std::size_t>(at - begin));
                 *at++ = ' ';
+            }
         }
+        const char* nul
+            = static_cast<const char*>(std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)));
+        if (nul && !m_sawNul) {
+            m_sawNul = true;
+            m_nulLine = LineAt(m_joined + static_cast<std::size_t>(nul - begin));
+        }
+        m_joined += static_cast<std::size_t>(end - begin);
         *end = '\0';
+    }
+
+    void forgetBreaksBefore(std::size_t offset)
+    {
+        while (!m_breaks.empty() && m_breaks.front() < offset) {
+            m_breaks.pop_front();
+            ++m_breaksDropped;
+        }
     }
 
     // The same for a piece that holds a carriage return; returns its new end.
@@ -129,13 +163,26 @@ private:
             const bool afterCR = std::exchange(m_afterCR, *in == '\r');
             if (*in == '\n' && afterCR)
                 continue;
-            *out++ = *in == '\r' || *in == '\n' ? ' ' : *in;
+            if (*in == '\r' || *in == '\n') {
+                m_breaks.push_back(m_joined + static_cast<std::size_t>(out - begin));
+                *out++ = ' ';
+            } else {
+                *out++ = *in;
+            }
         }
         return out;
     }
 
+    // The text whose breaks are kept: the piece being parsed and one before
+    // it, as a fault the parser names may lie just before the piece.
+    static constexpr auto kKeptText = static_cast<std::size_t>(2 * kChromePieceBytes);
+
     const ByteSource& m_source;
     std::string m_buffer;
+    std::size_t m_joined = 0; // the joined text of the pieces before
+    std::deque<std::size_t> m_breaks; // their offsets in the joined text
+    std::size_t m_breaksDropped = 0; // the breaks before those
+    std::size_t m_nulLine = 0;
     bool m_afterCR = false;
     bool m_sawNul = false;
     bool m_ended = false;
@@ -715,15 +762,22 @@ void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* 
     JoinedLines lines(source);
     JoinedLinesStream stream(lines);
     const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
+    // Placed before reading on, which forgets where the earlier lines ended.
+    const std::size_t line = parsed.IsError() ? lines.LineAt(parsed.Offset()) : 0;
     if (lines.HoldsNul())
-        refuse(QStringLiteral("The file is not a JSON text."));
+        refuse(QStringLiteral("The file is not a JSON text: it holds a NUL byte (line %1).")
+                   .arg(lines.NulLine()));
     if (lines.ReadFailed())
         throw ChromeReadError();
     if (parsed.IsError()) {
         if (parsed.Code() == rapidjson::kParseErrorStringInvalidEncoding)
-            refuse(QStringLiteral("The file is not valid UTF-8."));
-        refuse(QStringLiteral("The file is not valid JSON: %1")
-                   .arg(QString::fromUtf8(rapidjson::GetParseError_En(parsed.Code()))));
+            refuse(QStringLiteral("The file is not valid UTF-8 (line %1).").arg(line));
+        // The library's reasons are sentences; the line goes before the full stop.
+        QString reason = QString::fromUtf8(rapidjson::GetParseError_En(parsed.Code()));
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        refuse(
+            QStringLiteral("The file is not valid JSON: %1 (line %2).").arg(reason, QString::number(line)));
     }
     handler.Finish(pFolder);
 }

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <rapidjson/error/en.h>
@@ -39,9 +38,9 @@ using ByteSource = std::function<qint64(char* into, qint64 most)>;
 
 // The file's text a piece at a time, so the file is never held whole: a
 // leading byte-order mark skipped and every line break (CR LF, LF or CR) one
-// blank, which makes the text one line. Where the breaks stood is kept for
-// the text near the end of what was handed on, so that a place in the joined
-// text can be named by the file's line.
+// blank, which makes the text one line. Where the breaks of the last two
+// pieces stood is kept, so that a place in the joined text near where the
+// parser stopped can be named by the file's line.
 class JoinedLines
 {
 public:
@@ -53,8 +52,7 @@ public:
     // The first piece, with the byte-order mark skipped: as Next.
     bool First(char*& begin, char*& end)
     {
-        qint64 count = 0;
-        while (count < static_cast<qint64>(kByteOrderMark.size()) && readMore(count)) { }
+        const qint64 count = fill();
         begin = m_buffer.data();
         end = begin + count;
         if (std::string_view(begin, static_cast<std::size_t>(count)).starts_with(kByteOrderMark))
@@ -68,7 +66,7 @@ public:
     // failure.
     bool Next(char*& begin, char*& end)
     {
-        for (qint64 count = 0; readMore(count); count = 0) {
+        for (qint64 count = 0; (count = fill()) > 0;) {
             begin = m_buffer.data();
             end = begin + count;
             joinLines(begin, end);
@@ -94,19 +92,29 @@ public:
     // The line (from 1) of the file that holds the joined text's byte at
     // `offset`; a break's blank belongs to the line it ends. The parser
     // names a fault where it stopped reading or a few bytes before (the start
-    // of an escape or of a character), which lies in the text whose breaks
-    // are kept.
+    // of an escape or of a character), so in the last piece or just before
+    // it, in the piece before, which is full.
     std::size_t LineAt(std::size_t offset) const
     {
-        return 1 + m_breaksDropped
-            + static_cast<std::size_t>(std::lower_bound(m_breaks.begin(), m_breaks.end(), offset)
-                                       - m_breaks.begin());
+        const auto before = [offset](const std::vector<std::size_t>& breaks) {
+            return static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), offset)
+                                            - breaks.begin());
+        };
+        return 1 + m_breaksDropped + before(m_previousBreaks) + before(m_breaks);
     }
 
     // The line of the first NUL byte, once HoldsNul has found it.
     std::size_t NulLine() const { return m_nulLine; }
 
 private:
+    // Reads a piece into the buffer: full, but at the end or a failure.
+    qint64 fill()
+    {
+        qint64 count = 0;
+        while (count < kChromePieceBytes && readMore(count)) { }
+        return count;
+    }
+
     // Appends to the buffer after `count` bytes; false at the end or a failure.
     bool readMore(qint64& count)
     {
@@ -122,7 +130,9 @@ private:
     // goes.
     void joinLines(char*& begin, char*& end)
     {
-        forgetBreaksBefore(m_joined > kKeptText ? m_joined - kKeptText : 0);
+        m_breaksDropped += m_previousBreaks.size();
+        std::swap(m_previousBreaks, m_breaks);
+        m_breaks.clear();
         if (std::exchange(m_afterCR, false) && begin != end && *begin == '\n')
             ++begin;
         // Most pieces hold no carriage return (line feeds end the lines, or
@@ -147,14 +157,6 @@ private:
         *end = '\0';
     }
 
-    void forgetBreaksBefore(std::size_t offset)
-    {
-        while (!m_breaks.empty() && m_breaks.front() < offset) {
-            m_breaks.pop_front();
-            ++m_breaksDropped;
-        }
-    }
-
     // The same for a piece that holds a carriage return; returns its new end.
     char* joinLinesMovingText(char* begin, const char* end)
     {
@@ -173,15 +175,14 @@ private:
         return out;
     }
 
-    // The text whose breaks are kept: the piece being parsed and one before
-    // it, as a fault the parser names may lie just before the piece.
-    static constexpr auto kKeptText = static_cast<std::size_t>(2 * kChromePieceBytes);
-
     const ByteSource& m_source;
     std::string m_buffer;
     std::size_t m_joined = 0; // the joined text of the pieces before
-    std::deque<std::size_t> m_breaks; // their offsets in the joined text
-    std::size_t m_breaksDropped = 0; // the breaks before those
+    // The offsets in the joined text of the breaks of the last piece and of
+    // the one before it, and the number of breaks before those.
+    std::vector<std::size_t> m_breaks;
+    std::vector<std::size_t> m_previousBreaks;
+    std::size_t m_breaksDropped = 0;
     std::size_t m_nulLine = 0;
     bool m_afterCR = false;
     bool m_sawNul = false;
@@ -221,7 +222,9 @@ public:
     std::size_t PutEnd(Ch* /*begin*/) { return 0; }
 
 private:
-    void next()
+    // Kept out of Take, which the parser inlines into its loops over each
+    // character, so that those loops stay small: a piece ends once in 64 KiB.
+    [[gnu::noinline]] void next()
     {
         m_before += static_cast<std::size_t>(m_end - m_begin);
         m_lines->Next(m_begin, m_end);

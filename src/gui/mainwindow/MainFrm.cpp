@@ -5,6 +5,7 @@
 #include "core/store/DataFile.h"
 #include "gui/app/Application.h"
 #include "gui/mainwindow/DropTarget.h"
+#include "gui/platform/ModalReturn.h"
 #include "gui/platform/Prompts.h"
 
 #include <QAction>
@@ -42,6 +43,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 {
     BuildControls();
     ConnectCommands();
+    ReturnKeyboardAfterDialogs(this);
     FormCreate();
 }
 

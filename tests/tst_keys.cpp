@@ -423,6 +423,39 @@ private slots:
         QCOMPARE(Window()->focusWidget() == Control("m_edtFind"), findFocused);
     }
 
+    // A switch of data files shows the folders, the indicators agreeing,
+    // whatever the left area showed before.
+    void switchShowsTheFolders_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("folders closed") << "m_spbClose1";
+        QTest::newRow("search shown") << "m_muiSearch";
+        QTest::newRow("folders shown") << "";
+    }
+
+    void switchShowsTheFolders()
+    {
+        QFETCH(QString, before);
+        Open();
+        const QString other = m_window->Work().path(QStringLiteral("other.QVL"));
+        writeBook(other, {{"other", {}, {}}});
+        if (auto* action = Window()->findChild<QAction*>(before))
+            action->trigger();
+        else if (!before.isEmpty())
+            Control<QToolButton>(before)->click();
+        modal::Drive<QDialog>([&] { m_window->Trigger("m_muiOpen"); },
+                              [&](QDialog* dialog) {
+                                  modal::Fill(dialog, "m_edtOpen", other);
+                                  modal::Press(dialog, "m_btnOK");
+                              },
+                              QStringLiteral("frmOpen"));
+        QCOMPARE(topTexts(m_window->Tree()), QStringList {"other"});
+        QCOMPARE(LeftAreaState(), QStringLiteral("Folders"));
+        // One click on the Folders button hides them.
+        m_window->Trigger("m_tbnFolder");
+        QCOMPARE(LeftAreaState(), QStringLiteral("None"));
+    }
+
     void folderPanelKeepsItsWidth()
     {
         m_window->Work().writeSetting(QStringLiteral("FOLDER"), QStringLiteral("WIDTH"),

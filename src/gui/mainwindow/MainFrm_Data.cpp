@@ -75,8 +75,8 @@ bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
         m_tvFolder->scrollTo(node);
     }
 
-    m_tbnFolder->setChecked(true);
-    m_tbnSearch->setChecked(false);
+    // Every load shows the folders, with all their indicators.
+    ShowLeftArea(LeftArea::Folders);
     // The tree's keys work at once, at start and after a switch.
     if (m_tvFolder->isVisibleTo(this))
         m_tvFolder->setFocus();

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -327,6 +328,44 @@ private slots:
         QVERIFY(tree->isExpanded(web));
         QVERIFY(!tree->isExpanded(mail));
         QCOMPARE(tree->currentIndex(), web);
+    }
+
+    // Down and Up walk a chain of folders deeper than the panel is wide: the
+    // node the keys reach is the selected one and its folder is listed; the
+    // tree scrolls sideways to show it.
+    void arrowKeysReachDeepFolders()
+    {
+        constexpr int Depth = 14;
+        FolderSpec chain {
+            QStringLiteral("level%1").arg(Depth), {}, {QStringLiteral("item%1|http://x/|").arg(Depth)}};
+        for (int level = Depth - 1; level >= 1; --level)
+            chain = {QStringLiteral("level%1").arg(level),
+                     {chain},
+                     {QStringLiteral("item%1|http://x/|").arg(level)}};
+        m_window->OpenSpec({chain}, QStringLiteral("\\level1"));
+        QTreeView* tree = m_window->Tree();
+        tree->expandAll();
+        Focus("m_tvFolder");
+        QCoreApplication::processEvents();
+        for (int level = 2; level <= Depth; ++level) {
+            Press(Qt::Key_Down);
+            const QModelIndex current = tree->currentIndex();
+            QCOMPARE(current.data().toString(), QStringLiteral("level%1").arg(level));
+            QVERIFY(tree->selectionModel()->isSelected(current));
+            // Its picture and the start of its name show.
+            const int start = tree->visualRect(current).left();
+            QVERIFY(start >= 0 && start + 20 <= tree->viewport()->width());
+            QStringList rows {QStringLiteral("item%1").arg(level)};
+            if (level < Depth)
+                rows.prepend(QStringLiteral("level%1").arg(level + 1));
+            QCOMPARE(topTexts(m_window->List()), rows);
+        }
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        for (int level = Depth - 1; level >= 1; --level) {
+            Press(Qt::Key_Up);
+            QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("level%1").arg(level));
+            QVERIFY(tree->selectionModel()->isSelected(tree->currentIndex()));
+        }
     }
 
     void enterInTheSearchBoxSearches()

@@ -483,8 +483,12 @@ private slots:
         // Ctrl keeps the selection on a press below the rows.
         QTest::newRow("two selected") << QList<int> {0, 2} << -1 << true << "2 item(s) selected";
         QTest::newRow("three selected") << QList<int> {0, 1, 3} << -1 << true << "3 item(s) selected";
-        QTest::newRow("one selected, below the rows") << QList<int> {1} << -1 << true << "Search complete";
-        QTest::newRow("none selected, below the rows") << QList<int> {} << -1 << false << "Search complete";
+        // The status tells the selection as it is after the press.
+        QTest::newRow("one selected, below the rows")
+            << QList<int> {1} << -1 << true << "http://beta.example/";
+        QTest::newRow("none selected, below the rows") << QList<int> {} << -1 << false << "4 item(s)";
+        QTest::newRow("two selected, cleared below the rows")
+            << QList<int> {0, 2} << -1 << false << "4 item(s)";
     }
 
     void pressShowsStatus()

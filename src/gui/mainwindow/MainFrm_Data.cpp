@@ -107,7 +107,7 @@ bool TfrmMain::FormClose()
     }
     // The views follow the book as it goes: the selection saved at exit is
     // taken first; rows pointing into the book go before it.
-    m_nExitNode = AbsoluteIndex(SelectedNode());
+    m_nExitNode = NodeForNextStart();
     m_bBookOpen = false;
     m_urlModel->ShowFolder(nullptr);
     m_editor.Clear();

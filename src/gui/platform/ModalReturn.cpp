@@ -29,7 +29,8 @@ private:
         QWidget* back = QApplication::activeModalWidget();
         if (!back && closed->parentWidget())
             back = closed->parentWidget()->window();
-        if (back && back != closed && back->isVisible() && !back->isActiveWindow())
+        // A minimized window stays so: activation may restore it.
+        if (back && back != closed && back->isVisible() && !back->isMinimized() && !back->isActiveWindow())
             back->activateWindow();
     }
 };

@@ -342,11 +342,19 @@ private slots:
             chain = {QStringLiteral("level%1").arg(level),
                      {chain},
                      {QStringLiteral("item%1|http://x/|").arg(level)}};
-        m_window->OpenSpec({chain}, QStringLiteral("\\level1"));
+        // Folders above the chain, so that the keys scroll it into view.
+        QList<FolderSpec> roots;
+        for (int i = 0; i < 30; ++i)
+            roots.append({QStringLiteral("above%1").arg(i, 2, 10, QLatin1Char('0')), {}, {}});
+        roots.append(chain);
+        m_window->OpenSpec(roots, QStringLiteral("\\above00"));
         QTreeView* tree = m_window->Tree();
         tree->expandAll();
         Focus("m_tvFolder");
         QCoreApplication::processEvents();
+        for (int i = 1; i <= 30; ++i)
+            Press(Qt::Key_Down);
+        QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("level1"));
         for (int level = 2; level <= Depth; ++level) {
             Press(Qt::Key_Down);
             const QModelIndex current = tree->currentIndex();

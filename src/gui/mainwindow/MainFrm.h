@@ -222,8 +222,9 @@ private:
     void ShowListStatus();
 
     QModelIndex SelectedNode() const; // the tree's selected node, or invalid
-    // Scrolls the tree sideways so that the node's picture and name show,
-    // from its branch sign on where there is room.
+    // Widens the tree's column to the rows in view, the node among them, and
+    // scrolls sideways so that the node's picture and name show, from its
+    // branch sign on where there is room.
     void ShowNodeName(const QModelIndex& node);
     void SortFolderTree(); // every level of the tree, keeping selection and expansion
     // The selected node's absolute index as the next start, sorting the

@@ -222,9 +222,11 @@ void TfrmMain::BuildViews()
     m_tvFolder->setModel(m_folderModel);
     m_tvFolder->setHeaderHidden(true);
     // A deep folder's name scrolls into view sideways instead of being cut,
-    // so a node the keys reach always lies inside its column.
+    // so a node the keys reach always lies inside its column. The column
+    // fits the rows in view: measuring a long tree's rows would slow a load.
     m_tvFolder->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_tvFolder->header()->setStretchLastSection(false);
+    m_tvFolder->header()->setResizeContentsPrecision(0);
     m_tvFolder->setUniformRowHeights(true);
     m_tvFolder->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tvFolder->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);

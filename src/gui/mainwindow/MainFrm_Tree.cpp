@@ -2,6 +2,7 @@
 #include "core/platform/CodePage.h"
 #include "gui/mainwindow/MainFrm.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -68,6 +69,9 @@ void TfrmMain::ShowNodeName(const QModelIndex& node)
 {
     if (!node.isValid())
         return;
+    // The column fits the rows in view; the view has just scrolled the node
+    // into it, and a key press selects the node where its column shows it.
+    m_tvFolder->header()->resizeSections(QHeaderView::ResizeToContents);
     const int start = m_tvFolder->visualRect(node).left(); // where the picture starts
     const int left = start - m_tvFolder->indentation();
     const int right = start + m_tvFolder->sizeHintForIndex(node).width();

@@ -78,7 +78,7 @@ void TfrmMain::ShowNodeName(const QModelIndex& node)
     const int room = m_tvFolder->viewport()->width();
     QScrollBar* bar = m_tvFolder->horizontalScrollBar();
     if (left < 0 || right - left > room)
-        bar->setValue(bar->value() + std::min(left, start));
+        bar->setValue(bar->value() + left);
     else if (right > room)
         bar->setValue(bar->value() + right - room);
 }
@@ -165,7 +165,7 @@ TfrmMain::RowSelection TfrmMain::SelectedRowsOf(const QAbstractItemView* view)
         spans.emplace_back(range.top(), range.bottom());
     std::sort(spans.begin(), spans.end());
     RowSelection rows;
-    int counted = 0; // the rows before it are counted
+    int counted = 0; // every selected row above this one is counted
     for (const auto& [top, bottom] : spans) {
         const int from = std::max(top, counted);
         if (bottom >= from) {

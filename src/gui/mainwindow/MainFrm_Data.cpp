@@ -75,8 +75,8 @@ bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
         m_tvFolder->scrollTo(node);
     }
 
-    m_tbnFolder->setChecked(true);
-    m_tbnSearch->setChecked(false);
+    // Every load shows the folders, with all their indicators.
+    ShowLeftArea(LeftArea::Folders);
     // The tree's keys work at once, at start and after a switch.
     if (m_tvFolder->isVisibleTo(this))
         m_tvFolder->setFocus();
@@ -113,7 +113,7 @@ bool TfrmMain::FormClose()
     }
     // The views follow the book as it goes: the selection saved at exit is
     // taken first; rows pointing into the book go before it.
-    m_nExitNode = AbsoluteIndex(SelectedNode());
+    m_nExitNode = NodeForNextStart();
     m_bBookOpen = false;
     m_urlModel->ShowFolder(nullptr);
     m_editor.Clear();

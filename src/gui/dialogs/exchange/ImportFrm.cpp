@@ -473,7 +473,11 @@ void TfrmImport::ImportFirefoxPlaces()
 void TfrmImport::ImportBookmarkHTML()
 {
     const QString file = m_edtCommonFile->text();
-    RunImport(RootNameOf(file), [&file](URLFOLDER_T* root) { ReadBookmarkHTML(file, root); });
+    qint64 replaced = 0;
+    RunImport(RootNameOf(file),
+              [&file, &replaced](URLFOLDER_T* root) { replaced = ReadBookmarkHTML(file, root); });
+    if (replaced > 0)
+        emit importNotice(QStringLiteral("%1 invalid byte sequence(s) replaced").arg(replaced));
 }
 
 void TfrmImport::ImportDataFile()

@@ -18,20 +18,19 @@ int main(int argc, char** argv)
         return 2;
     const std::string_view kind = argv[1];
     const QString source = QString::fromLocal8Bit(argv[2]);
-    // Both left for the end of the process; the book's blocks hold what is
-    // read, as the book of the program adopts them.
+    // Both left for the end of the process.
     auto* book = new URLBOOK_T;
     auto* root = new URLFOLDER_T;
     if (kind == "html") {
         root->strName = "From Quarvel_Bookmarks.html";
-        ReadBookmarkHTML(source, root, &book->blocks);
+        ReadBookmarkHTML(source, root);
     } else if (kind == "chrome") {
         root->strName = "From Google Chrome";
-        ReadChromeBookmarks(source, root, &book->blocks);
+        ReadChromeBookmarks(source, root);
     } else if (kind == "places") {
         root->strName = "From Mozilla Firefox";
         FFBOOKMARK_LIST rows;
-        ReadPlacesDatabase(source, root, rows, &book->blocks);
+        ReadPlacesDatabase(source, root, rows);
     } else {
         return 2;
     }

@@ -1,350 +1,140 @@
-// A sketch for deciding how the book should hold its texts: the present
-// reader (records and texts in the book's blocks, store/BookBlocks.h; before
-// it, one allocation per record and per string) against leaner sketches,
-// each reading the same data file of 10k, 100k or 1M items in a fresh
-// process, with Boost's text archive as the peer:
-// - blocks: records and texts copied into large blocks (an arena), read
-//   through a mapping of the file that goes when the book is read;
-// - file image: the file read whole into one private buffer, its CR LF joined
-//   in place, and records pointing into it;
-// - mapping: the file mapped read-only and records pointing into the mapping,
-//   only texts holding a line break copied.
-// Reported: time, peak and memory still held after the read (resident growth),
-// each against the present reader. The sketch reader checks nothing that the
-// real one checks: it measures the cost of the representation alone.
+// The memory of a long session: a large bookmark file imported, searched,
+// its duplicates deleted and then its root, thirty times over. What an
+// import made must go back once it is deleted, or the program grows with
+// every round.
+//
+// The session's book is a generated book of 100k items read from its data
+// file; the bookmark HTML file imported is that book exported, so each
+// imported item has a duplicate in the book. A round: the file imported
+// under a new root folder (as the import dialog does, through the book's
+// editor), a text search over every item, the duplicate search, every
+// listed item but the first of its run deleted (the book's own come first,
+// so the imported copies go), then the imported root deleted with what is
+// left in it. Reported: the process's resident memory after the second and
+// after the last round, and their ratio (wanted: 1.3 at most), and the time
+// of a round.
 
 #include "ChildProcess.h"
-#include "CrLfBuffers.h"
+#include "ImportInputs.h"
 #include "ScratchDir.h"
-#include "common/BookGenerator.h"
-#include "common/BoostBookSerialization.h"
+#include "core/exchange/HtmlImport.h"
+#include "core/store/BookEditor.h"
 #include "core/store/DataFile.h"
+#include "core/store/Search.h"
 
-#include <QTemporaryDir>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
-#include <boost/archive/text_iarchive.hpp>
+#include <chrono>
 #include <map>
-#include <memory>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
-// Memory handed out from blocks of 4 MiB, freed only all together.
-class Arena
+constexpr int kItems = 100000;
+constexpr int kRounds = 30;
+
+double residentMiB()
 {
-public:
-    void* allocate(size_t size, size_t alignment)
-    {
-        m_used = (m_used + alignment - 1) & ~(alignment - 1);
-        if (m_blocks.empty() || m_used + size > kBlockSize) {
-            m_blocks.emplace_back(new char[std::max(size, kBlockSize)]);
-            m_used = 0;
-        }
-        void* at = m_blocks.back().get() + m_used;
-        m_used += size;
-        return at;
-    }
-
-    template <class T>
-    T* make()
-    {
-        return new (allocate(sizeof(T), alignof(T))) T();
-    }
-
-    std::string_view copy(std::string_view text)
-    {
-        char* at = static_cast<char*>(allocate(text.size(), 1));
-        std::memcpy(at, text.data(), text.size());
-        return {at, text.size()};
-    }
-
-private:
-    static constexpr size_t kBlockSize = size_t(4) << 20;
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_used = 0;
-};
-
-struct LeanItem
-{
-    std::string_view strTitle;
-    std::string_view strAddress;
-    std::string_view strRemark;
-};
-
-struct LeanFolder
-{
-    std::string_view strName;
-    std::vector<LeanFolder*> lstFolders;
-    std::vector<LeanItem*> lstItems;
-};
-
-// How a parsed text becomes a record's text.
-enum class Texts
-{
-    CopiedToArena, // from a mapping that goes away, CR LF joined
-    InPlace, // the buffer stays and has no CR LF left
-    InMapping // the mapping stays and still has its CR LF pairs
-};
-
-// The book's archive over text in memory, records in the arena.
-class LeanParser
-{
-public:
-    LeanParser(std::string_view text, Texts texts, Arena& arena)
-        : m_text(text)
-        , m_texts(texts)
-        , m_arena(arena)
-    { }
-
-    std::vector<LeanFolder*> Parse()
-    {
-        Text(); // signature
-        Number(); // library version
-        BeginObject(0, false);
-        Text(); // password digest
-        std::vector<LeanFolder*> roots;
-        ReadFolders(roots);
-        return roots;
-    }
-
-private:
-    std::uint64_t Number()
-    {
-        while (m_at < m_text.size() && (m_text[m_at] == ' ' || m_text[m_at] == '\r' || m_text[m_at] == '\n'))
-            ++m_at;
-        std::uint64_t value = 0;
-        bool negative = m_at < m_text.size() && m_text[m_at] == '-';
-        m_at += negative ? 1 : 0;
-        while (m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9')
-            value = value * 10 + static_cast<unsigned>(m_text[m_at++] - '0');
-        return negative ? static_cast<std::uint64_t>(-1) : value;
-    }
-
-    std::string_view Text()
-    {
-        const std::uint64_t size = Number();
-        ++m_at; // the separator
-        const std::string_view raw = m_text.substr(m_at, size);
-        if (m_texts != Texts::InPlace && raw.find('\r') != std::string_view::npos)
-            return JoinedText(size);
-        m_at += size;
-        return m_texts == Texts::CopiedToArena ? m_arena.copy(raw) : raw;
-    }
-
-    // A text of the mapping holding CR LF pairs: copied with them joined.
-    std::string_view JoinedText(std::uint64_t size)
-    {
-        std::string joined;
-        while (joined.size() < size) {
-            const bool pair = m_text[m_at] == '\r' && m_at + 1 < m_text.size() && m_text[m_at + 1] == '\n';
-            joined += pair ? '\n' : m_text[m_at];
-            m_at += pair ? 2 : 1;
-        }
-        return m_arena.copy(joined);
-    }
-
-    // The class information stands at the first object of a class only;
-    // objects of a tracked class carry an id.
-    void BeginObject(int kind, bool isListEntry)
-    {
-        if (isListEntry)
-            Number(); // class id
-        if (!m_seen[kind]) {
-            m_seen[kind] = true;
-            m_tracked[kind] = Number() == 1;
-            Number(); // class version
-        }
-        if (m_tracked[kind])
-            Number();
-    }
-
-    void ReadFolders(std::vector<LeanFolder*>& list)
-    {
-        BeginObject(1, false);
-        const std::uint64_t count = Number();
-        Number(); // item version
-        list.reserve(count);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            LeanFolder* folder = m_arena.make<LeanFolder>();
-            list.push_back(folder);
-            BeginObject(2, true);
-            folder->strName = Text();
-            ReadFolders(folder->lstFolders);
-            ReadItems(folder->lstItems);
-        }
-    }
-
-    void ReadItems(std::vector<LeanItem*>& list)
-    {
-        BeginObject(3, false);
-        const std::uint64_t count = Number();
-        Number(); // item version
-        list.reserve(count);
-        for (std::uint64_t i = 0; i < count; ++i) {
-            LeanItem* item = m_arena.make<LeanItem>();
-            list.push_back(item);
-            BeginObject(4, true);
-            item->strTitle = Text();
-            item->strAddress = Text();
-            item->strRemark = Text();
-        }
-    }
-
-    std::string_view m_text;
-    size_t m_at = 0;
-    Texts m_texts;
-    Arena& m_arena;
-    bool m_seen[5] = {};
-    bool m_tracked[5] = {};
-};
-
-std::string fileBytes(const std::string& path)
-{
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    struct stat info
-    { };
-    ::fstat(fd, &info);
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    return bytes;
+    return static_cast<double>(StatusKiB("self", "VmRSS:")) / 1024.0;
 }
 
-// The file mapped read-only, and its size.
-std::pair<const char*, size_t> mapFile(const std::string& path)
+// Every item of the book with the folder holding it, in book order.
+struct BookItems
 {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    struct stat info
-    { };
-    ::fstat(fd, &info);
-    const auto size = static_cast<size_t>(info.st_size);
-    const void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    return {static_cast<const char*>(mapped), size};
+    std::vector<URLDUP_T> entries;
+    std::vector<URLFOLDER_T*> folders;
+    URLITEM_LIST items;
+};
+
+BookItems itemsOf(const URLBOOK_T& book)
+{
+    BookItems all;
+    std::vector<std::pair<URLFOLDER_T*, QString>> pending;
+    for (auto it = book.lstFolders.rbegin(); it != book.lstFolders.rend(); ++it)
+        pending.emplace_back(*it, QStringLiteral("\\"));
+    while (!pending.empty()) {
+        auto [folder, path] = pending.back();
+        pending.pop_back();
+        const QString folderPath = path + QString::fromStdString(folder->strName);
+        for (URLITEM_T* item : folder->lstItems) {
+            all.entries.push_back({item, folderPath});
+            all.folders.push_back(folder);
+            all.items.push_back(item);
+        }
+        for (auto it = folder->lstFolders.rbegin(); it != folder->lstFolders.rend(); ++it)
+            pending.emplace_back(*it, folderPath + QStringLiteral("\\"));
+    }
+    return all;
 }
 
-// Turns every CR LF pair into LF, in place.
-void joinLineBreaks(std::string& bytes)
+// Deletes every listed duplicate but the first of its run, folder by folder.
+void deleteDuplicates(BookEditor& editor)
 {
-    size_t out = 0;
-    for (size_t in = 0; in < bytes.size(); ++in) {
-        if (bytes[in] == '\r' && in + 1 < bytes.size() && bytes[in + 1] == '\n')
+    const BookItems all = itemsOf(editor.Book());
+    const std::vector<const URLDUP_T*> listed = ListDuplicates(all.entries);
+    std::map<URLFOLDER_T*, QSet<URLITEM_T*>> doomed;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        const bool runGoesOn = i > 0 && CompareURLDup(listed[i - 1], listed[i]) == 0;
+        if (!runGoesOn)
             continue;
-        bytes[out++] = bytes[in];
+        const auto index = static_cast<std::size_t>(listed[i] - all.entries.data());
+        doomed[all.folders[index]].insert(listed[i]->pItem);
     }
-    bytes.resize(out);
+    for (const auto& [folder, items] : doomed)
+        editor.DeleteItems(folder, items);
 }
 
-std::uint64_t countItems(const std::vector<LeanFolder*>& folders)
+int search(const BookEditor& editor)
 {
-    std::uint64_t count = 0;
-    for (const LeanFolder* folder : folders)
-        count += folder->lstItems.size() + countItems(folder->lstFolders);
-    return count;
+    const BookItems all = itemsOf(editor.Book());
+    int found = 0;
+    TextSearch(QStringLiteral("example"), {}).ForEachMatch(all.items, [&found](size_t) { ++found; });
+    return found;
 }
 
-enum Design
+void importRound(BookEditor& editor, const QString& html)
 {
-    Present,
-    Blocks,
-    FileImage,
-    Mapping,
-    BoostArchive
-};
-
-// The sketch's books must hold every item.
-void checkItems(const std::vector<LeanFolder*>& roots, int items)
-{
-    if (countItems(roots) != static_cast<std::uint64_t>(items))
-        ::_exit(1);
+    auto* root = new URLFOLDER_T;
+    root->strName = "From Quarvel_Bookmarks.html";
+    ReadBookmarkHTML(html, root);
+    editor.ImportRoot(root);
+    benchmark::DoNotOptimize(search(editor));
+    deleteDuplicates(editor);
+    editor.DeleteFolder(nullptr, root);
 }
 
-// Reads the file as `design` holds a book, keeping the book; answers the
-// resident growth that stays.
-std::uint64_t readAs(Design design, const std::string& path, int items)
+void BM_ImportDeleteRounds(benchmark::State& state)
 {
-    const long before = StatusKiB("self", "VmRSS:");
-    switch (design) {
-    case Present:
-        ReadDataFile(QString::fromStdString(path)).release();
-        break;
-    case Blocks: {
-        const auto [mapped, size] = mapFile(path);
-        checkItems(LeanParser({mapped, size}, Texts::CopiedToArena, *new Arena).Parse(), items);
-        ::munmap(const_cast<char*>(mapped), size);
-        break;
-    }
-    case FileImage: {
-        auto* bytes = new std::string(fileBytes(path));
-        joinLineBreaks(*bytes);
-        checkItems(LeanParser(*bytes, Texts::InPlace, *new Arena).Parse(), items);
-        break;
-    }
-    case Mapping: {
-        const auto [mapped, size] = mapFile(path);
-        checkItems(LeanParser({mapped, size}, Texts::InMapping, *new Arena).Parse(), items);
-        break;
-    }
-    case BoostArchive: {
-        CrLfReadBuffer buffer(path);
-        std::istream stream(&buffer);
-        boost::archive::text_iarchive archive(stream);
-        archive >> *new BoostBook;
-        break;
-    }
-    }
-    return static_cast<std::uint64_t>(std::max(0L, StatusKiB("self", "VmRSS:") - before));
-}
-
-void BM_ReadBook(benchmark::State& state)
-{
-    const auto design = static_cast<Design>(state.range(0));
-    const int items = static_cast<int>(state.range(1));
-    const std::string path = ScratchBookFile(items);
-    const auto noSetUp = [] {
-        return 0;
-    };
-    Measure total;
-    Measure present;
-    double heldKiB = 0;
+    const QString book = QString::fromStdString(ScratchBookFile(kItems));
+    const QString html = ScratchDir().path() + QStringLiteral("/Quarvel_Bookmarks.html");
+    Measure unused;
+    InChild([&book] { return ReadDataFile(book).release(); },
+            [&html](URLBOOK_T* read) { WriteHtmlInput(*read, ScratchDir().path()); }, unused);
     for (auto _ : state) {
-        Measure run;
-        Measure presentRun;
-        if (!InChild(
-                noSetUp, [&](int) { return readAs(design, path, items); }, run)
-            || !InChild(
-                noSetUp, [&](int) { return readAs(Present, path, items); }, presentRun)) {
-            state.SkipWithError("a measuring child failed");
-            return;
+        BookEditor editor;
+        BookPtr read = ReadDataFile(book);
+        editor.ReplaceBook(*read);
+        read.reset();
+        const std::size_t items = itemsOf(editor.Book()).items.size();
+        double afterSecond = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 1; round <= kRounds; ++round) {
+            importRound(editor, html);
+            if (round == 2)
+                afterSecond = residentMiB();
         }
-        state.SetIterationTime(run.seconds);
-        total.seconds += run.seconds;
-        total.peakMiB += run.peakMiB;
-        heldKiB += static_cast<double>(run.check);
-        present.seconds += presentRun.seconds;
-        present.peakMiB += presentRun.peakMiB;
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds / kRounds);
+        state.counters["rss_round2_MiB"] = afterSecond;
+        state.counters["rss_round30_MiB"] = residentMiB();
+        state.counters["rss_ratio"] = residentMiB() / afterSecond;
+        state.counters["items_kept"] = static_cast<double>(itemsOf(editor.Book()).items.size());
+        state.counters["items_read"] = static_cast<double>(items);
     }
-    const double runs = static_cast<double>(state.iterations());
-    state.counters["peak_MiB"] = total.peakMiB / runs;
-    state.counters["held_MiB"] = heldKiB / 1024 / runs;
-    state.counters["x_present_speed"] = present.seconds / total.seconds;
-    state.counters["x_present_peak"] = total.peakMiB / present.peakMiB;
 }
-BENCHMARK(BM_ReadBook)
-    ->ArgsProduct({{Present, Blocks, FileImage, Mapping, BoostArchive}, {10000, 100000, 1000000}})
-    ->ArgNames({"design", "items"})
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_ImportDeleteRounds)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -6,7 +6,9 @@
 // Every measurement runs in a child process forked from this lean parent, so
 // each is a first run on a fresh heap, and its peak memory is its own: the
 // growth of the child's peak resident set over its size just before the
-// measured work. Reported per size: our time (the benchmark's time), Boost's
+// measured work. The two sides take turns at going first, so that neither
+// always meets the machine as the other left it. A write saves a book read
+// from its data file, as a user's save does. Reported per size: our time (the benchmark's time), Boost's
 // time (its writes end synced to the disk, as ours do), the speed-up, both
 // peaks and their ratio, for reads the time of a plain read of the file, and
 // for writes the floor: as many bytes written to a new file from a small
@@ -15,7 +17,6 @@
 #include "ChildProcess.h"
 #include "CrLfBuffers.h"
 #include "ScratchDir.h"
-#include "common/BookGenerator.h"
 #include "common/BoostBookSerialization.h"
 #include "core/platform/DurableFile.h"
 #include "core/platform/IniFile.h"
@@ -79,9 +80,12 @@ struct Totals
     }
 };
 
-URLBOOK_T* generate(int items)
+// Runs `first` and `second` in this order on even iterations, the other way
+// round on odd ones; false when either failed.
+template <class First, class Second>
+bool inTurns(int iteration, First first, Second second)
 {
-    return GenerateBook(items, kBookSeed);
+    return iteration % 2 == 0 ? first() && second() : second() && first();
 }
 
 void BM_ReadDataFile(benchmark::State& state)
@@ -91,23 +95,30 @@ void BM_ReadDataFile(benchmark::State& state)
         return 0;
     };
     Totals totals;
+    int iteration = 0;
     for (auto _ : state) {
         Measure ours;
         Measure boost;
         Measure plain;
         const bool done
-            = InChild(
-                  noSetUp, [&](int) { ReadDataFile(QString::fromStdString(path)).release(); }, ours)
-            && InChild(
-                  noSetUp,
-                  [&](int) {
-                      CrLfReadBuffer buffer(path);
-                      std::istream stream(&buffer);
-                      auto* book = new BoostBook;
-                      boost::archive::text_iarchive archive(stream);
-                      archive >> *book;
+            = inTurns(
+                  iteration++,
+                  [&] {
+                      return InChild(
+                          noSetUp, [&](int) { ReadDataFile(QString::fromStdString(path)).release(); }, ours);
                   },
-                  boost)
+                  [&] {
+                      return InChild(
+                          noSetUp,
+                          [&](int) {
+                              CrLfReadBuffer buffer(path);
+                              std::istream stream(&buffer);
+                              auto* book = new BoostBook;
+                              boost::archive::text_iarchive archive(stream);
+                              archive >> *book;
+                          },
+                          boost);
+                  })
             && InChild(
                   noSetUp,
                   [&](int) {
@@ -154,34 +165,53 @@ void writeSyncedAndRenamed(std::size_t size, const std::string& path)
         ::_exit(1);
 }
 
+// Each side saves the book it read from the data file, as a user's save
+// writes the book the program read at its start.
 void BM_WriteDataFile(benchmark::State& state)
 {
-    const int items = static_cast<int>(state.range(0));
+    const std::string book = ScratchBookFile(static_cast<int>(state.range(0)));
     const std::string path = filePath("written.QVL");
-    const auto bookSize = static_cast<std::size_t>(std::filesystem::file_size(ScratchBookFile(items)));
-    const auto setUp = [items] {
-        return generate(items);
+    const auto bookSize = static_cast<std::size_t>(std::filesystem::file_size(book));
+    const auto readOurs = [&book] {
+        return ReadDataFile(QString::fromStdString(book)).release();
+    };
+    const auto readBoost = [&book] {
+        CrLfReadBuffer buffer(book);
+        std::istream stream(&buffer);
+        auto* read = new BoostBook;
+        boost::archive::text_iarchive archive(stream);
+        archive >> *read;
+        return read;
     };
     Totals totals;
     double floorSeconds = 0;
+    int iteration = 0;
     for (auto _ : state) {
         Measure ours;
         Measure boost;
         Measure floor;
         const bool done
-            = InChild(
-                  setUp, [&](URLBOOK_T* book) { WriteDataFile(QString::fromStdString(path), *book); }, ours)
-            && InChild([items] { return ToBoostBook(*generate(items)); },
-                       [&](BoostBook* book) {
-                           {
-                               CrLfWriteBuffer buffer(path);
-                               std::ostream stream(&buffer);
-                               boost::archive::text_oarchive archive(stream);
-                               archive << *static_cast<const BoostBook*>(book);
-                           }
-                           flushToDisk(path);
-                       },
-                       boost)
+            = inTurns(
+                  iteration++,
+                  [&] {
+                      return InChild(
+                          readOurs,
+                          [&](URLBOOK_T* read) { WriteDataFile(QString::fromStdString(path), *read); }, ours);
+                  },
+                  [&] {
+                      return InChild(
+                          readBoost,
+                          [&](BoostBook* read) {
+                              {
+                                  CrLfWriteBuffer buffer(path);
+                                  std::ostream stream(&buffer);
+                                  boost::archive::text_oarchive archive(stream);
+                                  archive << *static_cast<const BoostBook*>(read);
+                              }
+                              flushToDisk(path);
+                          },
+                          boost);
+                  })
             && InChild([bookSize] { return bookSize; },
                        [&](std::size_t size) { writeSyncedAndRenamed(size, path); }, floor);
         if (!done) {

@@ -17,7 +17,8 @@
 // the path, once QUARVEL_FAULT_PATH is set at all.
 // Apart from failing, calls can be slowed down, for tests of what happens
 // while a save takes its time: QUARVEL_SLOW_PATH and QUARVEL_SLOW_CALLS name
-// files and calls as above, and each such call waits QUARVEL_SLOW_MS first.
+// files and calls (write, fdatasync) as above, and each such call waits
+// QUARVEL_SLOW_MS first.
 
 #include <atomic>
 #include <cerrno>
@@ -140,6 +141,7 @@ __attribute__((visibility("default"))) int fsync(int fd)
 __attribute__((visibility("default"))) int fdatasync(int fd)
 {
     static const auto real = nextDefinition(&fdatasync, "fdatasync");
+    slowDown("fdatasync", fd);
     return shouldFail("fdatasync", fd) ? failed() : real(fd);
 }
 

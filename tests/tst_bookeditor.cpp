@@ -260,10 +260,9 @@ private slots:
         QVERIFY(!FoldersOf(editor.Book()).contains(c));
     }
 
-    // A book read from a data file keeps its records and texts in blocks:
-    // they must stay when the book read is freed after its folders have
-    // joined the editor's book, whole or as an imported root, and whatever
-    // is edited later is freed with the book.
+    // The records of a book read from a data file stay when the book read is
+    // freed after its folders have joined the editor's book, whole or as an
+    // imported root, and whatever is edited later is freed with the book.
     void readRecordsOutliveTheBookRead_data()
     {
         QTest::addColumn<bool>("imported");
@@ -288,12 +287,10 @@ private slots:
         fill(editor);
         {
             BookPtr read = ReadDataFile(path);
-            QVERIFY(BookBlocks::Holds(read->lstFolders.front()));
             if (imported) {
                 auto* root = new URLFOLDER_T {"Imported", {}, {}};
                 root->lstFolders = std::move(read->lstFolders);
                 read->lstFolders.clear();
-                editor.AdoptBlocks(*read);
                 editor.ImportRoot(root);
             } else {
                 editor.ReplaceBook(*read);

@@ -42,21 +42,6 @@ QByteArray NestedFolders(int depth)
     return FileWithBar(text);
 }
 
-// Whether `folder`, everything below it and every text of those lie in blocks.
-bool AllInBlocks(const URLFOLDER_T* folder)
-{
-    const auto inBlocks = [](const BookText& text) {
-        return text.empty() || BookBlocks::Holds(text.data());
-    };
-    if (!BookBlocks::Holds(folder) || !inBlocks(folder->strName))
-        return false;
-    for (const URLITEM_T* item : folder->lstItems) {
-        if (!BookBlocks::Holds(item) || !inBlocks(item->strTitle) || !inBlocks(item->strAddress))
-            return false;
-    }
-    return std::all_of(folder->lstFolders.begin(), folder->lstFolders.end(), AllInBlocks);
-}
-
 } // namespace
 
 class TestChromeImport : public QObject
@@ -74,7 +59,7 @@ private slots:
     void namesTheLineOfAFault();
     void namesTheFileOfAFault();
     void bearsDeepNestingWithoutCrashing();
-    void readsIntoBlocksABookAdopts();
+    void importedRecordsJoinTheBook();
     void refusesFilesItCannotOpen_data();
     void refusesFilesItCannotOpen();
     void refusesAHugeFileQuickly();
@@ -290,19 +275,15 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, reason);
-    // Read on the heap and into blocks: what was made is freed either way.
-    for (const bool inBlocks : {false, true}) {
-        URLBOOK_T book;
-        OwnedFolder root;
-        root->lstItems.push_back(exchange::NewItem(QStringLiteral("mine"), QStringLiteral("http://mine/")));
-        try {
-            ReadChromeBookmarksText(bytes, root.get(), inBlocks ? &book.blocks : nullptr);
-            QFAIL("the file was read");
-        } catch (const ChromeImportError& error) {
-            QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
-        }
-        QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
+    OwnedFolder root;
+    root->lstItems.push_back(exchange::NewItem(QStringLiteral("mine"), QStringLiteral("http://mine/")));
+    try {
+        ReadChromeBookmarksText(bytes, root.get());
+        QFAIL("the file was read");
+    } catch (const ChromeImportError& error) {
+        QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
     }
+    QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
 }
 
 void TestChromeImport::namesTheLineOfAFault_data()
@@ -406,20 +387,16 @@ void TestChromeImport::bearsDeepNestingWithoutCrashing()
     QVERIFY(refused->lstFolders.empty());
 }
 
-// The records and texts of a read into blocks live there, and once the
-// editor's book has adopted the blocks with the records, they are edited,
+// The records of a read, once the editor's book has taken their root, are edited,
 // deleted and freed as any of its own.
-void TestChromeImport::readsIntoBlocksABookAdopts()
+void TestChromeImport::importedRecordsJoinTheBook()
 {
     BookEditor editor;
     editor.AddFolder(nullptr, "mine");
     {
-        URLBOOK_T read;
         auto* root = new URLFOLDER_T;
-        ReadChromeBookmarks(kFixture, root, &read.blocks);
+        ReadChromeBookmarks(kFixture, root);
         QCOMPARE(Contents(root), kFixtureContents);
-        QVERIFY(std::all_of(root->lstFolders.begin(), root->lstFolders.end(), AllInBlocks));
-        editor.AdoptBlocks(read);
         root->strName = "From Google Chrome";
         editor.ImportRoot(root);
     }

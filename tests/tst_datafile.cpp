@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,7 +72,7 @@ URLFOLDER_T* folder(std::string name, URLFOLDER_LIST folders, URLITEM_LIST items
 
 URLBOOK_T* book(std::string digest, URLFOLDER_LIST roots = {})
 {
-    return new URLBOOK_T {{}, std::move(digest), std::move(roots)};
+    return new URLBOOK_T {std::move(digest), std::move(roots)};
 }
 
 // One root folder "Links" holding one item "Home" at "index.htm".
@@ -484,7 +485,7 @@ private slots:
         QTest::newRow("30000 items, a book past its first huge pages") << 30000 << 3u;
         // Large enough to be synced while it is written.
         QTest::newRow("100000 items") << 100000 << 4u;
-        // Large enough to have its pages faulted in ahead while it is read.
+        // Its texts fill many blocks.
         QTest::newRow("250000 items") << 250000 << 5u;
     }
 
@@ -497,9 +498,6 @@ private slots:
         BookPtr read;
         QVERIFY_THROWS_NO_EXCEPTION(read = ReadDataFile(path()));
         QCOMPARE(FirstDifference(*source, *read), std::string());
-        // The lists read lie in the book's blocks, as its records do.
-        QVERIFY(BookBlocks::Holds(read->lstFolders.data()));
-        QVERIFY(BookBlocks::Holds(read->lstFolders.back()->lstItems.data()));
         WriteDataFile(path("again.QVL"), *read);
         QCOMPARE(readAll(path("again.QVL")), readAll(path()));
     }
@@ -606,6 +604,60 @@ private slots:
                  expectedEntries);
         if (way == "folder")
             QVERIFY(QDir(target).isEmpty());
+    }
+
+    // The sync of a large file's early bytes, running beside the writer,
+    // fails only after the writer's last write: the save fails all the
+    // same, though the final sync succeeds, and the old file stays whole.
+    void backgroundSyncFailingAfterTheLastWriteFailsTheSave()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("Record.QVL"));
+        writeAll(target, kDeeperText);
+        const BookPtr source(GenerateBook(100000, 3));
+        QByteArray error = "no error";
+        {
+            // The first sync, the one beside the writer, waits before it fails.
+            const faults::InjectedFault fault(dir.path().toUtf8() + "/*", "fdatasync", 1);
+            qputenv("QUARVEL_SLOW_PATH", dir.path().toUtf8() + "/*");
+            qputenv("QUARVEL_SLOW_CALLS", "fdatasync");
+            qputenv("QUARVEL_SLOW_MS", "3000");
+            const auto fast = qScopeGuard([] {
+                for (const char* name : {"QUARVEL_SLOW_PATH", "QUARVEL_SLOW_CALLS", "QUARVEL_SLOW_MS"})
+                    qunsetenv(name);
+            });
+            try {
+                WriteDataFile(target, *source);
+            } catch (const DataFileError& caught) {
+                error = caught.what();
+            }
+            QCOMPARE(faults::InjectedFault::Left(), 0);
+        }
+        QCOMPARE(error, QByteArray("stream error: Input/output error"));
+        QCOMPARE(readAll(target), kDeeperText);
+    }
+
+    // Where no thread can be started (a limit of processes reached), a large
+    // file is saved without one: its final sync does all the work.
+    void savesWithoutAThreadToSpare()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("Record.QVL"));
+        writeAll(target, kDeeperText);
+        const BookPtr source(GenerateBook(100000, 3));
+        {
+            const faults::InjectedFault fault("*", "pthread_create", 1);
+            QVERIFY_THROWS_NO_EXCEPTION(WriteDataFile(target, *source));
+            QCOMPARE(faults::InjectedFault::Left(), 0);
+        }
+        const BookPtr read = ReadDataFile(target);
+        QCOMPARE(FirstDifference(*source, *read), std::string());
     }
 
     // A folder that refuses new files while the data file itself may be

@@ -90,45 +90,20 @@ struct ReadResult
     QString error;
 };
 
-// Whether every record below `folder` and every text of those lies in blocks.
-bool contentsInBlocks(const URLFOLDER_T* folder)
-{
-    const auto inBlocks = [](const BookText& text) {
-        return text.empty() || BookBlocks::Holds(text.data());
-    };
-    for (const URLITEM_T* item : folder->lstItems) {
-        if (!BookBlocks::Holds(item) || !inBlocks(item->strTitle) || !inBlocks(item->strAddress))
-            return false;
-    }
-    return std::all_of(folder->lstFolders.begin(), folder->lstFolders.end(), [&](const URLFOLDER_T* sub) {
-        return BookBlocks::Holds(sub) && inBlocks(sub->strName) && contentsInBlocks(sub);
-    });
-}
-
-// Reads the database on the heap, and again into blocks, which must give the
-// same tree and failure.
+// Reads the database below a root folder: its tree and its failure.
 ReadResult readPlaces(const QString& path)
 {
-    std::array<ReadResult, 2> results;
-    for (const bool inBlocks : {false, true}) {
-        URLBOOK_T book;
-        URLFOLDER_T root;
-        FFBOOKMARK_LIST rows;
-        ReadResult& result = results[inBlocks];
-        try {
-            ReadPlacesDatabase(path, &root, rows, inBlocks ? &book.blocks : nullptr);
-        } catch (const PlacesError& error) {
-            result.error = QString::fromUtf8(error.what());
-        }
-        result.tree = describe(&root);
-        if (inBlocks && !contentsInBlocks(&root))
-            result.tree = QStringLiteral("not in blocks: ") + result.tree;
-        FreeFolderContents(&root);
+    URLFOLDER_T root;
+    FFBOOKMARK_LIST rows;
+    ReadResult result;
+    try {
+        ReadPlacesDatabase(path, &root, rows);
+    } catch (const PlacesError& error) {
+        result.error = QString::fromUtf8(error.what());
     }
-    if (results[0].tree != results[1].tree || results[0].error != results[1].error)
-        return {results[0].tree + QStringLiteral(" | in blocks: ") + results[1].tree,
-                results[0].error + QStringLiteral(" | in blocks: ") + results[1].error};
-    return results[0];
+    result.tree = describe(&root);
+    FreeFolderContents(&root);
+    return result;
 }
 
 // Every file below `dir` with its bytes and modification time.
@@ -343,11 +318,10 @@ void TestFirefoxImport::rowsHandOverTheirItemsOnce()
     const std::size_t folder = 1;
     const std::size_t bookmark = 2;
     QCOMPARE(rows[folder].strTitle, "menu");
-    QCOMPARE(rows.takeItem(folder), nullptr);
-    URLBOOK_T book;
-    URLITEM_T* item = rows.takeItem(bookmark, &book.blocks);
+    ImportedRecords records;
+    QCOMPARE(rows.takeItem(folder, records), nullptr);
+    URLITEM_T* item = rows.takeItem(bookmark, records);
     QVERIFY(item);
-    QVERIFY(BookBlocks::Holds(item));
     QCOMPARE(FromAnsi(item->strTitle), QStringLiteral("Schloß"));
     QCOMPARE(FromAnsi(item->strAddress), QStringLiteral("http://ü.example/"));
     // The row keeps what places it, and nothing more is handed over.
@@ -355,7 +329,7 @@ void TestFirefoxImport::rowsHandOverTheirItemsOnce()
     QCOMPARE(row.strId, "10");
     QCOMPARE(row.strParent, "2");
     QVERIFY(row.strTitle.empty() && row.strUrl.empty());
-    QCOMPARE(rows.takeItem(bookmark), nullptr);
+    QCOMPARE(rows.takeItem(bookmark, records), nullptr);
     delete item;
 }
 

@@ -104,8 +104,8 @@ private slots:
         QCOMPARE(fileBytes(setup.iniFile), before);
     }
 
-    // A failure that is no disk's (here no thread can be started to sync the
-    // large file with) is told naming the file, and the window stays open
+    // A failure other than a full disk (here a write of the large file that
+    // the disk refuses) is told naming the file, and the window stays open
     // with the book, which the next close writes.
     void closeThatCannotSaveKeepsTheWindowOpen()
     {
@@ -122,7 +122,8 @@ private slots:
         Prompts::ClearRecorded();
 
         {
-            const faults::InjectedFault noThreads("*", "pthread_create");
+            const faults::InjectedFault writesFail(QFileInfo(dataFile).absolutePath().toUtf8() + "/*",
+                                                   "write");
             QVERIFY(!main.Window()->close());
         }
         QCOMPARE(Prompts::Recorded().size(), std::size_t(1));

@@ -32,21 +32,14 @@ QString describe(const URLFOLDER_T* folder)
     return parts.join(u' ');
 }
 
-// Reads `text` (lines separated by LF) into a fresh root folder, on the heap
-// and again into blocks, which must give the same.
+// Reads `text` (lines separated by LF) into a fresh root folder.
 QString readText(const QString& text)
 {
     URLFOLDER_T root;
     ReadBookmarkHTMLText(text.toUtf8(), &root);
     const QString result = describe(&root);
     FreeFolderContents(&root);
-    URLBOOK_T book;
-    ReadBookmarkHTMLText(text.toUtf8(), &root, &book.blocks);
-    const QString inBlocks = describe(&root);
-    const bool placed = std::all_of(root.lstItems.begin(), root.lstItems.end(), BookBlocks::Holds)
-        && std::all_of(root.lstFolders.begin(), root.lstFolders.end(), BookBlocks::Holds);
-    FreeFolderContents(&root);
-    return inBlocks == result && placed ? result : result + QStringLiteral(" | in blocks: ") + inBlocks;
+    return result;
 }
 
 QString fixture(const QString& name)

@@ -368,8 +368,6 @@ private slots:
         QCOMPARE(NodeFolder(root), folder);
         QCOMPARE(FromAnsi(folder->strName), QStringLiteral("From exported.html"));
         QCOMPARE(Prompts::RecordedTexts(), QStringList());
-        // What was read lies in blocks the book adopted.
-        QVERIFY(BookBlocks::Holds(folder->lstFolders.front()));
     }
 
     void importsFavoritesAndChrome_data()
@@ -380,18 +378,16 @@ private slots:
         QTest::addColumn<QStringList>("topTexts");
         QTest::addColumn<QStringList>("rootChildren");
         QTest::addColumn<QStringList>("listed");
-        QTest::addColumn<bool>("inBlocks"); // what was read lies in blocks the book adopted
 
         QTest::newRow("favorites folder") << "m_rbIE"
                                           << "m_edtIEFolder"
                                           << "favorites" << QStringList {"Mine", "From Internet Explorer"}
-                                          << QStringList {"Links"} << QStringList {"Links", "a"} << false;
+                                          << QStringList {"Links"} << QStringList {"Links", "a"};
         QTest::newRow("Chrome file") << "m_rbChrome"
                                      << "m_edtChromeFile"
                                      << "Bookmarks" << QStringList {"Mine", "From Google Chrome"}
                                      << QStringList {"Bookmarks bar", "Other bookmarks", "Mobile bookmarks"}
-                                     << QStringList {"Bookmarks bar", "Mobile bookmarks", "Other bookmarks"}
-                                     << true;
+                                     << QStringList {"Bookmarks bar", "Mobile bookmarks", "Other bookmarks"};
     }
 
     void importsFavoritesAndChrome()
@@ -402,7 +398,6 @@ private slots:
         QFETCH(QStringList, topTexts);
         QFETCH(QStringList, rootChildren);
         QFETCH(QStringList, listed);
-        QFETCH(bool, inBlocks);
 
         writeFile(home(QStringLiteral("favorites/a.url")), "[InternetShortcut]\r\nURL=http://a.example/\r\n");
         writeFile(home(QStringLiteral("favorites/Links/b.url")),
@@ -422,7 +417,6 @@ private slots:
         QCOMPARE(childTexts(root), rootChildren);
         QCOMPARE(ListTexts(), listed);
         QCOMPARE(Prompts::RecordedTexts(), QStringList());
-        QCOMPARE(BookBlocks::Holds(bookRoots().back()->lstFolders.front()), inBlocks);
         // The book frees them with its own.
         OpenBook();
         QCOMPARE(support::topTexts(tree()), QStringList {"Mine"});
@@ -447,8 +441,6 @@ private slots:
         QCOMPARE(childTexts(root), QStringList {"toolbar"});
         QCOMPARE(childTexts(support::ChildNode(root, 0)), QStringList {"news"});
         QCOMPARE(bookRoots().back()->lstFolders.front()->lstItems.size(), size_t(1));
-        // What was read lies in blocks the book adopted.
-        QVERIFY(BookBlocks::Holds(bookRoots().back()->lstFolders.front()->lstItems.front()));
         QCOMPARE(QDir(home(QStringLiteral("profile"))).entryList(QDir::Files), QStringList {"places.sqlite"});
     }
 

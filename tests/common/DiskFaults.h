@@ -125,6 +125,13 @@ public:
     InjectedFault(const InjectedFault&) = delete;
     InjectedFault& operator=(const InjectedFault&) = delete;
 
+    // How many of the first `times` failures have not come yet.
+    static int Left()
+    {
+        const auto* limit = static_cast<std::atomic<int>*>(::dlsym(RTLD_DEFAULT, "quarvel_fault_limit"));
+        return limit ? limit->load() : kEvery;
+    }
+
     static bool Available() { return ::dlsym(RTLD_DEFAULT, "quarvel_fault_shim") != nullptr; }
     static constexpr const char* kUnavailable
         = "the fault library is not preloaded (run the test through ctest)";

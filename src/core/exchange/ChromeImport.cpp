@@ -354,8 +354,7 @@ struct Root
 class ChromeTreeHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, ChromeTreeHandler>
 {
 public:
-    explicit ChromeTreeHandler(BookBlocks* blocks)
-        : m_records(blocks)
+    ChromeTreeHandler()
     {
         for (Root& root : m_roots)
             root.folder.reset(m_records.Folder());
@@ -754,14 +753,14 @@ private:
 };
 
 // Parses the text `source` gives into `pFolder`.
-void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* blocks)
+void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder)
 {
     // Parsed as events: no JSON tree is built, and the texts read are moved
     // into the book. The iterative parser keeps deep nesting off the call
     // stack; numbers stay as written.
     constexpr unsigned kFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
         | rapidjson::kParseNumbersAsStringsFlag;
-    ChromeTreeHandler handler(blocks);
+    ChromeTreeHandler handler;
     JoinedLines lines(source);
     JoinedLinesStream stream(lines);
     const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
@@ -787,7 +786,7 @@ void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* 
 
 } // namespace
 
-void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder, BookBlocks* blocks)
+void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder)
 {
     qint64 at = 0;
     const ByteSource source = [&bytes, &at](char* into, qint64 most) {
@@ -796,11 +795,10 @@ void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder, BookBlocks*
         at += count;
         return count;
     };
-    ImportedRecords(blocks).Expect(bytes.size());
-    readChromeText(source, pFolder, blocks);
+    readChromeText(source, pFolder);
 }
 
-void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* blocks)
+void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder)
 {
     // Only a regular file is opened: opening a pipe could block, and a device
     // could stream forever.
@@ -813,9 +811,8 @@ void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* 
     const ByteSource source = [&file](char* into, qint64 most) {
         return file.read(into, most);
     };
-    ImportedRecords(blocks).Expect(file.size());
     try {
-        readChromeText(source, pFolder, blocks);
+        readChromeText(source, pFolder);
     } catch (const ChromeReadError&) {
         throw ChromeImportError(
             QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());

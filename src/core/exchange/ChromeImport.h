@@ -31,12 +31,10 @@ inline constexpr int kMaxChromeFolderDepth = 1000;
 // not valid UTF-8 or JSON, or lacks a member the import reads; `pFolder` is
 // then left as it was. The JSON is parsed as it is read, without building its
 // tree, so no more than a piece of the file and the folders made is held.
-// Given `blocks`, the folders, items and texts are made there, and the book
-// that receives them adopts the blocks (exchange/ImportedRecords.h).
-void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder, BookBlocks* blocks = nullptr);
+void ReadChromeBookmarks(const QString& path, URLFOLDER_T* pFolder);
 
 // The same from the bytes of such a file.
-void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder, BookBlocks* blocks = nullptr);
+void ReadChromeBookmarksText(QByteArray bytes, URLFOLDER_T* pFolder);
 
 // The text is read and parsed in pieces of this many bytes.
 inline constexpr qint64 kChromePieceBytes = 64 * 1024;

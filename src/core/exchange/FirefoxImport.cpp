@@ -265,9 +265,8 @@ bool hasTitle(const FFBOOKMARK_T& row)
 class PlacesTreeBuilder
 {
 public:
-    PlacesTreeBuilder(FFBOOKMARK_LIST& rows, BookBlocks* blocks)
+    explicit PlacesTreeBuilder(FFBOOKMARK_LIST& rows)
         : m_rows(rows)
-        , m_blocks(blocks)
         , m_next(rows.size(), kNoRow)
     {
         m_children.reserve(rows.size() / 8);
@@ -308,7 +307,7 @@ private:
             if (row.strType == kFolderType)
                 AddFolder(row, folder, depth);
             else if (takeItems && row.strType == kBookmarkType && !row.strUrl.starts_with(kPlaceScheme))
-                folder->lstItems.push_back(m_rows.takeItem(index, m_blocks));
+                folder->lstItems.push_back(m_rows.takeItem(index, m_records));
         }
     }
 
@@ -316,9 +315,8 @@ private:
     {
         if (depth > kMaxPlacesDepth)
             return;
-        ImportedRecords records(m_blocks);
-        URLFOLDER_T* folder = records.Folder();
-        folder->strName = records.Utf8Text(hasTitle(row) ? row.strTitle : kUntitledFolder);
+        URLFOLDER_T* folder = m_records.Folder();
+        folder->strName = m_records.Utf8Text(hasTitle(row) ? row.strTitle : kUntitledFolder);
         parent->lstFolders.push_back(folder);
         // A damaged table may give two folders one id, or link a folder below
         // itself: each id's contents come in once.
@@ -330,7 +328,7 @@ private:
     }
 
     FFBOOKMARK_LIST& m_rows;
-    BookBlocks* m_blocks;
+    ImportedRecords m_records;
     std::vector<std::size_t> m_next;
     std::unordered_map<std::string_view, Children> m_children;
 };
@@ -381,41 +379,18 @@ void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows)
         throw queryFailed(file, error);
 }
 
-FFBOOKMARK_LIST::FFBOOKMARK_LIST() = default;
-
-FFBOOKMARK_LIST::~FFBOOKMARK_LIST()
-{
-    clear();
-}
-
-FFBOOKMARK_LIST::FFBOOKMARK_LIST(FFBOOKMARK_LIST&& other) noexcept
-    : m_rows(std::exchange(other.m_rows, {}))
-    , m_texts(std::move(other.m_texts))
-{ }
-
-FFBOOKMARK_LIST& FFBOOKMARK_LIST::operator=(FFBOOKMARK_LIST&& other) noexcept
-{
-    if (this != &other) {
-        clear();
-        m_rows = std::exchange(other.m_rows, {});
-        m_texts = std::move(other.m_texts);
-    }
-    return *this;
-}
-
 void FFBOOKMARK_LIST::push_back(const FFBOOKMARK_T& row)
 {
-    // The large blocks a book's texts live in hold the texts of many rows.
-    m_joined.clear();
+    std::string joined;
     for (const std::string_view text : {row.strId, row.strParent, row.strType, row.strTitle, row.strUrl})
-        m_joined.append(text).push_back('\0');
-    m_rows.push_back({m_texts.Text(m_joined).data(), false});
+        joined.append(text).push_back('\0');
+    m_rows.push_back({std::move(joined), false});
 }
 
 FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
 {
     const Row& stored = m_rows[index];
-    const char* at = stored.texts;
+    const char* at = stored.texts.data();
     auto next = [&at] {
         const std::string_view text(at);
         at += text.size() + 1;
@@ -432,12 +407,11 @@ FFBOOKMARK_T FFBOOKMARK_LIST::operator[](std::size_t index) const
     return row;
 }
 
-URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index, BookBlocks* blocks)
+URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index, ImportedRecords& records)
 {
     const FFBOOKMARK_T row = (*this)[index];
     if (m_rows[index].taken || row.strType != kBookmarkType)
         return nullptr;
-    ImportedRecords records(blocks);
     URLITEM_T* item = records.Item();
     // A bookmark without a title shows its address.
     item->strTitle = records.Utf8Text(hasTitle(row) ? row.strTitle : row.strUrl);
@@ -449,15 +423,14 @@ URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index, BookBlocks* blocks)
 void FFBOOKMARK_LIST::clear()
 {
     m_rows.clear();
-    m_texts.Release();
 }
 
-void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root, BookBlocks* blocks)
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root)
 {
-    PlacesTreeBuilder(rows, blocks).AddTopFolders(root);
+    PlacesTreeBuilder(rows).AddTopFolders(root);
 }
 
-void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows, BookBlocks* blocks)
+void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows)
 {
     std::optional<PlacesError> failure;
     try {
@@ -465,8 +438,7 @@ void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST&
     } catch (const PlacesError& error) {
         failure = error;
     }
-    ImportedRecords(blocks).Expect(QFileInfo(file).size());
-    AddPlacesFolders(rows, root, blocks);
+    AddPlacesFolders(rows, root);
     if (failure)
         throw *failure;
 }

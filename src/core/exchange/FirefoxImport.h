@@ -1,6 +1,7 @@
 // The reader of Firefox's places database and the look-ups around it.
 #pragma once
 
+#include "core/exchange/ImportedRecords.h"
 #include "core/store/BookModel.h"
 
 #include <QString>
@@ -26,42 +27,31 @@ struct FFBOOKMARK_T
     std::string_view strUrl;
 };
 
-// The rows of one read, in the query's order. A places database holds a row
-// per bookmark, so a row's texts are kept one after the other in large
-// blocks, each ended by a NUL byte (none holds one: the library hands a text
+// The rows of one read, in the query's order. A row's texts are kept in one
+// string, each ended by a NUL byte (none holds one: the library hands a text
 // over up to its first).
 class FFBOOKMARK_LIST
 {
 public:
-    FFBOOKMARK_LIST();
-    ~FFBOOKMARK_LIST();
-    FFBOOKMARK_LIST(FFBOOKMARK_LIST&& other) noexcept;
-    FFBOOKMARK_LIST& operator=(FFBOOKMARK_LIST&& other) noexcept;
-    FFBOOKMARK_LIST(const FFBOOKMARK_LIST&) = delete;
-    FFBOOKMARK_LIST& operator=(const FFBOOKMARK_LIST&) = delete;
-
     // Appends a row that holds copies of `row`'s texts.
     void push_back(const FFBOOKMARK_T& row);
     std::size_t size() const { return m_rows.size(); }
     bool empty() const { return m_rows.empty(); }
     FFBOOKMARK_T operator[](std::size_t index) const;
     // Makes the item of bookmark row `index`, its title and address in the
-    // system code page, in `blocks` when given (exchange/ImportedRecords.h);
-    // the row keeps its id, parent and type, and an empty title and address
-    // from then on. Null when the row is no bookmark or has handed its item
-    // over already.
-    URLITEM_T* takeItem(std::size_t index, BookBlocks* blocks = nullptr);
+    // system code page, made by `records`; the row keeps its id, parent and
+    // type, and an empty title and address from then on. Null when the row is
+    // no bookmark or has handed its item over already.
+    URLITEM_T* takeItem(std::size_t index, ImportedRecords& records);
     void clear();
 
 private:
     struct Row
     {
-        const char* texts; // id, parent, type, title, address
+        std::string texts; // id, parent, type, title, address
         bool taken; // a bookmark whose item was handed over
     };
     std::deque<Row> m_rows;
-    BookBlocks m_texts;
-    std::string m_joined; // a row's texts on their way to the blocks
 };
 
 // Raised when the database cannot be opened ("Can't open database!", then the
@@ -91,16 +81,14 @@ void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows);
 // address as its title. A title of "NULL" counts as none. Rows not reached from a
 // built folder are left out. A folder id is expanded once and folders nest at
 // most kMaxPlacesDepth levels, so damaged parent links cannot loop.
-// The items built are handed over by their rows. Given `blocks`, the folders,
-// items and texts are made there (exchange/ImportedRecords.h).
-void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+// The items built are handed over by their rows.
+void AddPlacesFolders(FFBOOKMARK_LIST& rows, URLFOLDER_T* root);
 inline constexpr int kMaxPlacesDepth = 256;
 
 // The whole read: rows, duplicates removed, folders built below `root`. The
 // rows that arrived are built also when reading failed; the PlacesError is
 // raised after that.
-void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows,
-                        BookBlocks* blocks = nullptr);
+void ReadPlacesDatabase(const QString& file, URLFOLDER_T* root, FFBOOKMARK_LIST& rows);
 
 // The places database of the first profile ("Profile0" in profiles.ini, its
 // "Path" taken relative to the ini file's folder), or an empty text when there

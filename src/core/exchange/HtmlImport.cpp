@@ -284,11 +284,7 @@ BookText shownBookText(ImportedRecords& records, QByteArrayView html)
 class BookmarkScanner
 {
 public:
-    explicit BookmarkScanner(BookBlocks* blocks)
-        : m_records(blocks)
-    {
-        m_lists.push_back({&m_read, 0, 0});
-    }
+    BookmarkScanner() { m_lists.push_back({&m_read, 0, 0}); }
     ~BookmarkScanner() { FreeFolderContents(&m_read); }
     BookmarkScanner(const BookmarkScanner&) = delete;
     BookmarkScanner& operator=(const BookmarkScanner&) = delete;
@@ -436,11 +432,10 @@ bool isUtf8File(const QString& path)
 
 } // namespace
 
-qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
+qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root)
 {
     Utf8Decoder decoder(ChosenHtmlCharset(fileHead(path), [&path] { return isUtf8File(path); }));
-    ImportedRecords(blocks).Expect(QFileInfo(path).size());
-    BookmarkScanner scanner(blocks);
+    BookmarkScanner scanner;
     ReadUtf8FileLines(
         path, [&scanner](QByteArrayView line) { scanner.scanLine(line); },
         [&decoder](QByteArrayView bytes, bool last, QByteArray& utf8) { decoder.Decode(bytes, last, utf8); });
@@ -448,11 +443,10 @@ qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* bloc
     return decoder.Replaced();
 }
 
-qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
+qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root)
 {
     const DecodedHtml decoded = DecodeHtmlBytes(bytes);
-    ImportedRecords(blocks).Expect(bytes.size());
-    BookmarkScanner scanner(blocks);
+    BookmarkScanner scanner;
     SplitUtf8Lines(decoded.utf8, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
     return decoded.replaced;

@@ -28,10 +28,8 @@ inline constexpr int kMaxHtmlFolderDepth = 256;
 // The file is read in the charset a browser reads it in (exchange/HtmlCharset.h);
 // returns how many byte sequences that were no text in that charset were read
 // as U+FFFD. Throws std::runtime_error naming the file and the reason when it
-// cannot be read; nothing is added to `root` then. Given `blocks`, the
-// folders, items and texts are made there, and the book that receives them
-// adopts the blocks (exchange/ImportedRecords.h).
-qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+// cannot be read; nothing is added to `root` then.
+qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root);
 
 // The same from the bytes of such a file.
-qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root);

@@ -1,7 +1,9 @@
-// Texts of imported records in the system code page, made where the records are.
+// Texts of imported records in the system code page, made where the others are.
 #include "core/exchange/ImportedRecords.h"
 
 #include "core/platform/CodePage.h"
+
+#include <string>
 
 BookText ImportedRecords::Utf8Text(std::string_view utf8)
 {

@@ -5,12 +5,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <unistd.h>
 
 BackgroundSync::BackgroundSync(int handle)
     : m_handle(handle)
-    , m_thread([this] { syncWhileWritten(); })
-{ }
+{
+    try {
+        m_thread = std::thread([this] { syncWhileWritten(); });
+    } catch (const std::system_error&) {
+        // No thread to spare (a limit of processes reached): nothing is
+        // synced ahead, and the file's final sync does all the work.
+    }
+}
 
 BackgroundSync::~BackgroundSync()
 {

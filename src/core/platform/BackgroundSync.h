@@ -13,7 +13,8 @@
 // moves them into that cache.
 // A failed sync is kept and thrown as DurableFileError by the next call: the
 // kernel reports a write-back error to one sync only, so the final sync of
-// the file may succeed after this one has failed.
+// the file may succeed after this one has failed. Where no thread can be
+// started, nothing is synced ahead: the writer's final sync does it all.
 class BackgroundSync
 {
 public:

@@ -94,7 +94,6 @@ int BookEditor::FolderIndex(URLFOLDER_T* parent, const URLFOLDER_T* folder) cons
 void BookEditor::FreeBook()
 {
     FreeFolders(m_book);
-    m_book.blocks.Release();
     m_book.strPwdHash.clear();
 }
 
@@ -104,15 +103,9 @@ void BookEditor::ReplaceBook(URLBOOK_T& book)
     FreeBook();
     m_book.strPwdHash = std::move(book.strPwdHash);
     m_book.lstFolders = std::move(book.lstFolders);
-    m_book.blocks.Adopt(book.blocks);
     book.strPwdHash.clear();
     book.lstFolders.clear();
     emit bookReset();
-}
-
-void BookEditor::AdoptBlocks(URLBOOK_T& book)
-{
-    m_book.blocks.Adopt(book.blocks);
 }
 
 void BookEditor::Clear()

@@ -35,9 +35,6 @@ public:
     void ReplaceBook(URLBOOK_T& book);
     // Frees every folder and forgets the password.
     void Clear();
-    // Takes over the blocks of `book` (store/BookBlocks.h), whose records
-    // are joining this book: call it before `book` is freed.
-    void AdoptBlocks(URLBOOK_T& book);
 
     URLFOLDER_T* AddFolder(URLFOLDER_T* parent, const std::string& name);
     // Makes `root` (with all it holds) the last root folder; the book owns it.

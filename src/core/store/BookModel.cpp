@@ -1,51 +1,6 @@
 // Counting, collecting and freeing the book's records, walked without recursion.
 #include "core/store/BookModel.h"
 
-namespace {
-
-// Runs the destructor of `record`, and frees its memory unless it lies in
-// the blocks of a book.
-template <class Record>
-void destroy(Record* record) noexcept
-{
-    const bool inBlocks = BookBlocks::Holds(record);
-    record->~Record();
-    if (!inBlocks)
-        ::operator delete(record);
-}
-
-} // namespace
-
-void* URLITEM_T::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void URLITEM_T::operator delete(void* memory) noexcept
-{
-    ::operator delete(memory);
-}
-
-void URLITEM_T::operator delete(URLITEM_T* item, std::destroying_delete_t) noexcept
-{
-    destroy(item);
-}
-
-void* URLFOLDER_T::operator new(std::size_t size)
-{
-    return ::operator new(size);
-}
-
-void URLFOLDER_T::operator delete(void* memory) noexcept
-{
-    ::operator delete(memory);
-}
-
-void URLFOLDER_T::operator delete(URLFOLDER_T* folder, std::destroying_delete_t) noexcept
-{
-    destroy(folder);
-}
-
 // The walks below keep their own stack instead of recursing, so a book nested
 // arbitrarily deep cannot overflow the call stack.
 

@@ -1,72 +1,63 @@
-// The text of a book's record: a compact string that owns its bytes or lives in the book's blocks.
+// The text of a book's record: a string one pointer wide that owns its bytes, alone or in a shared block.
 #pragma once
 
-#include <array>
-#include <cassert>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-// Six bytes wide where user-space addresses fit in 48 bits (Linux on x86-64
-// and aarch64, unless a program asks mmap for higher ones), so a URL item of
-// three texts takes 18 bytes when a book holds a million of them; one pointer
-// wide elsewhere. The address leads to a header (the size, and whether the
-// bytes are owned) followed by the bytes. A text made from other text owns a
-// copy on the heap; a text read from a data file lives in the blocks of its
-// book (store/BookBlocks.h) and is never freed alone. Copies always own their
-// bytes, so a copy outlives the book it came from; a move takes the text as
-// it is. Reads go through std::string_view, and a std::string is made where
-// one is asked for.
+// A book holds millions of texts, most of them short: a std::string would
+// take 32 bytes for each. A BookText is one pointer to a small size header
+// followed by its bytes, or null when it is empty. The bytes are the text's
+// own: on the heap, or in a block of texts made together (BookTextBlocks
+// below), which the text keeps alive as long as it lives. A copy copies the
+// bytes to the heap; a move takes them along. Reads go through
+// std::string_view, and a std::string is made where one is asked for.
 class BookText
 {
 public:
-    BookText() noexcept
-        : m_header(pack(kEmpty))
-    { }
+    BookText() noexcept = default;
     BookText(const char* text);
     BookText(std::string_view text);
     BookText(const std::string& text);
     BookText(const BookText& other);
     BookText(BookText&& other) noexcept
-        : m_header(other.m_header)
-    {
-        other.m_header = pack(kEmpty);
-    }
+        : m_stored(std::exchange(other.m_stored, nullptr))
+    { }
     BookText& operator=(const BookText& other);
     BookText& operator=(BookText&& other) noexcept
     {
-        std::swap(m_header, other.m_header);
+        std::swap(m_stored, other.m_stored);
         return *this;
     }
     ~BookText()
     {
-        if (owned())
-            freeOwned();
+        if (m_stored != nullptr)
+            release();
     }
 
     const char* data() const noexcept { return std::string_view(*this).data(); }
     std::size_t size() const noexcept { return std::string_view(*this).size(); }
     std::size_t length() const noexcept { return size(); }
-    bool empty() const noexcept { return size() == 0; }
+    bool empty() const noexcept { return m_stored == nullptr; }
     const char* begin() const noexcept { return data(); }
     const char* end() const noexcept { return begin() + size(); }
 
     // The bytes and their size, with one look at the header.
     operator std::string_view() const noexcept
     {
-        const char* const at = header();
-        if (!isLong(at))
-            return {at + 1, static_cast<std::size_t>(static_cast<unsigned char>(at[0]) >> 1)};
-        return {at + kLongHeader, longSize(at)};
+        if (m_stored == nullptr)
+            return {};
+        if (!isLong(m_stored))
+            return {m_stored + 1, static_cast<std::size_t>(static_cast<unsigned char>(m_stored[0]) >> 1)};
+        return {m_stored + kLongHeader, longSize(m_stored)};
     }
     operator std::string() const { return std::string(std::string_view(*this)); }
 
     // Asks for the text's first bytes to be brought into the cache, so that
     // a walk over many texts need not wait for each in turn.
-    void Prefetch() const noexcept { __builtin_prefetch(header()); }
+    void Prefetch() const noexcept { __builtin_prefetch(m_stored); }
 
     // A text compares by its bytes with another text or anything that reads
     // as a string_view; the template keeps a std::string from turning into a
@@ -94,21 +85,17 @@ public:
         return std::string_view(text) <=> std::string_view(other);
     }
 
-    // The bytes a text of `size` bytes takes in a block, header included.
-    static std::size_t StoredSize(std::size_t size) noexcept;
-    // Writes a text's header and bytes to `at` (StoredSize bytes), to stay
-    // there for as long as the text is used, and answers that text.
-    static BookText StoreAt(char* at, std::string_view text) noexcept;
-
 private:
+    friend class BookTextBlocks;
+
     // The header: one byte for a text of up to kLongestShort bytes, its size
-    // shifted left by one and the owned flag in the lowest bit. A longer text
-    // has kLongMark (with the owned flag) and then its size in eight bytes.
+    // shifted left by one and the shared flag (bytes in a block) in the
+    // lowest bit. A longer text has kLongMark (with the flag), then its size
+    // in eight bytes.
     static constexpr std::size_t kLongestShort = 126;
     static constexpr unsigned char kLongMark = 0xFE;
-    static constexpr unsigned char kOwnedBit = 1;
+    static constexpr unsigned char kSharedBit = 1;
     static constexpr std::size_t kLongHeader = 1 + sizeof(std::size_t);
-    static constexpr char kEmpty[1] = {0};
 
     static bool isLong(const char* header) noexcept
     {
@@ -119,52 +106,49 @@ private:
     {
         return size <= kLongestShort ? 1 : kLongHeader;
     }
-    static void writeHeader(char* at, std::size_t size, bool owned) noexcept;
-    static const char* ownedCopy(std::string_view text);
+    // Writes the header and the bytes of `text` to `at`, which has room for
+    // headerSize + size bytes.
+    static void store(char* at, std::string_view text, bool shared) noexcept;
+    static const char* heapCopy(std::string_view text);
 
-    // The address kept in 16-bit words, lowest first: three where the upper
-    // 16 bits of a user-space address are always clear, all of them elsewhere.
-#if defined(__linux__) && (defined(__x86_64__) || defined(__aarch64__))
-    static constexpr std::size_t kAddressWords = 3;
-#else
-    static constexpr std::size_t kAddressWords = sizeof(std::uintptr_t) / 2;
-#endif
-    using Address = std::array<std::uint16_t, kAddressWords>;
-
-    explicit BookText(const char* header, int) noexcept
-        : m_header(pack(header))
+    explicit BookText(const char* stored, int) noexcept
+        : m_stored(stored)
     { }
+    void release() noexcept;
 
-    static Address pack(const char* header) noexcept
-    {
-        auto address = reinterpret_cast<std::uintptr_t>(header);
-        Address words {};
-        for (std::uint16_t& word : words) {
-            word = static_cast<std::uint16_t>(address);
-            address >>= 16;
-        }
-        assert(address == 0 && "a text's address must fit in 48 bits");
-        return words;
-    }
-    static const char* unpack(const Address& words) noexcept
-    {
-        std::uintptr_t address = 0;
-        for (std::size_t i = kAddressWords; i-- > 0;)
-            address = (address << 16) | words[i];
-        return reinterpret_cast<const char*>(address);
-    }
+    const char* m_stored = nullptr; // header and bytes; null when empty
+};
 
-    const char* header() const noexcept
-    {
-        return unpack(m_header);
-    }
-    bool owned() const noexcept
-    {
-        return (static_cast<unsigned char>(header()[0]) & kOwnedBit) != 0;
-    }
-    void freeOwned() noexcept;
+// Texts made one after another in large blocks, for a reader that makes a
+// great many at once (a data file, an import): one heap allocation each
+// would cost much of the read's time and an allocator's header per text. A
+// block is aligned to its size, so a text finds it from its own address.
+// Each block counts the texts in it and goes back to the system when the
+// last of them goes, wherever the texts went; the one being filled also
+// stays while its BookTextBlocks does. Blocks after the first are asked for
+// on huge pages: the first touch of fresh memory is most of the cost of a
+// large read, and a huge page is touched once instead of 512 times.
+class BookTextBlocks
+{
+public:
+    BookTextBlocks() noexcept = default;
+    BookTextBlocks(const BookTextBlocks&) = delete;
+    BookTextBlocks& operator=(const BookTextBlocks&) = delete;
+    ~BookTextBlocks();
 
-    Address m_header;
+    // A text holding `text`, in the block being filled (a text too long for
+    // a block goes on the heap).
+    BookText Text(std::string_view text);
+
+private:
+    void startBlock();
+    void finishBlock() noexcept;
+
+    char* m_block = nullptr; // the block being filled
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_placed = 0; // texts placed in it
+    int m_blocks = 0; // blocks started so far
 };
 
 // Joined with other text as a std::string would be.

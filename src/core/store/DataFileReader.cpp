@@ -1,5 +1,4 @@
 // The data file's reader: the book's text archive parsed as it streams in, a damaged file refused whole.
-#include "core/platform/PagesAhead.h"
 #include "core/store/DataFile.h"
 #include "core/store/DataFileFormat.h"
 
@@ -53,8 +52,6 @@ public:
     virtual ~RawInput() = default;
     // Copies up to `size` bytes into `into`; 0 only at the end of the input.
     virtual std::size_t read(char* into, std::size_t size) = 0;
-    // How many bytes are expected in all, 0 when not known.
-    virtual std::uint64_t expectedSize() const = 0;
 };
 
 // An open file, read straight through its descriptor, which it closes.
@@ -67,14 +64,6 @@ public:
     FileInput(const FileInput&) = delete;
     FileInput& operator=(const FileInput&) = delete;
     ~FileInput() override { ::close(m_fd); }
-
-    std::uint64_t expectedSize() const override
-    {
-        struct stat status
-        { };
-        return ::fstat(m_fd, &status) == 0 && status.st_size > 0 ? static_cast<std::uint64_t>(status.st_size)
-                                                                 : 0;
-    }
 
     std::size_t read(char* into, std::size_t size) override
     {
@@ -106,8 +95,6 @@ public:
         m_bytes.remove_prefix(count);
         return count;
     }
-
-    std::uint64_t expectedSize() const override { return m_bytes.size(); }
 
 private:
     std::string_view m_bytes;
@@ -163,9 +150,6 @@ public:
 
     bool atEnd() { return m_pos == m_end && !refill(); }
 
-    // How many bytes have come from the input so far.
-    std::uint64_t bytesRead() const { return m_bytesRead; }
-
     // Sets `out` to the next `size` bytes; false when the text ends first.
     bool take(std::string& out, std::uint64_t size)
     {
@@ -200,7 +184,6 @@ private:
             if (m_heldCR)
                 m_buffer[0] = '\r';
             const std::size_t got = m_input.read(m_buffer.get() + start, kChunkSize - start);
-            m_bytesRead += got;
             m_pos = 0;
             if (got == 0) {
                 m_end = start;
@@ -222,7 +205,6 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     bool m_heldCR = false;
-    std::uint64_t m_bytesRead = 0;
 };
 
 // Numbers and strings of the archive text.
@@ -278,8 +260,8 @@ public:
             fail(kStreamError);
     }
 
-    // A string that lives in `blocks`, read as string() reads one.
-    BookText text(BookBlocks& blocks)
+    // A string read as string() reads one, made a text in `texts`.
+    BookText text(BookTextBlocks& texts)
     {
         const std::uint64_t size = unsignedNumber();
         if (m_text.atEnd())
@@ -289,15 +271,14 @@ public:
         const char* const at = m_text.cursor();
         if (size <= static_cast<std::uint64_t>(m_text.limit() - at)) {
             m_text.advanceTo(at + size);
-            return blocks.Text({at, static_cast<std::size_t>(size)});
+            return texts.Text({at, static_cast<std::size_t>(size)});
         }
         if (!m_text.take(m_pieces, size))
             fail(kStreamError);
-        return blocks.Text(m_pieces);
+        return texts.Text(m_pieces);
     }
 
     bool atEnd() { return m_text.atEnd(); }
-    std::uint64_t bytesRead() const { return m_text.bytesRead(); }
 
     // True when nothing but white space is left, such as the final line
     // break an editor adds.
@@ -352,10 +333,9 @@ private:
 };
 
 // The structure of a book over the tokens. Folders nest to any depth, so the
-// walk keeps its own stack of open folder lists instead of recursing.
-// Records, texts and list cells are made in the book's blocks. Every record is
-// linked into its list as soon as it exists, so a failure leaves a partial
-// book that its owner frees whole.
+// walk keeps its own stack of open folder lists instead of recursing. Every
+// record is linked into its list as soon as it exists, so a failure leaves a
+// partial book that its owner frees whole.
 class BookParser
 {
 public:
@@ -363,17 +343,10 @@ public:
         : m_tokens(text)
     { }
 
-    // `expectedSize`: the file's size, or 0 when not known.
-    BookPtr parse(std::uint64_t expectedSize)
+    BookPtr parse()
     {
         readHeader();
         BookPtr book(new URLBOOK_T);
-        m_blocks = &book->blocks;
-        m_expectedSize = expectedSize;
-        // Ends before the book's blocks could go.
-        const std::unique_ptr<PagesAhead> pagesAhead = reserveBlocks();
-        m_pagesAhead = pagesAhead.get();
-        const BookBlocks::ListCellsScope cells(book->blocks);
         beginObject(kBookClass);
         m_tokens.string(book->strPwdHash);
         readFolderTree(book->lstFolders);
@@ -383,57 +356,6 @@ public:
     }
 
 private:
-    // A book takes about as many bytes as its file, a little more for a
-    // book of many short texts: room for it all is made at once, on huge
-    // pages from the start, instead of in blocks that grow through small
-    // pages first. Room that stays untouched takes no memory. For a large
-    // read, a thread starts faulting in the room's pages ahead of the book.
-    std::unique_ptr<PagesAhead> reserveBlocks()
-    {
-        constexpr std::uint64_t kMostReservedBytes = std::uint64_t(1) << 30;
-        if (m_expectedSize == 0)
-            return nullptr;
-        const auto size = static_cast<std::size_t>(std::min(bookSize(m_expectedSize), kMostReservedBytes));
-        m_blocks->Reserve(size);
-        // Only a large read gains more from it than a thread costs.
-        constexpr std::size_t kLargeRead = std::size_t(32) << 20;
-        if (size < kLargeRead)
-            return nullptr;
-        const auto [begin, end] = m_blocks->FreeRoom();
-        return std::make_unique<PagesAhead>(begin, end);
-    }
-
-    static std::uint64_t bookSize(std::uint64_t fileBytes) { return fileBytes + fileBytes / 8; }
-
-    // The bytes of the file still to be read, as far as its size tells.
-    std::uint64_t bytesLeft() const
-    {
-        const std::uint64_t read = m_tokens.bytesRead();
-        return m_expectedSize > read ? m_expectedSize - read : 0;
-    }
-
-    // Tells the thread that faults pages in ahead how far the book has come,
-    // and how much more it will take at least: no less than three quarters of
-    // the bytes still to be read (a book takes about as many as its file).
-    void noteProgress()
-    {
-        if (m_pagesAhead)
-            m_pagesAhead->Reached(m_blocks->FreeRoom().first, static_cast<std::size_t>(bytesLeft() / 4 * 3));
-    }
-
-    // Near the end of the file, tells the blocks how little is left to come.
-    void noteTheEnd()
-    {
-        constexpr std::uint64_t kNearTheEnd = std::uint64_t(2) << 20;
-        if (m_endNoted || m_expectedSize == 0)
-            return;
-        const std::uint64_t left = bookSize(bytesLeft());
-        if (left >= kNearTheEnd)
-            return;
-        m_blocks->ExpectLittleMore(static_cast<std::size_t>(left));
-        m_endNoted = true;
-    }
-
     // How many entries of a list are reserved before they are read: enough
     // for a usual folder, never so much that a false count costs real memory.
     static constexpr std::uint64_t kMostReserved = 64;
@@ -515,14 +437,13 @@ private:
         return count;
     }
 
-    template <class Record, class Allocator>
-    Record* newEntry(ClassKind kind, std::vector<Record*, Allocator>& list)
+    template <class Record>
+    Record* newEntry(ClassKind kind, std::vector<Record*>& list)
     {
         beginEntry(kind);
-        // Nothing to free if the list cannot take it: it holds no memory yet.
-        auto* record = m_blocks->Make<Record>();
-        list.push_back(record);
-        return record;
+        auto record = std::make_unique<Record>();
+        list.push_back(record.get());
+        return record.release();
     }
 
     void readFolderTree(URLFOLDER_LIST& roots)
@@ -546,10 +467,8 @@ private:
                 continue;
             }
             --top.left;
-            noteTheEnd();
-            noteProgress();
             URLFOLDER_T* folder = newEntry(kFolderClass, *top.list);
-            folder->strName = m_tokens.text(*m_blocks);
+            folder->strName = m_tokens.text(m_texts);
             const std::uint64_t count = beginCollection(kFolderListClass, folder->lstFolders);
             open.push_back({&folder->lstFolders, count, folder});
         }
@@ -558,19 +477,15 @@ private:
     void readItems(URLITEM_LIST& items)
     {
         for (std::uint64_t left = beginCollection(kItemListClass, items); left > 0; --left) {
-            noteProgress();
             URLITEM_T* item = newEntry(kItemClass, items);
-            item->strTitle = m_tokens.text(*m_blocks);
-            item->strAddress = m_tokens.text(*m_blocks);
-            item->strRemark = m_tokens.text(*m_blocks);
+            item->strTitle = m_tokens.text(m_texts);
+            item->strAddress = m_tokens.text(m_texts);
+            item->strRemark = m_tokens.text(m_texts);
         }
     }
 
     Tokenizer m_tokens;
-    BookBlocks* m_blocks = nullptr;
-    std::uint64_t m_expectedSize = 0; // the file's size, or 0
-    bool m_endNoted = false;
-    PagesAhead* m_pagesAhead = nullptr; // for a large read
+    BookTextBlocks m_texts;
     std::array<ClassInfo, kClassCount> m_classes {};
     std::uint64_t m_nextObjectId = 0;
     bool m_hasItemVersion = true;
@@ -579,7 +494,7 @@ private:
 BookPtr readBook(RawInput& input)
 {
     ArchiveText text(input);
-    return BookParser(text).parse(input.expectedSize());
+    return BookParser(text).parse();
 }
 
 // Opens `path` for reading when it names a regular file: a device or pipe

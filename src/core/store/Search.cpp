@@ -2,6 +2,7 @@
 #include "core/store/Search.h"
 
 #include "core/platform/CodePage.h"
+#include "core/store/BookBlocks.h"
 
 #include <QCollator>
 

@@ -114,16 +114,6 @@ BookPtr readImportedBook(const QString& path)
     }
 }
 
-// Runs `read` with blocks for the records it makes, which the book adopts
-// when the read ends, also by a failure: what was read joins the book then.
-template <class Read>
-void readIntoBlocks(BookEditor& editor, Read read)
-{
-    URLBOOK_T imported;
-    const auto adopt = qScopeGuard([&] { editor.AdoptBlocks(imported); });
-    read(&imported.blocks);
-}
-
 } // namespace
 
 TfrmImport::TfrmImport(BookEditor& editor, const QString& strDataFile, QWidget* owner)
@@ -463,9 +453,7 @@ void TfrmImport::ImportIEFavorites()
 void TfrmImport::ImportChromeBookmarks()
 {
     const QString file = m_edtChromeFile->text();
-    RunImport(kChromeRoot, [this, &file](URLFOLDER_T* root) {
-        readIntoBlocks(m_editor, [&](BookBlocks* blocks) { ReadChromeBookmarks(file, root, blocks); });
-    });
+    RunImport(kChromeRoot, [&file](URLFOLDER_T* root) { ReadChromeBookmarks(file, root); });
 }
 
 void TfrmImport::ImportFirefoxPlaces()
@@ -474,9 +462,7 @@ void TfrmImport::ImportFirefoxPlaces()
     RunImport(kFirefoxRoot, [this, &file](URLFOLDER_T* root) {
         m_lstFFBookmark.clear();
         try {
-            readIntoBlocks(m_editor, [&](BookBlocks* blocks) {
-                ReadPlacesDatabase(file, root, m_lstFFBookmark, blocks);
-            });
+            ReadPlacesDatabase(file, root, m_lstFFBookmark);
         } catch (const PlacesError& error) {
             // The run goes on with what was read: the root folder stays.
             MessageDlg(QString::fromUtf8(error.what()), MsgKind::Error);
@@ -488,10 +474,8 @@ void TfrmImport::ImportBookmarkHTML()
 {
     const QString file = m_edtCommonFile->text();
     qint64 replaced = 0;
-    RunImport(RootNameOf(file), [this, &file, &replaced](URLFOLDER_T* root) {
-        readIntoBlocks(m_editor,
-                       [&](BookBlocks* blocks) { replaced = ReadBookmarkHTML(file, root, blocks); });
-    });
+    RunImport(RootNameOf(file),
+              [&file, &replaced](URLFOLDER_T* root) { replaced = ReadBookmarkHTML(file, root); });
     if (replaced > 0)
         emit importNotice(QStringLiteral("%1 invalid byte sequence(s) replaced").arg(replaced));
 }
@@ -512,7 +496,6 @@ void TfrmImport::ImportDataFile()
         root = new URLFOLDER_T;
         root->lstFolders = std::move(book->lstFolders);
         book->lstFolders.clear();
-        m_editor.AdoptBlocks(*book);
         AddRootFolder(rootName, root);
         run.Step(ProgressStep::ImportDone);
     }

@@ -2,7 +2,8 @@
 
 #include "common/SearchReference.h"
 #include "core/platform/CodePage.h"
-#include "core/store/Search.h"
+#include "core/store/DuplicateSearch.h"
+#include "core/store/TextSearch.h"
 
 #include <QLocale>
 #include <QRandomGenerator>

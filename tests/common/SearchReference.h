@@ -2,7 +2,8 @@
 // and the benchmarks hold the program's searches against.
 #pragma once
 
-#include "core/store/Search.h"
+#include "core/store/DuplicateSearch.h"
+#include "core/store/TextSearch.h"
 
 #include <QString>
 

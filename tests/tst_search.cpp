@@ -639,8 +639,8 @@ private slots:
 
     // Addresses that are level in some collations though their bytes differ,
     // or differ though their letters fold alike: the duplicate search lists
-    // exactly what it always did, in the same order.
-    void listDuplicatesAsBefore_data()
+    // exactly what the plain sort by the collation lists, in the same order.
+    void listDuplicatesAsReference_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("addresses");
@@ -699,7 +699,7 @@ private slots:
         }
     }
 
-    void listDuplicatesAsBefore()
+    void listDuplicatesAsReference()
     {
         QFETCH(QString, locale);
         QFETCH(QStringList, addresses);
@@ -709,14 +709,14 @@ private slots:
     }
 
     // Random addresses of tricky pieces behind the five prefixes.
-    void listDuplicatesAsBeforeAtRandom_data()
+    void listDuplicatesAsReferenceAtRandom_data()
     {
         QTest::addColumn<QString>("locale");
         for (const QString& locale : CollationLocales)
             QTest::newRow(qPrintable(locale)) << locale;
     }
 
-    void listDuplicatesAsBeforeAtRandom()
+    void listDuplicatesAsReferenceAtRandom()
     {
         QFETCH(QString, locale);
         const DefaultLocale scoped(locale);

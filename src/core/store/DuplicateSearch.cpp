@@ -127,7 +127,7 @@ public:
         return m_collator.compare(a, b);
     }
 
-    // What the old order sorted by, for addresses without weights.
+    // The keys that order addresses without weights: compare() as sort keys.
     QString foldedKey(const QString& address) const { return address.toCaseFolded(); }
     QCollatorSortKey sortKey(const QString& address) const { return m_collator.sortKey(address); }
 
@@ -481,9 +481,9 @@ private:
         return m_collation.compare(address, entryAddress(m_entries[run.latest]));
     }
 
-    // Sorts the entries in `exact` as the collation orders them, the way the
-    // search always did, and puts each class of equal ones into the runs:
-    // into a run it is level with, else at its place.
+    // Sorts the entries in `exact` by their collation keys, and puts each
+    // class of equal ones into the runs: into a run it is level with, else at
+    // its place.
     void AddExactClasses(std::vector<Run>& runs, const std::vector<std::uint32_t>& exact)
     {
         if (exact.empty())

@@ -4,7 +4,6 @@
 #include "core/store/DuplicateSearch.h"
 
 #include "core/platform/CodePage.h"
-#include "core/store/BookBlocks.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -16,7 +15,6 @@
 #include <deque>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -279,18 +277,15 @@ const AddressCollation& addressCollation()
 // Every duplicate group of one search. Entries with equal keys are chained
 // through `next` from the latest one, which the hash table holds; a chain
 // holding more than one entry is a run. Runs are put in book order when
-// listed. The first touch of fresh memory costs more than all the hashing,
-// so the large arrays live in blocks on huge pages.
+// listed.
 class DuplicateGroups
 {
 public:
     DuplicateGroups(const std::vector<URLDUP_T>& entries, const AddressCollation& collation)
         : m_entries(entries)
         , m_collation(collation)
-        , m_next(m_scratch.MakeArray<std::uint32_t>(entries.size()), entries.size())
-    {
-        std::fill(m_next.begin(), m_next.end(), None);
-    }
+        , m_next(entries.size(), None)
+    { }
 
     std::vector<const URLDUP_T*> List()
     {
@@ -401,7 +396,7 @@ private:
         size_t tableSize = 16;
         while (tableSize < 2 * m_entries.size())
             tableSize *= 2;
-        m_table = {m_scratch.MakeArray<TableSlot>(tableSize), tableSize};
+        m_table.assign(tableSize, TableSlot {});
 
         std::vector<std::uint32_t> widened;
         for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -442,30 +437,34 @@ private:
         struct Ranked
         {
             std::uint64_t front; // the first eight weights, a zero for each missing one
-            std::string_view rest; // the weights after those
+            size_t restStart; // the weights after those, in `weights`
+            size_t restSize;
             Run run;
         };
-        const std::span<Ranked> ranked(m_scratch.MakeArray<Ranked>(m_runs), m_runs);
-        auto next = ranked.begin();
+        std::vector<Ranked> ranked;
+        ranked.reserve(m_runs);
+        std::string weights;
         for (const TableSlot& slot : m_table) {
             if (slot.hash & 1) {
                 const auto [nonEmpty, key] = KeyOf(slot.latest);
-                char* weights = m_scratch.MakeArray<char>(key.size());
-                std::transform(key.begin(), key.end(), weights,
-                               [&](char c) { return static_cast<char>(m_collation.weight(c)); });
                 std::uint64_t front = 0;
                 for (size_t i = 0; i < 8; ++i)
-                    front = (front << 8) | (i < key.size() ? static_cast<unsigned char>(weights[i]) : 0);
-                const size_t frontSize = std::min<size_t>(8, key.size());
-                *next++ = {front, {weights + frontSize, key.size() - frontSize}, {slot.latest, nonEmpty}};
+                    front = (front << 8) | (i < key.size() ? m_collation.weight(key[i]) : 0);
+                for (size_t i = 8; i < key.size(); ++i)
+                    weights += static_cast<char>(m_collation.weight(key[i]));
+                const size_t restSize = key.size() > 8 ? key.size() - 8 : 0;
+                ranked.push_back({front, weights.size() - restSize, restSize, {slot.latest, nonEmpty}});
             }
         }
-        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        const auto rest = [&](const Ranked& each) {
+            return std::string_view(weights).substr(each.restStart, each.restSize);
+        };
+        std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
             if (a.run.bNonEmpty != b.run.bNonEmpty)
                 return b.run.bNonEmpty;
             if (a.front != b.front)
                 return a.front < b.front;
-            return a.rest < b.rest; // as unsigned bytes, a shorter one first
+            return rest(a) < rest(b); // as unsigned bytes, a shorter one first
         });
         std::vector<Run> runs;
         runs.reserve(ranked.size());
@@ -552,9 +551,8 @@ private:
 
     const std::vector<URLDUP_T>& m_entries;
     const AddressCollation& m_collation;
-    BookBlocks m_scratch;
-    std::span<std::uint32_t> m_next; // the entry before each in its chain
-    std::span<TableSlot> m_table; // open addressing on the weighed hash
+    std::vector<std::uint32_t> m_next; // the entry before each in its chain
+    std::vector<TableSlot> m_table; // open addressing on the weighed hash
     size_t m_runs = 0; // weighed chains of more than one entry
     size_t m_inRuns = 0; // entries in them
     std::deque<std::string> m_asciiKeys; // ASCII equals of widened addresses

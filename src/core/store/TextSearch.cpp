@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <unicode/utf8.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#include <unicode/utf8.h>
 
 namespace {
 
@@ -266,8 +266,7 @@ bool TextSearch::Contains(std::string_view ansiText) const
     // ASCII or UTF-8; in UTF-8 it is nowhere else unless one of those few
     // characters, put as its capitals, makes it so.
     if (m_bAsciiShortcut && !m_bAsciiText) {
-        if (std::all_of(ansiText.begin(), ansiText.end(),
-                        [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        if (isAscii(ansiText))
             return false;
     } else if (m_bAsciiShortcut) {
         switch (scanFolded(ansiText, m_foldedText)) {

@@ -375,7 +375,11 @@ void BM_BackupCopy(benchmark::State& state)
     PricePair pair;
     for (auto _ : state) {
         const bool done = pair.measure(
-            setUp, [&](int) { BackupDataFile(ini, data, true); },
+            setUp,
+            [&](int) {
+                TIniFile settings(ini);
+                BackupDataFile(settings, data, true);
+            },
             [&](int) {
                 TIniFile settings(ini);
                 const QDate today = QDate::currentDate();

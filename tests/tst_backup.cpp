@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,6 +44,13 @@ enum class Stored
     Text
 };
 
+// The backup at the end of a run, on the settings file at `ini`.
+void backUp(const QString& ini, const QString& dataFile, bool loaded)
+{
+    TIniFile settings(ini);
+    BackupDataFile(settings, dataFile, loaded);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Stored)
@@ -63,7 +71,7 @@ private:
     {
         QFile::remove(m_backup);
         Clock::SetToday(day);
-        BackupDataFile(m_ini, m_data, loaded);
+        backUp(m_ini, m_data, loaded);
         return QFile::exists(m_backup) && readAll(m_backup) == readAll(m_data);
     }
 
@@ -126,7 +134,7 @@ private slots:
         QVERIFY(writeAll(m_backup, "old backup"));
 
         Clock::SetToday(Today);
-        BackupDataFile(m_ini, m_data, loaded);
+        backUp(m_ini, m_data, loaded);
 
         QCOMPARE(readAll(m_backup), copied ? QByteArray("current book") : QByteArray("old backup"));
         if (lastDateIsToday)
@@ -202,7 +210,7 @@ private slots:
         const QStringList entriesBefore = entries(folder);
 
         Clock::SetToday(Today);
-        QVERIFY_THROWS_NO_EXCEPTION(BackupDataFile(ini, data, true));
+        QVERIFY_THROWS_NO_EXCEPTION(backUp(ini, data, true));
         fault.reset();
         closed.reset();
 
@@ -215,23 +223,48 @@ private slots:
             QVERIFY(QFile::remove(disk.FilePath(QStringLiteral("filler"))));
         if (way == "missing")
             QVERIFY(writeAll(data, book));
-        BackupDataFile(ini, data, true);
+        backUp(ini, data, true);
         QCOMPARE(readAll(backup), book);
         QCOMPARE(storedDate(ini), Today);
     }
 
     void onlyTheDateLineChanges()
     {
+        // The date is written the same in every locale; the rows after this
+        // one run in the locale they started in.
+        const QLocale before;
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
         QLocale::setDefault(QLocale::c());
         QVERIFY(writeAll(
             m_ini,
             "; settings\n[SETTINGS]\nDATAFILE=/a/b,c.QVL\n[IMPRINT]\nLASTDATE=20 Feb 2024\nOTHER=1\n"));
         Clock::SetToday(Today);
-        BackupDataFile(m_ini, m_data, true);
+        backUp(m_ini, m_data, true);
         QCOMPARE(
             readAll(m_ini),
             QByteArray(
                 "; settings\n[SETTINGS]\nDATAFILE=/a/b,c.QVL\n[IMPRINT]\nLASTDATE=1 Mar 2024\nOTHER=1\n"));
+        QCOMPARE(readAll(m_backup), QByteArray("current book"));
+    }
+
+    // The folder is synced once the backup is in place, so that a power cut
+    // cannot bring the old one back; where that sync fails the copy counts as
+    // failed: "LASTDATE" stays, and the next exit copies again.
+    void failedFolderSyncKeepsTheDate()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const QDate last = Today.addDays(-10);
+        TIniFile(m_ini).WriteDate(Imprint, LastDate, last);
+        Clock::SetToday(Today);
+        {
+            const faults::InjectedFault fault(QFile::encodeName(m_dir.path()), "fsync");
+            QVERIFY_THROWS_NO_EXCEPTION(backUp(m_ini, m_data, true));
+        }
+        QCOMPARE(storedDate(), last);
+
+        backUp(m_ini, m_data, true);
+        QCOMPARE(storedDate(), Today);
         QCOMPARE(readAll(m_backup), QByteArray("current book"));
     }
 
@@ -267,7 +300,7 @@ private slots:
         TIniFile(m_ini).WriteDate(Imprint, LastDate, Today.addDays(-10));
 
         Clock::SetToday(Today);
-        BackupDataFile(m_ini, data, true);
+        backUp(m_ini, data, true);
 
         QCOMPARE(readAll(m_dir.filePath(QStringLiteral("book._bak.QVL"))), QByteArray("another book"));
     }

@@ -455,12 +455,12 @@ private slots:
             ? QStringList {}
             : QStringList {DefaultBrowserLine(QStringLiteral("B"), program)};
         ShowBook(lines, {address, address});
-        // The folder's count of rows, which no open changes.
-        const QString before = m_fx->Status();
-        QVERIFY(!before.isEmpty());
         SelectOnlyRow(list(), 1);
         if (rows == 2)
             support::SelectRow(list(), 2);
+        // The status of the selection, which no open changes.
+        const QString before = m_fx->Status();
+        QVERIFY(!before.isEmpty());
         m_fx->Trigger("m_pmuiOpen");
         QCOMPARE(Prompted(), QStringList(rows, QStringLiteral("error: ") + kOpenFailed));
         for (const Prompts::Record& record : Prompts::Recorded())

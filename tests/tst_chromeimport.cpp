@@ -70,6 +70,9 @@ private slots:
     void takesTextsAsJsonGivesThem();
     void refusesDamagedFilesAndKeepsTheFolder_data();
     void refusesDamagedFilesAndKeepsTheFolder();
+    void namesTheLineOfAFault_data();
+    void namesTheLineOfAFault();
+    void namesTheFileOfAFault();
     void bearsDeepNestingWithoutCrashing();
     void readsIntoBlocksABookAdopts();
     void refusesFilesItCannotOpen_data();
@@ -299,6 +302,82 @@ void TestChromeImport::refusesDamagedFilesAndKeepsTheFolder()
             QVERIFY2(QString::fromStdString(error.what()).contains(reason), error.what());
         }
         QCOMPARE(Contents(root.get()), QStringLiteral("mine=http://mine/"));
+    }
+}
+
+void TestChromeImport::namesTheLineOfAFault_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    const QString missingValue = QStringLiteral("The file is not valid JSON: Invalid value (line %1).");
+    const QString missingColon = QStringLiteral(
+        "The file is not valid JSON: Missing a colon after a name of object member (line %1).");
+    const QString badExponent
+        = QStringLiteral("The file is not valid JSON: Miss exponent in number (line %1).");
+    const QString badEscape
+        = QStringLiteral("The file is not valid JSON: Invalid escape character in string (line %1).");
+    const QString badUtf8 = QStringLiteral("The file is not valid UTF-8 (line %1).");
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const qsizetype piece = kChromePieceBytes;
+
+    QTest::newRow("first line") << QByteArray(R"({"roots": x})") << missingValue.arg(1);
+    QTest::newRow("empty file") << QByteArray()
+                                << QStringLiteral(
+                                       "The file is not valid JSON: The document is empty (line 1).");
+    QTest::newRow("third line, LF") << QByteArray("{\n\"roots\"\n x}") << missingColon.arg(3);
+    QTest::newRow("third line, CR LF") << QByteArray("{\r\n\"roots\"\r\n x}") << missingColon.arg(3);
+    QTest::newRow("third line, CR") << QByteArray("{\r\"roots\"\r x}") << missingColon.arg(3);
+    QTest::newRow("blank lines") << QByteArray("\n\r\n\r\r\n\n{\"roots\": x}") << missingValue.arg(6);
+    QTest::newRow("after a byte-order mark") << bom + "{\r\n\"roots\": x}" << missingValue.arg(2);
+    // A fault found at a line break lies on the line the break ends.
+    QTest::newRow("at a line's end, LF") << QByteArray("[\n1e\n]") << badExponent.arg(2);
+    QTest::newRow("at a line's end, CR LF") << QByteArray("[\r\n1e\r\n]") << badExponent.arg(2);
+    // Named where it begins, before the line break the parser read past.
+    QTest::newRow("escape before a line break") << QByteArray("[\n\"a\\\n\"]") << badEscape.arg(2);
+    QTest::newRow("character cut by a line break") << QByteArray("[\r\n\"\xC3\r\n\"]") << badUtf8.arg(2);
+    QTest::newRow("text ends inside a character") << QByteArray("\n\"f\xF0") << badUtf8.arg(2);
+    // Far into the file, and where the text is read in pieces.
+    QTest::newRow("many lines on") << "[\n" + QByteArray("1,\n").repeated(100000) + "x]"
+                                   << missingValue.arg(100002);
+    QTest::newRow("character cut at a piece's end")
+        << "[\n\"" + QByteArray(piece - 4, 'x') + "\xC3\n\"]" << badUtf8.arg(2);
+    QTest::newRow("CR LF split between pieces")
+        << "[" + QByteArray(piece - 2, ' ') + "\r\n\r\nx]" << missingValue.arg(3);
+    QTest::newRow("NUL byte") << QByteArray("{}\n\r\n") + '\0' + "\n"
+                              << QStringLiteral("The file is not a JSON text: it holds a NUL byte (line 3).");
+}
+
+void TestChromeImport::namesTheLineOfAFault()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    OwnedFolder root;
+    try {
+        ReadChromeBookmarksText(bytes, root.get());
+        QFAIL("the file was read");
+    } catch (const ChromeImportError& error) {
+        QCOMPARE(QString::fromStdString(error.what()), message);
+    }
+}
+
+void TestChromeImport::namesTheFileOfAFault()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Bookmarks"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("{\n  \"roots\": {,\n}");
+    file.close();
+    OwnedFolder root;
+    try {
+        ReadChromeBookmarks(path, root.get());
+        QFAIL("the file was read");
+    } catch (const ChromeImportError& error) {
+        QCOMPARE(QString::fromStdString(error.what()),
+                 QStringLiteral("\"%1\" is not a Chrome bookmarks file that can be imported: The file is not "
+                                "valid JSON: Missing a name for object member (line 2).")
+                     .arg(path));
     }
 }
 

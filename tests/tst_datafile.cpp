@@ -378,17 +378,38 @@ private slots:
         }
     }
 
+    // A file that cannot be opened, or is none, is refused saying why.
+    void refusesMissingFoldersAndDevices_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("missing") << path("missing.QVL")
+                                 << QByteArray("stream error: No such file or directory");
+        QTest::newRow("folder") << path("folder") << QByteArray("stream error: Is a directory");
+        QTest::newRow("device") << QStringLiteral("/dev/zero")
+                                << QByteArray("stream error: Not a regular file");
+        QTest::newRow("another user's") << path() << QByteArray("stream error: Permission denied");
+    }
+
     void refusesMissingFoldersAndDevices()
     {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, error);
         QVERIFY(QDir(m_dir.path()).mkpath("folder"));
-        for (const QString& name : {path("missing.QVL"), path("folder"), QStringLiteral("/dev/zero")}) {
-            try {
-                ReadDataFile(name);
-                QFAIL("a book was read");
-            } catch (const DataFileError& error) {
-                QCOMPARE(QByteArray(error.what()), QByteArray("stream error"));
-            }
+        WriteDataFile(path(), *BookPtr(GenerateBook(10, 2)));
+        std::optional<faults::FileOfAnotherUser> foreign;
+        if (name == path()) {
+            foreign.emplace(m_dir.path(), name);
+            if (!foreign->IsActive())
+                QSKIP("the file could not be given to another user");
         }
+        QByteArray caught = "no error";
+        try {
+            ReadDataFile(name);
+        } catch (const DataFileError& e) {
+            caught = e.what();
+        }
+        QCOMPARE(caught, error);
     }
 
     // A disk that fails while the file is read fails the read: no book, and
@@ -406,7 +427,7 @@ private slots:
         } catch (const DataFileError& caught) {
             error = caught.what();
         }
-        QCOMPARE(error, QByteArray("stream error"));
+        QCOMPARE(error, QByteArray("stream error: Input/output error"));
     }
 
     // A pipe is refused at once: opening it must not wait for a writer.
@@ -428,7 +449,7 @@ private slots:
             reading.wait();
             QFAIL("opening the pipe waited for a writer");
         }
-        QCOMPARE(reading.get(), QByteArray("stream error"));
+        QCOMPARE(reading.get(), QByteArray("stream error: Not a regular file"));
     }
 
     // A count or length in a tiny file costs no more than the read buffer.
@@ -514,8 +535,7 @@ private slots:
         const int all = faults::InjectedFault::kEvery;
         QTest::newRow("folder does not exist")
             << "missing folder" << QByteArray("No such file or directory") << 5000 << all;
-        QTest::newRow("path names a folder")
-            << "folder" << QByteArray("Filename refers to a directory") << 5000 << all;
+        QTest::newRow("path names a folder") << "folder" << QByteArray("Is a directory") << 5000 << all;
         QTest::newRow("file size limit reached while writing")
             << "size limit" << QByteArray("File too large") << 5000 << all;
         QTest::newRow("disk full") << "disk full" << QByteArray("No space left on device") << 5000 << all;

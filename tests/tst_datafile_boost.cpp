@@ -7,10 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <boost/archive/basic_archive.hpp>
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
 #include <memory>
 #include <sstream>
+#include <string>
 
 // Boost's own text archives as an independent peer of our reader and writer:
 // Boost must read what we write, and write the same text apart from its
@@ -119,7 +121,9 @@ private:
 
         // Boost writes the same text, but for its library version and a final LF.
         std::string theirs = boostWrite(source);
-        const std::string boostHeader = "22 serialization::archive 18 ";
+        // The version is the installed Boost's own.
+        const std::string boostHeader = "22 serialization::archive "
+            + std::to_string(static_cast<unsigned>(boost::archive::BOOST_ARCHIVE_VERSION())) + " ";
         QVERIFY(theirs.starts_with(boostHeader));
         QVERIFY(theirs.ends_with('\n'));
         theirs = "22 serialization::archive 5 " + theirs.substr(boostHeader.size());

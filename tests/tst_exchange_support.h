@@ -1,8 +1,11 @@
 #pragma once
 
 // Shared by the import and export tests: a compact text form of a folder's
-// contents, an owned scratch folder, and small file helpers.
+// contents, the round trip through the bookmark HTML export, an owned scratch
+// folder, and small file helpers.
 
+#include "core/exchange/Export.h"
+#include "core/exchange/HtmlImport.h"
 #include "core/platform/CodePage.h"
 #include "core/store/BookModel.h"
 
@@ -63,6 +66,29 @@ struct OwnedFolder
     URLFOLDER_T* operator->() { return &folder; }
     URLFOLDER_T* get() { return &folder; }
 };
+
+// The contents of `folder` as they come back from its bookmark HTML export:
+// exported as the one top folder, read back, and shown by Contents.
+inline QString ContentsReadBackFromHTML(URLFOLDER_T* folder)
+{
+    QByteArray html;
+    BookmarkHTMLText(ExportFoldersOf(URLFOLDER_LIST {folder}),
+                     [&html](QByteArrayView piece) { html += piece; });
+    OwnedFolder read;
+    ReadBookmarkHTMLText(html, read.get());
+    if (read->lstFolders.size() != 1 || !read->lstItems.empty())
+        return QStringLiteral("not one folder: ") + Contents(read.get());
+    return Contents(read->lstFolders.front());
+}
+
+// Every item title below `folder` as the exports write it (CleanTitle).
+inline void CleanTitles(URLFOLDER_T* folder)
+{
+    for (URLITEM_T* item : folder->lstItems)
+        item->strTitle = ToAnsi(CleanTitle(FromAnsi(item->strTitle)));
+    for (URLFOLDER_T* sub : folder->lstFolders)
+        CleanTitles(sub);
+}
 
 inline URLITEM_T* NewItem(const QString& title, const QString& address)
 {

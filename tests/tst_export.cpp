@@ -2,6 +2,7 @@
 // bytes of both formats, the names files and folders get, updates in place,
 // failures, and shortcut files read back by the favorites import.
 
+#include "common/DiskFaults.h"
 #include "core/exchange/Export.h"
 #include "core/exchange/HtmlImport.h"
 #include "core/exchange/IEImport.h"
@@ -197,6 +198,8 @@ private slots:
     void followsTheChosenFolderItself();
     void keepsOldFilesWholeOnAFullDisk_data();
     void keepsOldFilesWholeOnAFullDisk();
+    void keepsOldFilesWholeWhenTheDiskFails_data();
+    void keepsOldFilesWholeWhenTheDiskFails();
     void writesDeepFoldersWithFewDescriptors();
     void stopsADeepShortcutExportAtTheLongestPath();
 };
@@ -758,6 +761,61 @@ void TestExport::keepsOldFilesWholeOnAFullDisk()
     QCOMPARE(exchange::TreeListing(disk.path()), listing);
     if (!before.isEmpty())
         QCOMPARE(exchange::ReadBytes(disk.path(file)), before);
+}
+
+void TestExport::keepsOldFilesWholeWhenTheDiskFails_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<QString>("file"); // in the destination
+    QTest::addColumn<QByteArray>("before"); // empty for a file that does not exist yet
+    QTest::addColumn<QByteArray>("call"); // the call that reports the error
+
+    const QString shortcut = QStringLiteral("R/item.url");
+    const QByteArray oldShortcut("[InternetShortcut]\r\nURL=http://old/\r\nIconIndex=1\r\n");
+    const QString bookmarks = QStringLiteral("Quarvel_Bookmarks.html");
+    for (const char* call : {"fdatasync", "close"}) {
+        QTest::addRow("a shortcut updated, %s fails", call)
+            << false << shortcut << oldShortcut << QByteArray(call);
+        QTest::addRow("the bookmark file replaced, %s fails", call)
+            << true << bookmarks << QByteArray("old bookmarks") << QByteArray(call);
+    }
+    QTest::newRow("a new shortcut, close fails") << false << shortcut << QByteArray() << QByteArray("close");
+}
+
+// The disk reports the error only when the file is synced or closed: the
+// export names the file and the error, and the file stays as it was, without
+// a temporary file beside it.
+void TestExport::keepsOldFilesWholeWhenTheDiskFails()
+{
+    QFETCH(bool, html);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, call);
+    if (!faults::InjectedFault::Available())
+        QSKIP(faults::InjectedFault::kUnavailable);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("R")));
+    if (!before.isEmpty())
+        QVERIFY(exchange::WriteBytes(dir.filePath(file), before));
+    const QStringList listing = exchange::TreeListing(dir.path());
+
+    Book book({NewFolder(QStringLiteral("R"), {},
+                         {NewItem(QStringLiteral("item"), QStringLiteral("http://new/"))})});
+    QString error;
+    {
+        const QString folder = QFileInfo(dir.filePath(file)).path();
+        const faults::InjectedFault fault(QFile::encodeName(folder) + "/*", call);
+        error = ErrorOf([&] {
+            if (html)
+                WriteBookmarkHTML(dir.path(), ExportFoldersOf(book.roots()));
+            else
+                WriteShortcutFiles(dir.path(), ExportFoldersOf(book.roots()));
+        });
+    }
+    QCOMPARE(error, QStringLiteral("Cannot write \"%1\": Input/output error").arg(dir.filePath(file)));
+    QCOMPARE(exchange::TreeListing(dir.path()), listing);
+    if (!before.isEmpty())
+        QCOMPARE(exchange::ReadBytes(dir.filePath(file)), before);
 }
 
 // Folders far deeper than the descriptors the process may hold are written

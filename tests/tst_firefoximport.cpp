@@ -3,6 +3,7 @@
 
 #include "core/exchange/FirefoxImport.h"
 #include "core/platform/CodePage.h"
+#include "tst_exchange_support.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -163,6 +164,7 @@ class TestFirefoxImport : public QObject
 private slots:
     void buildsTheFolderTree_data();
     void buildsTheFolderTree();
+    void readsADatabaseOfFirefoxsShape();
     void damagedLinksEnd();
     void rowsHandOverTheirItemsOnce();
     void failuresAreReported_data();
@@ -185,17 +187,43 @@ void TestFirefoxImport::buildsTheFolderTree_data()
         << F(2, 1, "menu") + F(3, 1, "toolbar") + B(10, 2, "b", "http://b/") + B(11, 2, "A", "http://a/")
             + F(12, 2, "sub") + B(13, 12, "x", "http://x/") + B(14, 1, "top bookmark", "http://t/")
         << "menu{sub{x<http://x/>} A<http://a/> b<http://b/>} toolbar{}";
-    QTest::newRow("equal bookmark titles: the smaller id")
+    QTest::newRow("equal bookmark titles, other addresses: both come in")
         << F(2, 1, "menu") + B(20, 2, "same", "http://twenty/") + B(10, 2, "same", "http://ten/")
-        << "menu{same<http://ten/>}";
-    QTest::newRow("equal folder titles: the smaller id with its contents") << F(2, 1, "menu")
-            + F(21, 2, "dup") + F(20, 2, "dup") + B(30, 20, "in20", "u20")
-            + B(31, 21, "in21", "u21") << "menu{dup{in20<u20>}}";
+        << "menu{same<http://ten/> same<http://twenty/>}";
+    QTest::newRow("true copies: the smaller id, also when not neighbours") << F(2, 1, "menu")
+            + B(30, 2, "same", "http://x/") + B(20, 2, "same", "http://y/") + B(10, 2, "same", "http://x/")
+            + B(40, 2, "same", "http://x/") + B(50, 3, "same", "http://x/")
+            + F(3, 2, "other") << "menu{other{same<http://x/>} same<http://x/> same<http://y/>}";
+    QTest::newRow("twin folders both come in with their contents")
+        << F(2, 1, "Bookmarks Menu") + F(21, 2, "Work") + F(20, 2, "Work") + B(30, 20, "A", "http://a/")
+            + B(31, 21, "B", "http://b/") + F(32, 21, "Work") + B(33, 32, "C", "http://c/")
+        << "Bookmarks Menu{Work{A<http://a/>} Work{Work{C<http://c/>} B<http://b/>}}";
     QTest::newRow("titles differing in case both come in")
         << F(2, 1, "menu") + B(10, 2, "case", "u1") + B(11, 2, "Case", "u2") << "menu{Case<u2> case<u1>}";
-    QTest::newRow("untitled rows and what lies below them") << F(2, 1, "menu") + B(10, 2, nullptr, "u1")
-            + B(11, 2, "", "u2") + B(12, 2, "NULL", "u3") + F(13, 2, nullptr) + B(14, 13, "below", "u4")
-            + F(15, 1, "NULL") << "menu{}";
+    // Firefox shows a bookmark without a title by its address, and a folder
+    // without one as "(no title)".
+    QTest::newRow("untitled rows and what lies below them")
+        << F(2, 1, "menu") + B(10, 2, nullptr, "u1") + B(11, 2, "", "u2") + B(12, 2, "NULL", "u3")
+            + F(13, 2, nullptr) + B(14, 13, "below", "u4") + F(15, 1, "NULL") + B(16, 15, nullptr, nullptr)
+        << "(no title){NULL<NULL>} menu{(no title){below<u4>} u1<u1> u2<u2> u3<u3>}";
+    QTest::newRow("untitled copies") << F(2, 1, "menu") + B(10, 2, nullptr, "u") + B(11, 2, nullptr, "u")
+                                     << "menu{u<u>}";
+    // The tags folder holds a folder per tag whose rows repeat bookmarks: by
+    // its guid, or in older databases by the table of roots.
+    QTest::newRow("tag folders, found by guid")
+        << QStringLiteral("ALTER TABLE moz_bookmarks ADD COLUMN guid TEXT;") + F(2, 1, "menu")
+            + B(10, 2, "Page", "http://p/") + F(4, 1, "tags") + F(20, 4, "news")
+            + B(21, 20, nullptr, "http://p/")
+            + QStringLiteral("UPDATE moz_bookmarks SET guid = 'tags________' WHERE id = 4;")
+        << "menu{Page<http://p/>}";
+    QTest::newRow("tag folders, found by the table of roots")
+        << QStringLiteral("CREATE TABLE moz_bookmarks_roots (root_name TEXT, folder_id INTEGER);"
+                          "INSERT INTO moz_bookmarks_roots VALUES ('tags', 4), ('menu', 2);")
+            + F(2, 1, "Bookmarks Menu") + B(10, 2, "Page", "http://p/") + F(4, 1, "Tags") + F(20, 4, "news")
+            + B(21, 20, nullptr, "http://p/")
+        << "Bookmarks Menu{Page<http://p/>}";
+    QTest::newRow("without either, a folder named tags is a folder")
+        << F(4, 1, "tags") + F(20, 4, "news") << "tags{news{}}";
     QTest::newRow("place: addresses skipped, PLACE: ones kept")
         << F(2, 1, "menu") + B(10, 2, "query", "place:sort=8") + B(11, 2, "upper", "PLACE:x")
         << "menu{upper<PLACE:x>}";
@@ -206,11 +234,11 @@ void TestFirefoxImport::buildsTheFolderTree_data()
     // Titles are compared as the texts they decode to: bytes that are no
     // UTF-8 become U+FFFD, and a leading byte-order mark is dropped.
     QTest::newRow("titles compared decoded") << F(2, 1, "menu")
-            + QStringLiteral("INSERT INTO moz_places (id, url) VALUES (10, 'u10'), (11, 'u11'), (12, 'u12');"
+            + QStringLiteral("INSERT INTO moz_places (id, url) VALUES (10, 'u10'), (12, 'u12');"
                              "INSERT INTO moz_bookmarks (id, type, fk, parent, title) VALUES"
-                             " (10, 1, 10, 2, CAST(X'FF' AS TEXT)), (11, 1, 11, 2, CAST(X'FE' AS TEXT)),"
+                             " (10, 1, 10, 2, CAST(X'FF' AS TEXT)), (11, 1, 10, 2, CAST(X'FE' AS TEXT)),"
                              " (12, 1, 12, 2, CAST(X'EFBBBF' AS TEXT));")
-                                             << QStringLiteral("menu{\uFFFD<u11>}");
+                                             << QStringLiteral("menu{u12<u12> \uFFFD<u10>}");
     QTest::newRow("no rows") << QString() << "";
     QTest::newRow("rows below a folder left out never come in")
         << F(2, 1, "menu") + F(40, 99, "orphan") + B(41, 40, "o", "u") << "menu{}";
@@ -227,6 +255,52 @@ void TestFirefoxImport::buildsTheFolderTree()
     const ReadResult result = readPlaces(path);
     QCOMPARE(result.error, QString());
     QCOMPARE(result.tree, expected);
+}
+
+void TestFirefoxImport::readsADatabaseOfFirefoxsShape()
+{
+    // The roots Firefox makes, with their guids; twin folders and twin titles
+    // in the menu, an untitled bookmark and an untitled folder, a separator,
+    // a query, and a tag.
+    const QString sql = QStringLiteral(
+        "CREATE TABLE moz_places (id INTEGER PRIMARY KEY, url LONGVARCHAR, title LONGVARCHAR,"
+        " visit_count INTEGER DEFAULT 0, guid TEXT);"
+        "CREATE TABLE moz_bookmarks (id INTEGER PRIMARY KEY, type INTEGER, fk INTEGER DEFAULT NULL,"
+        " parent INTEGER, position INTEGER, title LONGVARCHAR, keyword_id INTEGER, folder_type TEXT,"
+        " dateAdded INTEGER, lastModified INTEGER, guid TEXT, syncStatus INTEGER NOT NULL DEFAULT 0,"
+        " syncChangeCounter INTEGER NOT NULL DEFAULT 1);"
+        "INSERT INTO moz_places (id, url, title) VALUES (1, 'http://a.example/', 'A page'),"
+        " (2, 'http://b.example/', NULL), (3, 'http://docs.example/one', NULL),"
+        " (4, 'http://docs.example/two', NULL), (5, 'https://untitled.example/page', 'Its page title'),"
+        " (6, 'place:sort=8&maxResults=10', NULL), (7, 'http://inside.example/', NULL);"
+        "INSERT INTO moz_bookmarks (id, type, fk, parent, position, title, guid) VALUES"
+        " (1, 2, NULL, 0, 0, '', 'root________'), (2, 2, NULL, 1, 0, 'menu', 'menu________'),"
+        " (3, 2, NULL, 1, 1, 'toolbar', 'toolbar_____'), (4, 2, NULL, 1, 2, 'tags', 'tags________'),"
+        " (5, 2, NULL, 1, 3, 'unfiled', 'unfiled_____'), (6, 2, NULL, 1, 4, 'mobile', 'mobile______'),"
+        " (10, 2, NULL, 2, 0, 'Work', 'work1'), (11, 2, NULL, 2, 1, 'Work', 'work2'),"
+        " (12, 1, 1, 10, 0, 'A', 'bm-a'), (13, 1, 2, 11, 0, 'B', 'bm-b'),"
+        " (14, 1, 3, 2, 2, 'Docs', 'docs1'), (15, 1, 4, 2, 3, 'Docs', 'docs2'),"
+        " (16, 1, 5, 2, 4, NULL, 'untitled'), (17, 3, NULL, 2, 5, NULL, 'separator'),"
+        " (18, 1, 6, 2, 6, 'Most Visited', 'query'), (20, 2, NULL, 3, 0, '', 'nameless'),"
+        " (21, 1, 7, 20, 0, 'Inside', 'inside'), (30, 2, NULL, 4, 0, 'work', 'tag-work'),"
+        " (31, 1, 1, 30, 0, NULL, 'tagged-a');");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("places.sqlite"));
+    makeDatabase(path, sql);
+    QCOMPARE(readPlaces(path).tree,
+             QStringLiteral("menu{Work{A<http://a.example/>} Work{B<http://b.example/>} "
+                            "https://untitled.example/page<https://untitled.example/page> "
+                            "Docs<http://docs.example/one> Docs<http://docs.example/two>} "
+                            "mobile{} toolbar{(no title){Inside<http://inside.example/>}} unfiled{}"));
+
+    // Exported as HTML, the import reads back as the same tree, its titles as
+    // the export writes them.
+    exchange::OwnedFolder root;
+    FFBOOKMARK_LIST rows;
+    ReadPlacesDatabase(path, root.get(), rows);
+    const QString readBack = exchange::ContentsReadBackFromHTML(root.get());
+    exchange::CleanTitles(root.get());
+    QCOMPARE(readBack, exchange::Contents(root.get()));
 }
 
 void TestFirefoxImport::damagedLinksEnd()
@@ -287,21 +361,25 @@ void TestFirefoxImport::rowsHandOverTheirItemsOnce()
 
 void TestFirefoxImport::failuresAreReported_data()
 {
-    QTest::addColumn<QByteArray>("content"); // raw bytes, or "sql:" and statements
+    // Raw bytes, "sql:" and statements, or "folder" for a folder in the
+    // file's place; the error names the file as %1.
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("missing file") << QByteArray() << "Can't open database!";
+    QTest::newRow("missing file") << QByteArray()
+                                  << "Can't open database!\n\"%1\": No such file or directory";
+    QTest::newRow("a folder") << QByteArray("folder") << "Can't open database!\n\"%1\": not a regular file";
     QTest::newRow("not a database") << QByteArray("just some text, long enough to have a header of sorts\n")
-                                    << "SQL error: file is not a database";
+                                    << "SQL error: file is not a database\nin \"%1\"";
     QTest::newRow("no bookmark tables")
-        << QByteArray("sql:CREATE TABLE other (x);") << "SQL error: no such table: moz_bookmarks";
+        << QByteArray("sql:CREATE TABLE other (x);") << "SQL error: no such table: moz_bookmarks\nin \"%1\"";
     // A view in place of the table that would yield rows for ever.
     QTest::newRow("endless view") << QByteArray("sql:CREATE TABLE moz_places (id INTEGER, url TEXT);"
                                                 "CREATE VIEW moz_bookmarks AS WITH RECURSIVE n(x) AS"
                                                 " (SELECT 1 UNION ALL SELECT x + 1 FROM n)"
                                                 " SELECT x AS id, 1 AS parent, 2 AS type, 'f' AS title,"
                                                 " NULL AS fk FROM n;")
-                                  << "SQL error: interrupted";
+                                  << "SQL error: interrupted\nin \"%1\"";
 }
 
 void TestFirefoxImport::failuresAreReported()
@@ -311,12 +389,14 @@ void TestFirefoxImport::failuresAreReported()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("places.sqlite"));
-    if (content.startsWith("sql:"))
+    if (content == "folder")
+        QVERIFY(QDir().mkpath(path));
+    else if (content.startsWith("sql:"))
         makeDatabase(path, QString::fromUtf8(content.mid(4)));
     else if (!content.isEmpty())
         writeFile(path, content);
     const ReadResult result = readPlaces(path);
-    QCOMPARE(result.error, error);
+    QCOMPARE(result.error, error.arg(path));
     QCOMPARE(result.tree, QString());
     QCOMPARE(QFileInfo::exists(path), !content.isEmpty());
 }

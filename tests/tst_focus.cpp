@@ -2,6 +2,8 @@
 // an error box, on the panels' close buttons and in the URL dialog's remark.
 
 #include "common/MainWindowFixture.h"
+#include "core/store/Md5core.h"
+#include "gui/dialogs/data/EntryFrm.h"
 #include "gui/dialogs/url/URLFrm.h"
 
 #include <QAction>
@@ -83,6 +85,52 @@ private slots:
         QVERIFY(Prompts::Recorded().empty());
         QCOMPARE(topTexts(m_f->Tree()), QStringList {"other"});
         QCOMPARE(Focused(), m_f->Tree());
+    }
+
+    // A password prompt inside another dialog: once both have closed, the
+    // main window is active again with the focus where it was, and its keys
+    // work without a click.
+    void keyboardComesBackAfterNestedDialogs_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("import of a data file") << "m_muiImport";
+        QTest::newRow("switch of data files") << "m_muiOpen";
+    }
+
+    void keyboardComesBackAfterNestedDialogs()
+    {
+        QFETCH(QString, command);
+        Start();
+        const QString other = m_f->Work().path(QStringLiteral("other.QVL"));
+        writeBook(other, {{"web", {}, {}}}, QString::fromStdString(Md5OfString("pw")));
+        QCOMPARE(QApplication::focusWidget(), m_f->Tree());
+
+        bool prompted = false;
+        {
+            modal::WhenShown<TfrmEntry> prompt([&](TfrmEntry* entry) {
+                prompted = true;
+                modal::Fill(entry, "m_edtPwd", QStringLiteral("pw"));
+                modal::Press(entry, "m_btnOk");
+            });
+            const bool import = command == QStringLiteral("m_muiImport");
+            modal::Drive<QDialog>([&] { m_f->Trigger(qPrintable(command)); },
+                                  [&](QDialog* dialog) {
+                                      if (import)
+                                          modal::Press(dialog, "m_rbQVL");
+                                      modal::Fill(dialog, import ? "m_edtURLFile" : "m_edtOpen", other);
+                                      modal::Press(dialog, "m_btnOK");
+                                  },
+                                  import ? QStringLiteral("frmImport") : QStringLiteral("frmOpen"));
+        }
+        QVERIFY(prompted);
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), m_f->Window());
+        QCOMPARE(QApplication::focusWidget(), m_f->Tree());
+        const QModelIndex selected = SelectedNode();
+        const int children = m_f->Tree()->model()->rowCount(selected);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        QCoreApplication::processEvents();
+        QCOMPARE(m_f->Tree()->model()->rowCount(selected), children + 1);
     }
 
     void closeButtonsNeverTakeTheFocus_data()

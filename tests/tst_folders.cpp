@@ -493,13 +493,15 @@ private slots:
             QCOMPARE(RowTexts(list()), (QStringList {"F1", "F2", "F3", "u1", "u2", "u3", "u4"}));
             QCOMPARE(shown->lstItems.size(), size_t(4));
             QCOMPARE(shown->lstFolders.size(), size_t(3));
+            QCOMPARE(m_fx->Status(), status);
             return;
         }
         QCOMPARE(RowTexts(list()), (QStringList {"F2", "u3"}));
         QCOMPARE(FolderNames(shown->lstFolders), QStringList {"F2"});
         QCOMPARE(ItemTitles(shown->lstItems), QStringList {"u3"});
         QCOMPARE(ChildTexts(tree(), NodeAt(tree(), QStringLiteral("\\P"))), QStringList {"F2"});
-        QCOMPARE(m_fx->Status(), status);
+        // The status tells the list as it is after the delete.
+        QCOMPARE(m_fx->Status(), QStringLiteral("2 item(s)"));
     }
 
     void deleteFolderRowWhoseNodeWasRenamed_data()

@@ -1,8 +1,11 @@
-// The main window's settings on a full disk: the settings file keeps its old
-// bytes, each run of writes shows its error once, and the program goes on.
+// The main window's writes that fail: on a full disk the settings file keeps
+// its old bytes, each run of writes shows its error once, and the program goes
+// on; a close whose book cannot be written keeps the window open.
 
+#include "common/BookGenerator.h"
 #include "common/DiskFaults.h"
-#include "common/MainWindowSupport.h"
+#include "common/MainWindowFixture.h"
+#include "core/platform/BackgroundSync.h"
 
 using namespace support;
 
@@ -99,6 +102,40 @@ private slots:
         frm.reset();
         expectSettingsErrors(setup.iniFile, 2);
         QCOMPARE(fileBytes(setup.iniFile), before);
+    }
+
+    // A failure that is no disk's (here no thread can be started to sync the
+    // large file with) is told naming the file, and the window stays open
+    // with the book, which the next close writes.
+    void closeThatCannotSaveKeepsTheWindowOpen()
+    {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        MainWindowFixture main;
+        BookPtr book(GenerateBook(100000, 5));
+        const std::size_t roots = book->lstFolders.size();
+        main.Open(std::move(book->lstFolders));
+        book->lstFolders.clear();
+        const QString dataFile = main.Work().dataFile();
+        QVERIFY(QFileInfo(dataFile).size() > BackgroundSync::kStep);
+        const QByteArray before = fileBytes(dataFile);
+        Prompts::ClearRecorded();
+
+        {
+            const faults::InjectedFault noThreads("*", "pthread_create");
+            QVERIFY(!main.Window()->close());
+        }
+        QCOMPARE(Prompts::Recorded().size(), std::size_t(1));
+        QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
+        QVERIFY2(Prompts::Recorded().front().text.startsWith(
+                     QStringLiteral("Cannot write the data file \"%1\":\n").arg(dataFile)),
+                 qPrintable(Prompts::Recorded().front().text));
+        QVERIFY(main.Window()->isVisible());
+        QCOMPARE(main.Book().lstFolders.size(), roots);
+        QCOMPARE(fileBytes(dataFile), before);
+
+        QVERIFY(main.Window()->close());
+        QCOMPARE(ReadDataFile(dataFile)->lstFolders.size(), roots);
     }
 };
 

@@ -1,9 +1,13 @@
 // The bookmark HTML reader: folders nest by their <DL> lists, texts have their
-// character references decoded, and the file is read as UTF-8 in pieces.
+// character references decoded, and the file is read in pieces in the charset
+// a browser reads it in.
 
+#include "common/DiskFaults.h"
+#include "core/exchange/HtmlCharset.h"
 #include "core/exchange/HtmlImport.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
+#include "tst_exchange_support.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -11,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -113,9 +118,16 @@ private slots:
     void readsFileAsTheExportWritesIt();
     void readsFilesOfOtherProducers_data();
     void readsFilesOfOtherProducers();
+    void readsBackWhatItExports_data();
+    void readsBackWhatItExports();
     void boundsTheDepth();
+    void readsTheCharsetBrowsersRead_data();
+    void readsTheCharsetBrowsersRead();
+    void decodesPieceByPiece_data();
+    void decodesPieceByPiece();
     void refusesUnreadableFiles_data();
     void refusesUnreadableFiles();
+    void readsFilesThatWereRefused();
     void splitsLinesAtEveryBreak_data();
     void splitsLinesAtEveryBreak();
 };
@@ -228,6 +240,19 @@ void TestHtmlImport::scansTags_data()
         << "a name far longer than thirty-two characters: *?{}";
     QTest::newRow("a lone < is text") << "<DT><A HREF=\"u\">a < b <= c <</A> <3 <"
                                       << "a < b <= c <<u>";
+    QTest::newRow("a title is the text shown: tags and comments dropped")
+        << "<DT><H3><i>F</i>o<!-- x -->ld&lt;b&gt;</H3>\n<DT><A HREF=\"u\">www.<b>example</b>.com "
+           "<br/>&amp;</A>\n"
+           "<DT><A HREF=\"v\"><img src=\"x>y\" alt=\">\"></A>"
+        << "Fold<b>{} www.example.com &<u> <v>";
+    QTest::newRow("a link in a description is no bookmark")
+        << "<DL><p>\n<DT><A HREF=\"a\">A</A>\n<DD>see <A HREF=\"in\">in</A>\n<a href=\"in2\">in2</a>\n"
+           "<DT><A HREF=\"b\">B</A><DD>x</DD><A HREF=\"after\">after</A>\n</DL>"
+        << "A<a> B<b> after<after>";
+    QTest::newRow("a description ends at the next entry or list")
+        << "<DT><H3>F</H3>\n<DD><A HREF=\"x\">x</A>\n<DL><p>\n<DT><A HREF=\"a\">A</A>\n<DD>y\n</DL>\n"
+           "<A HREF=\"b\">B</A>\n<DD>z\n<ul><li><a href=\"c\">C</a></li></ul>"
+        << "F{A<a>} B<b> C<c>";
 }
 
 void TestHtmlImport::scansTags()
@@ -302,6 +327,15 @@ void TestHtmlImport::readsFilesOfOtherProducers_data()
                           "<https://u.example/?a=1&b=2&copy=3> "
                           "Invalid &#0; &#xD800; &#1114112; &#xFFFE; &#99999999999999999999; AA"
                           "<https://v.example/>");
+    QTest::newRow("links in descriptions, tags in titles (Delicious)")
+        << "descriptions.html"
+        << "Reading{www.read.example<https://read.example/> Next<https://next.example/>} "
+           "A good tool & more<https://tool.example/> Last<https://last.example/>";
+    QTest::newRow("lists of links outside <DT> (read-later services)")
+        << "read-later-list.html"
+        << QStringLiteral(
+               "One article<https://read.example/one> "
+               "www.two.example \u2013 news<https://read.example/two> Three<https://read.example/three>");
     QTest::newRow("titles holding > and <")
         << "title-with-gt.html"
         << "Scripts > Tools{C:\\tools\\run.bat $$ >a< (Run Script File)<file:///C:/tools/run.bat> "
@@ -317,6 +351,28 @@ void TestHtmlImport::readsFilesOfOtherProducers()
     const QString result = describe(&root);
     FreeFolderContents(&root);
     QCOMPARE(result, expected);
+}
+
+void TestHtmlImport::readsBackWhatItExports_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name :
+         {"exported.html", "safari-tabs.html", "references.html", "netscape4-latin1.html",
+          "edge-stray-cp1252.html", "gbk-meta.html", "descriptions.html", "read-later-list.html"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestHtmlImport::readsBackWhatItExports()
+{
+    // Imported, exported as HTML and imported again: the same tree, its
+    // titles as the export writes them.
+    QFETCH(QString, name);
+    exchange::OwnedFolder root;
+    ReadBookmarkHTML(fixture(name), root.get());
+    QVERIFY(!root->lstFolders.empty() || !root->lstItems.empty());
+    const QString readBack = exchange::ContentsReadBackFromHTML(root.get());
+    exchange::CleanTitles(root.get());
+    QCOMPARE(readBack, exchange::Contents(root.get()));
 }
 
 void TestHtmlImport::boundsTheDepth()
@@ -345,21 +401,161 @@ void TestHtmlImport::boundsTheDepth()
     FreeFolderContents(&root);
 }
 
+void TestHtmlImport::readsTheCharsetBrowsersRead_data()
+{
+    // The bytes of a file, or "fixture:" and a fixture's name.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<qint64>("replaced");
+
+    QTest::newRow("ISO-8859-1 without META (Netscape 4)")
+        << QByteArray("fixture:netscape4-latin1.html")
+        << QStringLiteral("Caf\u00e9s{Prices in \u00a4 and \u00a3<http://prices.example/>} "
+                          "Stra\u00dfe<http://strasse.example/>")
+        << qint64(0);
+    QTest::newRow("declared UTF-8 with one windows-1252 byte (Edge)")
+        << QByteArray("fixture:edge-stray-cp1252.html")
+        << QStringLiteral("Favorites bar{It\uFFFDs a caf\u00e9<https://blog.example/>}") << qint64(1);
+    QTest::newRow("GBK declared by its META")
+        << QByteArray("fixture:gbk-meta.html")
+        << QStringLiteral("\u4e66\u7b7e\u680f{\u65b0\u95fb<https://news.example/>} "
+                          "\u5730\u56fe & \u8def\u7ebf<https://map.example/>")
+        << qint64(0);
+
+    const QByteArray item = "<DT><A HREF=\"u\">";
+    QTest::newRow("declared UTF-8: a dash, a no-break space and a cut character")
+        << "<META charset=utf-8>" + item + "a \x97 b\xA0" + "c \xE2\x82</A>"
+        << QStringLiteral("a \uFFFD b\uFFFDc \uFFFD<u>") << qint64(3);
+    QTest::newRow("declared UTF-8: a byte that starts nothing is one sequence each")
+        << "<meta charset='UTF-8'>" + item + "\xC0\x80|\xED\xA0\x80|\xF4\x90</A>"
+        << QStringLiteral("\uFFFD\uFFFD|\uFFFD\uFFFD\uFFFD|\uFFFD\uFFFD<u>") << qint64(7);
+    QTest::newRow("no declaration, valid UTF-8")
+        << "<TITLE>x</TITLE>" + item + "caf\xC3\xA9</A>" << QStringLiteral("caf\u00e9<u>") << qint64(0);
+    QTest::newRow("no declaration, not UTF-8: windows-1252")
+        << item + "caf\xC3\xA9 \x92 \x80</A>" << QStringLiteral("caf\u00c3\u00a9 \u2019 \u20ac<u>")
+        << qint64(0);
+    QTest::newRow("ISO-8859-1 and ASCII labels are read as windows-1252")
+        << "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=iso-8859-1\">" + item
+            + "It\x92s</A>" + "<meta content='text/html;charset=us-ascii'>"
+        << QStringLiteral("It\u2019s<u>") << qint64(0);
+    QTest::newRow("windows-1251, HTML5 form")
+        << "<!DOCTYPE html><meta charset=\"Windows-1251\">" + item + "\xCF\xF0\xE8\xE2\xE5\xF2</A>"
+        << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442<u>") << qint64(0);
+    QTest::newRow("KOI8-R") << "<META CONTENT=\"text/html; charset=KOI8-R\" HTTP-EQUIV=\"Content-Type\">"
+            + item + "\xF0\xD2\xC9\xD7\xC5\xD4</A>"
+                            << QStringLiteral("\u041f\u0440\u0438\u0432\u0435\u0442<u>") << qint64(0);
+    QTest::newRow("Shift_JIS under an alias iconv lacks")
+        << "<meta charset=x-sjis>" + item + "\x93\xFA\x96\x7B</A>" << QStringLiteral("\u65e5\u672c<u>")
+        << qint64(0);
+    QTest::newRow("EUC-JP") << "<meta charset=euc-jp>" + item + "\xC6\xFC\xCB\xDC</A>"
+                            << QStringLiteral("\u65e5\u672c<u>") << qint64(0);
+    QTest::newRow("Big5") << "<meta charset=big5>" + item + "\xA4\xA4\xA4\xE5</A>"
+                          << QStringLiteral("\u4e2d\u6587<u>") << qint64(0);
+    QTest::newRow("GB18030: a byte that is no character")
+        << "<meta charset=gb18030>" + item + "\xD6\xD0\xFF</A>" << QStringLiteral("\u4e2d\uFFFD<u>")
+        << qint64(1);
+    QTest::newRow("an unknown label is passed over")
+        << "<meta charset=x-unheard-of><meta charset=koi8-r>" + item + "\xE9</A>"
+        << QStringLiteral("\u0418<u>") << qint64(0);
+    QTest::newRow("an unknown label alone declares nothing")
+        << "<meta charset=x-unheard-of>" + item + "\xE9</A>" << QStringLiteral("\u00e9<u>") << qint64(0);
+    QTest::newRow("a label with an iconv suffix is unknown")
+        << "<meta charset=\"utf-8//IGNORE\">" + item + "\xE9</A>" << QStringLiteral("\u00e9<u>") << qint64(0);
+    QTest::newRow("a META past the file's start is not read")
+        << QByteArray(kCharsetPrescanBytes, ' ') + "<meta charset=koi8-r>" + item + "\xC3\xA9</A>"
+        << QStringLiteral("\u00e9<u>") << qint64(0);
+    QTest::newRow("a UTF-8 byte-order mark beats the META")
+        << "\xEF\xBB\xBF<meta charset=windows-1252>" + item + "\xC3\xA9</A>" << QStringLiteral("\u00e9<u>")
+        << qint64(0);
+    QTest::newRow("a UTF-16 byte-order mark")
+        << QByteArray("\xFF\xFE<\0D\0T\0>\0<\0A\0 \0H\0R\0E\0F\0=\0u\0>\0\xE9\0<\0/\0A\0>\0", 40)
+        << QStringLiteral("\u00e9<u>") << qint64(0);
+    QTest::newRow("UTF-16 with a lone surrogate")
+        << QByteArray("\xFF\xFE<\0A\0 \0H\0R\0E\0F\0=\0u\0>\0\x00\xD8x\0<\0/\0A\0>\0", 34)
+        << QStringLiteral("\uFFFDx<u>") << qint64(1);
+    QTest::newRow("a UTF-16 label is read as UTF-8")
+        << "<meta charset=utf-16>" + item + "\xC3\xA9</A>" << QStringLiteral("\u00e9<u>") << qint64(0);
+}
+
+void TestHtmlImport::readsTheCharsetBrowsersRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, expected);
+    QFETCH(qint64, replaced);
+
+    if (bytes.startsWith("fixture:")) {
+        QFile file(fixture(QString::fromLatin1(bytes.sliced(8))));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+    // The same from the bytes and from a file of them.
+    URLFOLDER_T fromText;
+    QCOMPARE(ReadBookmarkHTMLText(bytes, &fromText), replaced);
+    QTemporaryDir dir;
+    URLFOLDER_T fromFile;
+    QCOMPARE(ReadBookmarkHTML(writeFile(dir, bytes), &fromFile), replaced);
+    const QString text = describe(&fromText);
+    const QString file = describe(&fromFile);
+    FreeFolderContents(&fromText);
+    FreeFolderContents(&fromFile);
+    QCOMPARE(text, expected);
+    QCOMPARE(file, expected);
+}
+
+void TestHtmlImport::decodesPieceByPiece_data()
+{
+    QTest::addColumn<QByteArray>("charset");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("UTF-8, valid and not")
+        << QByteArray("UTF-8")
+        << QByteArray("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xE2\x82x\xC0\xF4\x90\x80\x80\xED\xA0\x80z");
+    QTest::newRow("UTF-8 cut at the end") << QByteArray("UTF-8") << QByteArray("ab\xF0\x9F\x98");
+    QTest::newRow("GB18030, two- and four-byte characters and a fault") << QByteArray("GB18030")
+                                                                        << QByteArray("\xD6\xD0"
+                                                                                      "a\x81\x30\x81\x30\xFF"
+                                                                                      "b\xCE");
+    QTest::newRow("Shift_JIS") << QByteArray("CP932") << QByteArray("\x93\xFA\x96\x7B\x82\xA0x\x81");
+    QTest::newRow("UTF-16LE") << QByteArray("UTF-16LE") << QByteArray("\xE9\0\x3D\xD8\x00\xDEx", 7);
+}
+
+void TestHtmlImport::decodesPieceByPiece()
+{
+    // Every cut into two pieces, and one byte a piece, decode as the whole does.
+    QFETCH(QByteArray, charset);
+    QFETCH(QByteArray, bytes);
+
+    auto decode = [&charset](const QList<QByteArrayView>& pieces) {
+        Utf8Decoder decoder(charset.toStdString());
+        QByteArray utf8;
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            decoder.Decode(pieces[i], i + 1 == pieces.size(), utf8);
+        return utf8 + '|' + QByteArray::number(decoder.Replaced());
+    };
+    const QByteArray whole = decode({bytes});
+    QVERIFY(whole.isValidUtf8());
+    for (qsizetype cut = 0; cut <= bytes.size(); ++cut)
+        QCOMPARE(decode({QByteArrayView(bytes).first(cut), QByteArrayView(bytes).sliced(cut)}), whole);
+    QList<QByteArrayView> bytewise;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytewise << QByteArrayView(bytes).sliced(i, 1);
+    bytewise << QByteArrayView();
+    QCOMPARE(decode(bytewise), whole);
+}
+
 void TestHtmlImport::refusesUnreadableFiles_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("not UTF-8") << "not-utf8.html"
-                               << "The text is not valid UTF-8.";
-    QTest::newRow("not UTF-8 far behind many bookmarks") << "late-fault.html"
-                                                         << "The text is not valid UTF-8.";
     QTest::newRow("missing") << "missing.html"
                              << "No such file or directory";
     QTest::newRow("pipe") << "pipe.html"
                           << "not a regular file";
     QTest::newRow("folder") << "."
                             << "not a regular file";
+    QTest::newRow("read fails") << "faulty.html"
+                                << "Input/output error (reading from byte 0)";
 }
 
 void TestHtmlImport::refusesUnreadableFiles()
@@ -370,18 +566,15 @@ void TestHtmlImport::refusesUnreadableFiles()
     QTemporaryDir dir;
     const QString pipe = dir.filePath(QStringLiteral("pipe.html"));
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QFile::copy(fixture(QStringLiteral("not-utf8.html")), dir.filePath(QStringLiteral("not-utf8.html")));
-    // Read in pieces, the bookmarks before the fault have been scanned when it
-    // is met; none of them may come in.
-    QByteArray lateFault = "<DL><p>\n";
-    while (lateFault.size() < 2 * kUtf8PieceBytes)
-        lateFault += "    <DT><A HREF=\"http://x/\">x</A>\n";
-    lateFault += "    <DT><A HREF=\"http://y/\">\xFF</A>\n</DL><p>\n";
-    QFile late(dir.filePath(QStringLiteral("late-fault.html")));
-    QVERIFY(late.open(QIODevice::WriteOnly) && late.write(lateFault) == lateFault.size());
-    late.close();
+    QFile::copy(fixture(QStringLiteral("exported.html")), dir.filePath(QStringLiteral("faulty.html")));
 
     const QString path = dir.filePath(name);
+    std::optional<faults::InjectedFault> fault;
+    if (name == QLatin1String("faulty.html")) {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        fault.emplace(QFile::encodeName(path), "read");
+    }
     URLFOLDER_T root;
     try {
         ReadBookmarkHTML(path, &root);
@@ -391,6 +584,23 @@ void TestHtmlImport::refusesUnreadableFiles()
                  QStringLiteral("Cannot read the file \"%1\": %2").arg(path, reason));
     }
     QVERIFY(root.lstFolders.empty() && root.lstItems.empty());
+}
+
+void TestHtmlImport::readsFilesThatWereRefused()
+{
+    // A file with no declaration whose one byte that is no UTF-8 stands far
+    // behind the first piece is windows-1252 from its start.
+    QByteArray bytes = "<DL><p>\n";
+    while (bytes.size() < 2 * kUtf8PieceBytes)
+        bytes += "    <DT><A HREF=\"http://x/\">\xC3\xA9</A>\n";
+    bytes += "    <DT><A HREF=\"http://y/\">\xFF</A>\n</DL><p>\n";
+    QTemporaryDir dir;
+    URLFOLDER_T root;
+    QCOMPARE(ReadBookmarkHTML(writeFile(dir, bytes), &root), qint64(0));
+    QVERIFY(root.lstItems.size() > 2);
+    QCOMPARE(FromAnsi(root.lstItems.front()->strTitle), QStringLiteral("\u00c3\u00a9"));
+    QCOMPARE(FromAnsi(root.lstItems.back()->strTitle), QStringLiteral("\u00ff"));
+    FreeFolderContents(&root);
 }
 
 void TestHtmlImport::splitsLinesAtEveryBreak_data()

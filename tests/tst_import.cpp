@@ -1,6 +1,7 @@
 // The Import dialog through the main window: default locations, the checks of
 // OK, each source's run with its progress window, and failures.
 
+#include "common/DiskFaults.h"
 #include "common/MainWindowFixture.h"
 #include "core/store/Md5core.h"
 #include "gui/app/Application.h"
@@ -458,7 +459,8 @@ private slots:
         OpenBook();
         ProgressWatcher watcher([] { return static_cast<const QWidget*>(frmImport); });
         QVERIFY(Import("m_rbFF", "m_edtFFFile", places));
-        QCOMPARE(Prompts::RecordedTexts(), QStringList {"SQL error: file is not a database"});
+        QCOMPARE(Prompts::RecordedTexts(),
+                 QStringList {QStringLiteral("SQL error: file is not a database\nin \"%1\"").arg(places)});
         QCOMPARE(Prompts::Recorded().front().msgKind, MsgKind::Error);
         QCOMPARE(watcher.values, (QList<int> {20, 60, 100}));
         QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From Mozilla Firefox"}));
@@ -466,15 +468,49 @@ private slots:
         QCOMPARE(ListTexts(), QStringList());
     }
 
+    void bookmarkHTMLInAnyCharset_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("status");
+
+        QTest::newRow("windows-1252 without a declaration")
+            << "netscape4-latin1.html" << QStringLiteral("Stra\u00dfe") << "2 item(s)";
+        QTest::newRow("declared UTF-8 with a windows-1252 byte")
+            << "edge-stray-cp1252.html" << QString() << "1 invalid byte sequence(s) replaced";
+    }
+
+    void bookmarkHTMLInAnyCharset()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, item);
+        QFETCH(QString, status);
+
+        OpenBook();
+        QVERIFY(Import("m_rbCommon", "m_edtCommonFile", fixture(name.toLatin1().constData())));
+        QCOMPARE(Prompts::RecordedTexts(), QStringList());
+        QCOMPARE(topTexts(tree()), (QStringList {"Mine", "From " + name}));
+        QCOMPARE(tree()->currentIndex(), support::TopNode(tree(), 1));
+        if (!item.isEmpty())
+            QVERIFY(ListTexts().contains(item));
+        QCOMPARE(m_window->Window()->findChild<QLabel*>(QStringLiteral("m_lblStatus"))->text(), status);
+    }
+
     void failedReadEndsTheRun()
     {
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
         const QString path = home(QStringLiteral("broken.html"));
-        QVERIFY(QFile::copy(fixture("not-utf8.html"), path));
+        QVERIFY(QFile::copy(fixture("exported.html"), path));
         OpenBook();
-        QVERIFY(Import("m_rbCommon", "m_edtCommonFile", path));
+        {
+            const faults::InjectedFault fault(QFile::encodeName(path), "read");
+            QVERIFY(Import("m_rbCommon", "m_edtCommonFile", path));
+        }
         QCOMPARE(Prompts::RecordedTexts(),
                  QStringList {
-                     QStringLiteral("Cannot read the file \"%1\": The text is not valid UTF-8.").arg(path)});
+                     QStringLiteral("Cannot read the file \"%1\": Input/output error (reading from byte 0)")
+                         .arg(path)});
         QVERIFY(!frmProgress);
         const QWidgetList windows = QApplication::topLevelWidgets();
         QVERIFY(std::none_of(windows.begin(), windows.end(),

@@ -1,4 +1,5 @@
 #include "common/DiskFaults.h"
+#include "core/platform/DurableFile.h"
 #include "core/platform/IniFile.h"
 
 #include <QDir>
@@ -7,8 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <optional>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -419,6 +423,181 @@ private slots:
         QCOMPARE(error, QStringLiteral("Cannot write \"%1\": %2").arg(path, reason));
         QCOMPARE(readAll(path), before);
         QCOMPARE(entries(folder), expectedEntries);
+    }
+
+    // A file that cannot be read to its end, or not opened at all (left owned
+    // by another user), is never taken for an empty one: the write says why
+    // and the file keeps every byte.
+    void writeAfterAFailedReadKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("ownedByAnother");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("read fails") << false << "Input/output error";
+        QTest::newRow("owned by another user") << true << "Permission denied";
+    }
+
+    void writeAfterAFailedReadKeepsTheFile()
+    {
+        QFETCH(bool, ownedByAnother);
+        QFETCH(QString, reason);
+        if (!ownedByAnother && !faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        const QByteArray before = readAll(QStringLiteral(QUARVEL_FIXTURES "/ini/hand_edited.ini"));
+        writeAll(m_path, before);
+
+        QString error;
+        {
+            std::optional<faults::InjectedFault> injected;
+            std::optional<faults::FileOfAnotherUser> foreign;
+            if (ownedByAnother) {
+                foreign.emplace(m_dir.path(), m_path);
+                if (!foreign->IsActive())
+                    QSKIP("the file could not be given to another user");
+            } else {
+                injected.emplace(QFile::encodeName(m_path), "read");
+            }
+            try {
+                TIniFile(m_path).WriteString(QStringLiteral("FORM"), QStringLiteral("LEFT"),
+                                             QStringLiteral("5"));
+            } catch (const std::runtime_error& caught) {
+                error = QString::fromUtf8(caught.what());
+            }
+        }
+        QCOMPARE(error, QStringLiteral("Cannot read \"%1\": %2").arg(m_path, reason));
+        QCOMPARE(readAll(m_path), before);
+        QCOMPARE(entries(m_dir.path()), QStringList {"Quarvel.ini"});
+    }
+
+    // The folder is synced after the rename, so that a power cut cannot bring
+    // the old file back: a failure of that sync is told as the file's own. A
+    // file system that cannot sync (EINVAL) still saves.
+    void syncsTheFileAndItsFolder_data()
+    {
+        QTest::addColumn<bool>("folderSync");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("reason"); // empty: the write succeeds
+        QTest::newRow("file system cannot sync a file") << false << EINVAL << "";
+        QTest::newRow("file system cannot sync a folder") << true << EINVAL << "";
+        QTest::newRow("folder sync fails") << true << EIO << "Input/output error";
+    }
+
+    void syncsTheFileAndItsFolder()
+    {
+        QFETCH(bool, folderSync);
+        QFETCH(int, error);
+        QFETCH(QString, reason);
+        if (!faults::InjectedFault::Available())
+            QSKIP(faults::InjectedFault::kUnavailable);
+        writeAll(m_path, "[S]\nK=old\n");
+        const QByteArray folder = QFile::encodeName(m_dir.path());
+
+        QString caught;
+        {
+            const faults::InjectedFault fault(folderSync ? folder : folder + "/*",
+                                              folderSync ? "fsync" : "fdatasync",
+                                              faults::InjectedFault::kEvery, error);
+            try {
+                TIniFile(m_path).WriteString(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("new"));
+            } catch (const std::runtime_error& e) {
+                caught = QString::fromUtf8(e.what());
+            }
+        }
+        if (reason.isEmpty())
+            QCOMPARE(caught, QString());
+        else
+            QCOMPARE(caught, QStringLiteral("Cannot write \"%1\": %2").arg(m_path, reason));
+        QCOMPARE(readAll(m_path), QByteArray("[S]\nK=new\n"));
+        QCOMPARE(entries(m_dir.path()), QStringList {"Quarvel.ini"});
+    }
+
+    // A batch of writes lands as one write of the file, byte for byte as the
+    // writes one by one leave it; reads within the batch see its writes.
+    void batchWritesAsTheWritesOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // "missing": no file
+        QTest::newRow("no file yet") << QByteArray("missing");
+        QTest::newRow("hand-edited file") << readAll(QStringLiteral(QUARVEL_FIXTURES "/ini/hand_edited.ini"));
+        QTest::newRow("CR LF, no line end at the end") << QByteArray("[FORM]\r\nLEFT=1\r\n[IMPRINT]\r\nX=1");
+    }
+
+    void batchWritesAsTheWritesOneByOne()
+    {
+        QFETCH(QByteArray, content);
+        const QString single = m_dir.filePath(QStringLiteral("single.ini"));
+        QFile::remove(single);
+        if (content != "missing") {
+            writeAll(m_path, content);
+            writeAll(single, content);
+        }
+        const auto writeAllKeys = [](TIniFile& ini) {
+            ini.WriteString(QStringLiteral("SETTINGS"), QStringLiteral("DATAFILE"),
+                            QStringLiteral("/a/R.QVL"));
+            ini.WriteInteger(QStringLiteral("FORM"), QStringLiteral("NODE"), 3);
+            if (!ini.ValueExists(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE")))
+                ini.WriteString(QStringLiteral("IMPRINT"), QStringLiteral("LASTDATE"),
+                                QStringLiteral("1/2/2026"));
+            ini.WriteBool(QStringLiteral("FORM"), QStringLiteral("MAXIMIZED"), false);
+            ini.WriteInteger(QStringLiteral("FORM"), QStringLiteral("LEFT"),
+                             ini.ReadInteger(QStringLiteral("FORM"), QStringLiteral("NODE"), 0) + 10);
+            ini.WriteInteger(QStringLiteral("FOLDER"), QStringLiteral("WIDTH"), 186);
+            ini.WriteBool(QStringLiteral("SETTINGS"), QStringLiteral("HIDESTATUS"), false);
+        };
+        TIniFile oneByOne(single);
+        writeAllKeys(oneByOne);
+
+        TIniFile batch(m_path);
+        batch.BeginBatch();
+        writeAllKeys(batch);
+        QCOMPARE(readAll(m_path), content == "missing" ? QByteArray() : content);
+        batch.CommitBatch();
+
+        QCOMPARE(readAll(m_path), readAll(single));
+        QCOMPARE(TIniFile(m_path).ReadInteger(QStringLiteral("FORM"), QStringLiteral("LEFT"), 0), 13);
+        // Later writes reach the file at once again.
+        batch.WriteInteger(QStringLiteral("FORM"), QStringLiteral("TOP"), 7);
+        QCOMPARE(TIniFile(m_path).ReadInteger(QStringLiteral("FORM"), QStringLiteral("TOP"), 0), 7);
+    }
+
+    // Temporary files that a killed writer left beside a file go at the next
+    // start; those of a running copy of the program, of other files and of
+    // other programs stay.
+    void removesAbandonedTemporaries()
+    {
+        const pid_t gone = ::fork();
+        if (gone == 0)
+            ::_exit(0);
+        QVERIFY(gone > 0);
+        QCOMPARE(::waitpid(gone, nullptr, 0), gone);
+        // A running copy: a process of this very program.
+        const pid_t running = ::fork();
+        if (running == 0) {
+            ::pause();
+            ::_exit(0);
+        }
+        QVERIFY(running > 0);
+
+        const auto temporary = [](const QString& file, const QString& writer) {
+            return file + QStringLiteral(".quarvel-") + writer + QStringLiteral(".tmp");
+        };
+        const QString other = m_dir.filePath(QStringLiteral("Other.ini"));
+        const QStringList abandoned {temporary(m_path, QString::number(gone)),
+                                     temporary(m_path, QString::number(::getpid()))};
+        const QStringList kept {temporary(m_path, QString::number(running)),
+                                temporary(other, QString::number(gone)), m_path + QStringLiteral(".Ab12Cd"),
+                                temporary(m_path, QStringLiteral("12x")), temporary(m_path, QString())};
+        for (const QString& file : abandoned + kept)
+            writeAll(file, "copy");
+
+        DurableFile::RemoveAbandonedTemporaries(m_path);
+        ::kill(running, SIGKILL);
+        ::waitpid(running, nullptr, 0);
+
+        for (const QString& file : abandoned)
+            QVERIFY2(!QFile::exists(file), qPrintable(file));
+        for (const QString& file : kept) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            QFile::remove(file);
+        }
     }
 
     // A folder that refuses new files while the file itself may be written:

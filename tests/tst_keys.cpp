@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -329,6 +330,52 @@ private slots:
         QCOMPARE(tree->currentIndex(), web);
     }
 
+    // Down and Up walk a chain of folders deeper than the panel is wide: the
+    // node the keys reach is the selected one and its folder is listed; the
+    // tree scrolls sideways to show it.
+    void arrowKeysReachDeepFolders()
+    {
+        constexpr int Depth = 14;
+        FolderSpec chain {
+            QStringLiteral("level%1").arg(Depth), {}, {QStringLiteral("item%1|http://x/|").arg(Depth)}};
+        for (int level = Depth - 1; level >= 1; --level)
+            chain = {QStringLiteral("level%1").arg(level),
+                     {chain},
+                     {QStringLiteral("item%1|http://x/|").arg(level)}};
+        // Folders above the chain, so that the keys scroll it into view.
+        QList<FolderSpec> roots;
+        for (int i = 0; i < 30; ++i)
+            roots.append({QStringLiteral("above%1").arg(i, 2, 10, QLatin1Char('0')), {}, {}});
+        roots.append(chain);
+        m_window->OpenSpec(roots, QStringLiteral("\\above00"));
+        QTreeView* tree = m_window->Tree();
+        tree->expandAll();
+        Focus("m_tvFolder");
+        QCoreApplication::processEvents();
+        for (int i = 1; i <= 30; ++i)
+            Press(Qt::Key_Down);
+        QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("level1"));
+        for (int level = 2; level <= Depth; ++level) {
+            Press(Qt::Key_Down);
+            const QModelIndex current = tree->currentIndex();
+            QCOMPARE(current.data().toString(), QStringLiteral("level%1").arg(level));
+            QVERIFY(tree->selectionModel()->isSelected(current));
+            // Its picture and the start of its name show.
+            const int start = tree->visualRect(current).left();
+            QVERIFY(start >= 0 && start + 20 <= tree->viewport()->width());
+            QStringList rows {QStringLiteral("item%1").arg(level)};
+            if (level < Depth)
+                rows.prepend(QStringLiteral("level%1").arg(level + 1));
+            QCOMPARE(topTexts(m_window->List()), rows);
+        }
+        QVERIFY(tree->horizontalScrollBar()->maximum() > 0);
+        for (int level = Depth - 1; level >= 1; --level) {
+            Press(Qt::Key_Up);
+            QCOMPARE(tree->currentIndex().data().toString(), QStringLiteral("level%1").arg(level));
+            QVERIFY(tree->selectionModel()->isSelected(tree->currentIndex()));
+        }
+    }
+
     void enterInTheSearchBoxSearches()
     {
         Open();
@@ -421,6 +468,39 @@ private slots:
         QCOMPARE(LeftAreaState(), state);
         QVERIFY(Control("m_plRight")->isVisible());
         QCOMPARE(Window()->focusWidget() == Control("m_edtFind"), findFocused);
+    }
+
+    // A switch of data files shows the folders, the indicators agreeing,
+    // whatever the left area showed before.
+    void switchShowsTheFolders_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("folders closed") << "m_spbClose1";
+        QTest::newRow("search shown") << "m_muiSearch";
+        QTest::newRow("folders shown") << "";
+    }
+
+    void switchShowsTheFolders()
+    {
+        QFETCH(QString, before);
+        Open();
+        const QString other = m_window->Work().path(QStringLiteral("other.QVL"));
+        writeBook(other, {{"other", {}, {}}});
+        if (auto* action = Window()->findChild<QAction*>(before))
+            action->trigger();
+        else if (!before.isEmpty())
+            Control<QToolButton>(before)->click();
+        modal::Drive<QDialog>([&] { m_window->Trigger("m_muiOpen"); },
+                              [&](QDialog* dialog) {
+                                  modal::Fill(dialog, "m_edtOpen", other);
+                                  modal::Press(dialog, "m_btnOK");
+                              },
+                              QStringLiteral("frmOpen"));
+        QCOMPARE(topTexts(m_window->Tree()), QStringList {"other"});
+        QCOMPARE(LeftAreaState(), QStringLiteral("Folders"));
+        // One click on the Folders button hides them.
+        m_window->Trigger("m_tbnFolder");
+        QCOMPARE(LeftAreaState(), QStringLiteral("None"));
     }
 
     void folderPanelKeepsItsWidth()

@@ -78,6 +78,11 @@ private slots:
     void exitSettingsRoundTrip();
     void maximizedExitStartsMaximized();
     void hiddenFolderPanelKeepsItsWidth();
+    void folderWidthWithTheSearchPanelShown();
+    void folderWidthOfNoneIsTheDefault_data();
+    void folderWidthOfNoneIsTheDefault();
+    void exitNodeIsSelectedAfterTheNextSort_data();
+    void exitNodeIsSelectedAfterTheNextSort();
     void startStateFollowsSettings_data();
     void startStateFollowsSettings();
     void trayOnlyStartComesBack_data();
@@ -348,6 +353,73 @@ void TestMainWindow::hiddenFolderPanelKeepsItsWidth()
     auto* panel = Child<QWidget>(&again, "m_plFolder");
     QVERIFY(panel->isVisible());
     QCOMPARE(panel->width(), 250);
+}
+
+void TestMainWindow::folderWidthWithTheSearchPanelShown()
+{
+    MainWindowFixture main;
+    main.Work().writeSetting("FOLDER", "WIDTH", "230");
+    main.OpenSpec({{"A", {}, {}}});
+    QCOMPARE(main.Control<QWidget>("m_plFolder")->width(), 230);
+    main.Trigger("m_muiSearch");
+    QCoreApplication::processEvents(); // the splitter lays the hidden panel out
+    QVERIFY(main.Window()->close());
+    main.Destroy();
+    QCOMPARE(main.Work().setting("FOLDER", "WIDTH"), QStringLiteral("230"));
+
+    main.Start();
+    QCOMPARE(main.Control<QWidget>("m_plFolder")->width(), 230);
+}
+
+void TestMainWindow::folderWidthOfNoneIsTheDefault_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative") << "-40";
+}
+
+void TestMainWindow::folderWidthOfNoneIsTheDefault()
+{
+    QFETCH(QString, stored);
+    MainWindowFixture main;
+    main.Work().writeSetting("FOLDER", "WIDTH", stored);
+    main.OpenSpec({{"A", {}, {}}});
+    QCOMPARE(main.Control<QWidget>("m_plFolder")->width(), 186);
+}
+
+// A root folder added during the run stands after its siblings until the
+// next start sorts it among them; the folder selected at exit is selected
+// at that start all the same.
+void TestMainWindow::exitNodeIsSelectedAfterTheNextSort_data()
+{
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("node"); // written at exit
+    QTest::newRow("the new root") << "\\NewFolder1"
+                                  << "3";
+    QTest::newRow("a folder after it once sorted") << "\\Z\\z1"
+                                                   << "5";
+    QTest::newRow("a folder before it") << "\\A\\a2"
+                                        << "2";
+}
+
+void TestMainWindow::exitNodeIsSelectedAfterTheNextSort()
+{
+    QFETCH(QString, selected);
+    QFETCH(QString, node);
+    MainWindowFixture main;
+    main.OpenSpec({{"Z", {{"z1", {}, {}}}, {}}, {"A", {{"a2", {}, {}}, {"a1", {}, {}}}, {}}},
+                  QStringLiteral("\\A"));
+    main.Trigger("m_muiNewRoot");
+    main.Type(QString(), Qt::Key_Escape); // the default name kept
+    QCOMPARE(topTexts(main.Tree()), (QStringList {"A", "Z", "NewFolder1"}));
+    main.Select(selected);
+    QVERIFY(main.Window()->close());
+    main.Destroy();
+    QCOMPARE(main.Work().setting("FORM", "NODE"), node);
+
+    main.Start();
+    QCOMPARE(topTexts(main.Tree()), (QStringList {"A", "NewFolder1", "Z"}));
+    QCOMPARE(main.Tree()->currentIndex(), NodeAt(main.Tree(), selected));
 }
 
 void TestMainWindow::startStateFollowsSettings_data()

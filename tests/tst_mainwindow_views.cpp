@@ -82,6 +82,7 @@ private slots:
     void pressInListShowsStatus_data();
     void pressInListShowsStatus();
     void rightPressSelectsTheNode();
+    void statusFollowsTheList();
     void urlPopupEnabling_data();
     void urlPopupEnabling();
     void folderPopupEnabling();
@@ -285,7 +286,9 @@ void TestMainWindowViews::pressInListShowsStatus_data()
     QTest::newRow("URL row") << QList<int> {} << 2 << false << "http://two/";
     QTest::newRow("folder row") << QList<int> {} << 0 << false << "1 item(s) selected";
     QTest::newRow("empty space") << QList<int> {} << -1 << false << "3 item(s)";
-    QTest::newRow("empty space, one selected") << QList<int> {1} << -1 << true << "3 item(s)";
+    // The status tells the selection as it is after the press.
+    QTest::newRow("empty space, one selected") << QList<int> {1} << -1 << true << "http://one/";
+    QTest::newRow("empty space, several cleared") << QList<int> {0, 1} << -1 << false << "3 item(s)";
     QTest::newRow("several selected") << QList<int> {0, 1, 2} << -1 << true << "3 item(s) selected";
     // The click selects the one row only as the button goes up.
     QTest::newRow("one of several selected") << QList<int> {0, 1, 2} << 2 << false << "http://two/";
@@ -307,6 +310,34 @@ void TestMainWindowViews::pressInListShowsStatus()
                                      : QPoint(10, list->viewport()->height() - 5);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, pos);
     QCOMPARE(window.Status(), status);
+}
+
+// Keys, additions and deletes change the list and its selection; the status
+// tells them as they are.
+void TestMainWindowViews::statusFollowsTheList()
+{
+    MainWindowFixture window;
+    window.OpenSpec(kRows, "\\F");
+    QCOMPARE(window.Status(), QStringLiteral("3 item(s)"));
+    runURLDialog(window, "m_muiNewURL", QStringLiteral("three"), QStringLiteral("http://three/"));
+    QCOMPARE(window.Status(), QStringLiteral("4 item(s)"));
+
+    window.FocusOn(window.List());
+    QTest::keyClick(window.List(), Qt::Key_Home);
+    QCOMPARE(window.Status(), QStringLiteral("1 item(s) selected")); // the folder row
+    QTest::keyClick(window.List(), Qt::Key_Down);
+    QCOMPARE(window.Status(), QStringLiteral("http://one/"));
+    QTest::keyClick(window.List(), Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(window.Status(), QStringLiteral("2 item(s) selected"));
+    QTest::keyClick(window.List(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(window.Status(), QStringLiteral("4 item(s) selected"));
+
+    Prompts::QueueAnswer(MsgResult::Yes);
+    QTest::keyClick(window.List(), Qt::Key_Delete);
+    QCOMPARE(topTexts(window.List()), QStringList {});
+    QCOMPARE(window.Status(), QStringLiteral("0 item(s)"));
+    runURLDialog(window, "m_muiNewURL", QStringLiteral("first"), QStringLiteral("http://first/"));
+    QCOMPARE(window.Status(), QStringLiteral("1 item(s)"));
 }
 
 void TestMainWindowViews::rightPressSelectsTheNode()

@@ -28,6 +28,20 @@ QByteArray Fixture(const QString& name)
     return file.readAll();
 }
 
+// "{closed}" in an address stands for 127.0.0.1 and a port that nothing
+// listens on: one the system has just handed out and taken back.
+QString WithClosedPort(QString address)
+{
+    if (!address.contains(QLatin1String("{closed}")))
+        return address;
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        qFatal("no local port to be had");
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return address.replace(QLatin1String("{closed}"), QStringLiteral("127.0.0.1:%1").arg(port));
+}
+
 // A small HTTP server on 127.0.0.1 in its own thread (the client blocks the
 // test's thread). One request per connection; every answer closes it.
 class PageServer
@@ -291,7 +305,7 @@ private slots:
                                               << "";
         QTest::newRow("not an address") << "no address at all"
                                         << "";
-        QTest::newRow("nobody listening") << "http://127.0.0.1:1/"
+        QTest::newRow("nobody listening") << "http://{closed}/"
                                           << "";
     }
 
@@ -301,6 +315,7 @@ private slots:
         QFETCH(QString, message);
         if (address.startsWith(u'/'))
             address = Url(address);
+        address = WithClosedPort(address);
 
         HttpClient client;
         try {
@@ -352,9 +367,9 @@ private slots:
             << "https"
             << "old" << warning << "Can not retrieve title from HTTPS address.";
         // Neither is refused: the request is made and fails in the client.
-        QTest::newRow("HTTPS in capitals") << "HTTPS://127.0.0.1:1/"
+        QTest::newRow("HTTPS in capitals") << "HTTPS://{closed}/"
                                            << "old" << error << "";
-        QTest::newRow("blank before https") << " https://127.0.0.1:1/"
+        QTest::newRow("blank before https") << " https://{closed}/"
                                             << "old" << error << "";
         QTest::newRow("failed request")
             << "http://%1/endless"
@@ -373,8 +388,9 @@ private slots:
         BookEditor editor;
         TfrmURL dialog(nullptr, {editor});
         dialog.m_edtTitle->setText(QStringLiteral("old"));
-        dialog.m_edtAddress->setText(
-            address.contains(QLatin1String("%1")) ? address.arg(m_server->HostAndPort()) : address);
+        dialog.m_edtAddress->setText(address.contains(QLatin1String("%1"))
+                                         ? address.arg(m_server->HostAndPort())
+                                         : WithClosedPort(address));
         QTest::mouseClick(dialog.m_btnGetTitle, Qt::LeftButton);
 
         QCOMPARE(dialog.m_edtTitle->text(), title);

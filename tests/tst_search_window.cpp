@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -421,6 +422,56 @@ private slots:
         QCOMPARE(RowCaptions(m_fx->List()), (QStringList {"Z", "Alpha"}));
     }
 
+    // Rows found in many folders leave the results in one change, however the
+    // selection lies, and only the selected rows' items leave the book.
+    void deleteRowsOfManyFolders_data()
+    {
+        QTest::addColumn<bool>("all");
+        QTest::newRow("every row") << true;
+        QTest::newRow("every other row") << false;
+    }
+
+    void deleteRowsOfManyFolders()
+    {
+        QFETCH(bool, all);
+        constexpr int Folders = 12;
+        URLFOLDER_LIST roots;
+        for (int i = 0; i < Folders; ++i) {
+            const QString n = QString::number(i);
+            roots.push_back(
+                Folder(QStringLiteral("F") + n, {},
+                       {Item(QStringLiteral("hit ") + n, QStringLiteral("http://hit") + n + ".example/"),
+                        Item(QStringLiteral("other ") + n, QStringLiteral("http://o") + n + ".example/")}));
+        }
+        m_fx->Open(std::move(roots), QStringLiteral("\\F0"));
+        Search(QStringLiteral("hit"));
+        QCOMPARE(results()->model()->rowCount(), Folders);
+        QStringList kept;
+        results()->clearSelection();
+        for (int row = 0; row < Folders; ++row) {
+            if (all || row % 2 == 0)
+                support::SelectRow(results(), row);
+            else
+                kept << support::CellText(results(), row);
+        }
+        m_fx->FocusOn(results());
+        QSignalSpy removed(results()->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(results()->model(), &QAbstractItemModel::modelReset);
+
+        Prompts::QueueAnswer(MsgResult::Yes);
+        m_fx->Trigger("m_muiDelete");
+
+        QCOMPARE(removed.count() + reset.count(), 1);
+        QCOMPARE(RowCaptions(results()), kept);
+        VerifyRowsHoldTheirRecords();
+        QStringList left;
+        for (const URLFOLDER_T* folder : m_fx->Book().lstFolders)
+            left << ItemTitles(folder->lstItems);
+        QCOMPARE(left.size(), 2 * Folders - (Folders - kept.size()));
+        for (const QString& title : kept)
+            QVERIFY(left.contains(title));
+    }
+
     void pressShowsStatus_data()
     {
         QTest::addColumn<QList<int>>("selected");
@@ -432,8 +483,12 @@ private slots:
         // Ctrl keeps the selection on a press below the rows.
         QTest::newRow("two selected") << QList<int> {0, 2} << -1 << true << "2 item(s) selected";
         QTest::newRow("three selected") << QList<int> {0, 1, 3} << -1 << true << "3 item(s) selected";
-        QTest::newRow("one selected, below the rows") << QList<int> {1} << -1 << true << "Search complete";
-        QTest::newRow("none selected, below the rows") << QList<int> {} << -1 << false << "Search complete";
+        // The status tells the selection as it is after the press.
+        QTest::newRow("one selected, below the rows")
+            << QList<int> {1} << -1 << true << "http://beta.example/";
+        QTest::newRow("none selected, below the rows") << QList<int> {} << -1 << false << "4 item(s)";
+        QTest::newRow("two selected, cleared below the rows")
+            << QList<int> {0, 2} << -1 << false << "4 item(s)";
     }
 
     void pressShowsStatus()

@@ -17,9 +17,12 @@
 #include <QtEndian>
 
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -127,6 +130,8 @@ private slots:
     void laterStartsBringFirstToFront();
     void startAfterFirstEndedRunsAsFirst_data();
     void startAfterFirstEndedRunsAsFirst();
+    void oldLockOfRunningFirstIsKept_data();
+    void oldLockOfRunningFirstIsKept();
     void otherProgramIsNotSignalled();
     void stoppedFirstComesToFrontWhenResumed();
     void junkLeavesFirstAnswering_data();
@@ -263,6 +268,37 @@ void TestSingleInstance::startAfterFirstEndedRunsAsFirst()
     QCOMPARE(RunToEnd(), QStringLiteral("signalled"));
     QCOMPARE(NextLine(*next), QStringLiteral("activated"));
     QCOMPARE(EndFirst(*next), QString());
+}
+
+void TestSingleInstance::oldLockOfRunningFirstIsKept_data()
+{
+    QTest::addColumn<int>("ageSeconds");
+    QTest::newRow("a minute") << 60;
+    QTest::newRow("a day") << 24 * 60 * 60;
+    QTest::newRow("a year") << 365 * 24 * 60 * 60;
+}
+
+// A first start open for longer than any stale time of a lock is still the
+// one run: a later start brings it to the front instead of taking its lock.
+void TestSingleInstance::oldLockOfRunningFirstIsKept()
+{
+    QFETCH(int, ageSeconds);
+    auto first = StartPeer();
+    QCOMPARE(NextLine(*first), QStringLiteral("first"));
+    const QStringList entries = RuntimeEntries();
+    const QStringList locks = entries.filter(QStringLiteral(".lock"));
+    QCOMPARE(locks.size(), 1);
+    const QByteArray lock = QFile::encodeName(m_runtime->filePath(locks.first()));
+    const timespec aged {std::time(nullptr) - ageSeconds, 0};
+    const timespec times[2] {aged, aged};
+    QCOMPARE(::utimensat(AT_FDCWD, lock.constData(), times, 0), 0);
+
+    QCOMPARE(RunToEnd(), QStringLiteral("signalled"));
+    QCOMPARE(NextLine(*first), QStringLiteral("activated"));
+    QCOMPARE(RunToEnd(), QStringLiteral("signalled"));
+    QCOMPARE(NextLine(*first), QStringLiteral("activated"));
+    QCOMPARE(RuntimeEntries(), entries);
+    QCOMPARE(EndFirst(*first), QString());
 }
 
 void TestSingleInstance::otherProgramIsNotSignalled()

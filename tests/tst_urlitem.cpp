@@ -171,7 +171,8 @@ private slots:
         QCOMPARE(CellTexts(m_f->List(), 2), (QStringList {"charlie", "http://c.example/", "one\r\ntwo"}));
         QCOMPARE(ListedItem(2), item);
         QCOMPARE(SelectedRowCount(m_f->List()), 0);
-        QCOMPARE(m_f->Status(), QStringLiteral("untouched"));
+        // The status counts the list as it is now.
+        QCOMPARE(m_f->Status(), QStringLiteral("5 item(s)"));
     }
 
     void newItemAfterTitleEditLeavesListSorted()

@@ -132,6 +132,8 @@ private slots:
     void treeRenameSortsSiblings();
     void treeSortAll();
     void treeAbsoluteIndex();
+    void treeAbsoluteIndexAfterLoad_data();
+    void treeAbsoluteIndexAfterLoad();
 
     void listRefillSortsFoldersFirst();
     void listAddTakesSortedPlace_data();
@@ -306,6 +308,51 @@ void TestViewModels::treeAbsoluteIndex()
     QCOMPARE(tree.AbsoluteIndex({}), -1);
     QVERIFY(!tree.IndexAtAbsolute(order.size()).isValid());
     QVERIFY(!tree.IndexAtAbsolute(-1).isValid());
+}
+
+void TestViewModels::treeAbsoluteIndexAfterLoad_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("none") << "none";
+    QTest::newRow("roots added, one a twin") << "add roots";
+    QTest::newRow("sub-folder added") << "add sub-folder";
+    QTest::newRow("folder moved") << "move";
+    QTest::newRow("folder renamed") << "rename";
+}
+
+// After any change, each folder's index after a load is its absolute index in
+// a tree freshly made over the book, which sorts every level as a load does.
+void TestViewModels::treeAbsoluteIndexAfterLoad()
+{
+    QFETCH(QString, change);
+    BookEditor editor;
+    fill(editor);
+    FolderTreeModel tree(editor);
+    URLFOLDER_T* delta = FolderAtPath(editor, "delta");
+    if (change == QStringLiteral("add roots")) {
+        editor.AddFolder(nullptr, "charlie");
+        editor.AddFolder(nullptr, "beta");
+        editor.AddFolder(delta, "aardvark");
+    } else if (change == QStringLiteral("add sub-folder")) {
+        editor.AddFolder(FolderAtPath(editor, "delta/alpha"), "yankee");
+    } else if (change == QStringLiteral("move")) {
+        editor.MoveFolder(delta, FolderAtPath(editor, "delta/bravo"), nullptr);
+    } else if (change == QStringLiteral("rename")) {
+        editor.RenameFolder(nullptr, delta, "able");
+    }
+    FolderTreeModel loaded(editor);
+    int folders = 0;
+    std::vector<const URLFOLDER_T*> pending(editor.Book().lstFolders.begin(), editor.Book().lstFolders.end());
+    while (!pending.empty()) {
+        const URLFOLDER_T* folder = pending.back();
+        pending.pop_back();
+        pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
+        QCOMPARE(tree.AbsoluteIndexAfterLoad(tree.IndexOf(folder)),
+                 loaded.AbsoluteIndex(loaded.IndexOf(folder)));
+        ++folders;
+    }
+    QCOMPARE(folders, loaded.NodeCount());
+    QCOMPARE(tree.AbsoluteIndexAfterLoad({}), -1);
 }
 
 void TestViewModels::listRefillSortsFoldersFirst()

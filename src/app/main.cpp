@@ -1,4 +1,6 @@
 // The program's start: one run per user, the application object, the main window.
+#include "core/platform/DurableFile.h"
+#include "core/store/Backup.h"
 #include "gui/app/Application.h"
 #include "gui/app/SessionEnd.h"
 #include "gui/app/SingleInstance.h"
@@ -6,6 +8,7 @@
 #include "gui/platform/ImageLists.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,17 +31,29 @@ bool EndsAsLaterStart(SingleInstance& single, SingleInstance::Lock lock)
     return false;
 }
 
+// Temporary copies that a run killed while it wrote left beside the files
+// this run writes.
+void RemoveAbandonedTemporaries(const TfrmMain& window)
+{
+    for (const QString& file : {window.IniFile(), window.DataFile(), BackupFileName(window.DataFile())})
+        DurableFile::RemoveAbandonedTemporaries(file);
+}
+
 void RunMainWindow(TApplication& app, SingleInstance& single, bool answersLaterStarts)
 {
+    // Outlives the window, whose settings and backup copy are written as it
+    // goes: a logout's signals must not cut those short either.
+    std::optional<SessionEnd> sessionEnd;
     // Declared outside the handler so that an escaped exception is shown
     // before the window goes and writes its settings.
     std::unique_ptr<TfrmMain> window;
     try {
         window = std::make_unique<TfrmMain>();
         if (window->ShowMainForm()) {
+            RemoveAbandonedTemporaries(*window);
             // Before anybody can find the window: from then on a logout or a
             // kill writes the book as a close does.
-            SessionEnd sessionEnd(window.get());
+            sessionEnd.emplace(window.get());
             if (answersLaterStarts && single.Listen())
                 QObject::connect(&single, &SingleInstance::bringToFrontRequested, window.get(),
                                  &TfrmMain::ActivateMainWindow);

@@ -107,16 +107,19 @@ class InjectedFault
 public:
     static constexpr int kEvery = -1;
 
-    InjectedFault(const QByteArray& pathPattern, const QByteArray& calls, int times = kEvery)
+    // `error`: the error number the calls fail with.
+    InjectedFault(const QByteArray& pathPattern, const QByteArray& calls, int times = kEvery, int error = EIO)
     {
         qputenv("QUARVEL_FAULT_PATH", pathPattern);
         qputenv("QUARVEL_FAULT_CALLS", calls);
+        qputenv("QUARVEL_FAULT_ERRNO", QByteArray::number(error));
         setLimit(times);
     }
     ~InjectedFault()
     {
         qunsetenv("QUARVEL_FAULT_PATH");
         qunsetenv("QUARVEL_FAULT_CALLS");
+        qunsetenv("QUARVEL_FAULT_ERRNO");
         setLimit(kEvery);
     }
     InjectedFault(const InjectedFault&) = delete;
@@ -173,6 +176,49 @@ private:
     static constexpr uid_t kNobody = 65534;
 
     QString m_folder;
+    bool m_asNobody = false;
+    bool m_active = false;
+};
+
+// While it lives, `file` in `folder` cannot be opened by this process although
+// the folder is its own, as a file is that a run under sudo left behind. A
+// root process takes the rights of the user "nobody", who is given the
+// folder; any other user takes every right to the file from itself.
+class FileOfAnotherUser
+{
+public:
+    FileOfAnotherUser(const QString& folder, const QString& file)
+        : m_folder(QFile::encodeName(folder))
+        , m_file(file)
+    {
+        m_asNobody = ::geteuid() == 0;
+        if (m_asNobody) {
+            QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+            m_active = ::chown(m_folder.constData(), kNobody, kNobody) == 0 && ::setegid(kNobody) == 0
+                && ::seteuid(kNobody) == 0;
+        } else {
+            m_active = QFile::setPermissions(file, {});
+        }
+    }
+    ~FileOfAnotherUser()
+    {
+        if (m_asNobody) {
+            [[maybe_unused]] const int user = ::seteuid(0);
+            [[maybe_unused]] const int group = ::setegid(0);
+            [[maybe_unused]] const int owner = ::chown(m_folder.constData(), 0, 0);
+        }
+        QFile::setPermissions(m_file, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    FileOfAnotherUser(const FileOfAnotherUser&) = delete;
+    FileOfAnotherUser& operator=(const FileOfAnotherUser&) = delete;
+
+    bool IsActive() const { return m_active; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+
+    QByteArray m_folder;
+    QString m_file;
     bool m_asNobody = false;
     bool m_active = false;
 };

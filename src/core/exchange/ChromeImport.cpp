@@ -38,7 +38,9 @@ using ByteSource = std::function<qint64(char* into, qint64 most)>;
 
 // The file's text a piece at a time, so the file is never held whole: a
 // leading byte-order mark skipped and every line break (CR LF, LF or CR) one
-// blank, which makes the text one line.
+// blank, which makes the text one line. Where the breaks of the last two
+// pieces stood is kept, so that a place in the joined text near where the
+// parser stopped can be named by the file's line.
 class JoinedLines
 {
 public:
@@ -50,8 +52,7 @@ public:
     // The first piece, with the byte-order mark skipped: as Next.
     bool First(char*& begin, char*& end)
     {
-        qint64 count = 0;
-        while (count < static_cast<qint64>(kByteOrderMark.size()) && readMore(count)) { }
+        const qint64 count = fill();
         begin = m_buffer.data();
         end = begin + count;
         if (std::string_view(begin, static_cast<std::size_t>(count)).starts_with(kByteOrderMark))
@@ -65,7 +66,7 @@ public:
     // failure.
     bool Next(char*& begin, char*& end)
     {
-        for (qint64 count = 0; readMore(count); count = 0) {
+        for (qint64 count = 0; (count = fill()) > 0;) {
             begin = m_buffer.data();
             end = begin + count;
             joinLines(begin, end);
@@ -88,7 +89,32 @@ public:
     }
     bool ReadFailed() const { return m_failed; }
 
+    // The line (from 1) of the file that holds the joined text's byte at
+    // `offset`; a break's blank belongs to the line it ends. The parser
+    // names a fault where it stopped reading or a few bytes before (the start
+    // of an escape or of a character), so in the last piece or just before
+    // it, in the piece before, which is full.
+    std::size_t LineAt(std::size_t offset) const
+    {
+        const auto before = [offset](const std::vector<std::size_t>& breaks) {
+            return static_cast<std::size_t>(std::lower_bound(breaks.begin(), breaks.end(), offset)
+                                            - breaks.begin());
+        };
+        return 1 + m_breaksDropped + before(m_previousBreaks) + before(m_breaks);
+    }
+
+    // The line of the first NUL byte, once HoldsNul has found it.
+    std::size_t NulLine() const { return m_nulLine; }
+
 private:
+    // Reads a piece into the buffer: full, but at the end or a failure.
+    qint64 fill()
+    {
+        qint64 count = 0;
+        while (count < kChromePieceBytes && readMore(count)) { }
+        return count;
+    }
+
     // Appends to the buffer after `count` bytes; false at the end or a failure.
     bool readMore(qint64& count)
     {
@@ -104,8 +130,9 @@ private:
     // goes.
     void joinLines(char*& begin, char*& end)
     {
-        if (std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)))
-            m_sawNul = true;
+        m_breaksDropped += m_previousBreaks.size();
+        std::swap(m_previousBreaks, m_breaks);
+        m_breaks.clear();
         if (std::exchange(m_afterCR, false) && begin != end && *begin == '\n')
             ++begin;
         // Most pieces hold no carriage return (line feeds end the lines, or
@@ -115,9 +142,18 @@ private:
             end = joinLinesMovingText(begin, end);
         } else {
             for (char* at = begin;
-                 (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));)
+                 (at = static_cast<char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at))));) {
+                m_breaks.push_back(m_joined + static_cast<std::size_t>(at - begin));
                 *at++ = ' ';
+            }
         }
+        const char* nul
+            = static_cast<const char*>(std::memchr(begin, '\0', static_cast<std::size_t>(end - begin)));
+        if (nul && !m_sawNul) {
+            m_sawNul = true;
+            m_nulLine = LineAt(m_joined + static_cast<std::size_t>(nul - begin));
+        }
+        m_joined += static_cast<std::size_t>(end - begin);
         *end = '\0';
     }
 
@@ -129,13 +165,25 @@ private:
             const bool afterCR = std::exchange(m_afterCR, *in == '\r');
             if (*in == '\n' && afterCR)
                 continue;
-            *out++ = *in == '\r' || *in == '\n' ? ' ' : *in;
+            if (*in == '\r' || *in == '\n') {
+                m_breaks.push_back(m_joined + static_cast<std::size_t>(out - begin));
+                *out++ = ' ';
+            } else {
+                *out++ = *in;
+            }
         }
         return out;
     }
 
     const ByteSource& m_source;
     std::string m_buffer;
+    std::size_t m_joined = 0; // the joined text of the pieces before
+    // The offsets in the joined text of the breaks of the last piece and of
+    // the one before it, and the number of breaks before those.
+    std::vector<std::size_t> m_breaks;
+    std::vector<std::size_t> m_previousBreaks;
+    std::size_t m_breaksDropped = 0;
+    std::size_t m_nulLine = 0;
     bool m_afterCR = false;
     bool m_sawNul = false;
     bool m_ended = false;
@@ -174,7 +222,9 @@ public:
     std::size_t PutEnd(Ch* /*begin*/) { return 0; }
 
 private:
-    void next()
+    // Kept out of Take, which the parser inlines into its loops over each
+    // character, so that those loops stay small: a piece ends once in 64 KiB.
+    [[gnu::noinline]] void next()
     {
         m_before += static_cast<std::size_t>(m_end - m_begin);
         m_lines->Next(m_begin, m_end);
@@ -715,15 +765,22 @@ void readChromeText(const ByteSource& source, URLFOLDER_T* pFolder, BookBlocks* 
     JoinedLines lines(source);
     JoinedLinesStream stream(lines);
     const rapidjson::ParseResult parsed = rapidjson::Reader().Parse<kFlags>(stream, handler);
+    // Placed before reading on, which forgets where the earlier lines ended.
+    const std::size_t line = parsed.IsError() ? lines.LineAt(parsed.Offset()) : 0;
     if (lines.HoldsNul())
-        refuse(QStringLiteral("The file is not a JSON text."));
+        refuse(QStringLiteral("The file is not a JSON text: it holds a NUL byte (line %1).")
+                   .arg(lines.NulLine()));
     if (lines.ReadFailed())
         throw ChromeReadError();
     if (parsed.IsError()) {
         if (parsed.Code() == rapidjson::kParseErrorStringInvalidEncoding)
-            refuse(QStringLiteral("The file is not valid UTF-8."));
-        refuse(QStringLiteral("The file is not valid JSON: %1")
-                   .arg(QString::fromUtf8(rapidjson::GetParseError_En(parsed.Code()))));
+            refuse(QStringLiteral("The file is not valid UTF-8 (line %1).").arg(line));
+        // The library's reasons are sentences; the line goes before the full stop.
+        QString reason = QString::fromUtf8(rapidjson::GetParseError_En(parsed.Code()));
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        refuse(
+            QStringLiteral("The file is not valid JSON: %1 (line %2).").arg(reason, QString::number(line)));
     }
     handler.Finish(pFolder);
 }

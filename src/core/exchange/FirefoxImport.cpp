@@ -14,10 +14,13 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <sqlite3.h>
 #include <sys/sendfile.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -32,6 +35,15 @@ const QString kCannotOpen = QStringLiteral("Can't open database!");
 constexpr const char* kBookmarkQuery = "select a.id, a.parent, a.type, a.title, b.url from moz_bookmarks a "
                                        "left join moz_places b on a.fk=b.id "
                                        "where (a.type=1 or a.type=2) order by a.parent,a.type,a.title,a.id";
+
+// The tags folder: by its fixed guid, or in databases older than guids by
+// the table of roots.
+constexpr const char* kTagsFolderQuery = "select id from moz_bookmarks where guid='tags________'";
+constexpr const char* kOldTagsFolderQuery
+    = "select folder_id from moz_bookmarks_roots where root_name='tags'";
+
+// Firefox's name for a folder without a title.
+constexpr std::string_view kUntitledFolder = "(no title)";
 
 // A database file is outside input: its schema may hold views, triggers or
 // generated columns of any cost. Each text is capped, and the query may run
@@ -72,13 +84,29 @@ std::string_view rowText(const char* value, QByteArray& held)
     return {held.constData(), static_cast<std::size_t>(held.size())};
 }
 
-// Whether `row` repeats `before` in type, parent and title: of a run of such
-// rows only the first counts.
-bool isRepeat(const FFBOOKMARK_T& row, const FFBOOKMARK_T& before)
+// The rows read so far; the tags folder, left out; and the addresses of the
+// bookmarks in the latest run of rows of one parent, type and title.
+struct RowReader
 {
-    return row.strType == before.strType && row.strParent == before.strParent
-        && row.strTitle == before.strTitle;
-}
+    FFBOOKMARK_LIST& rows;
+    std::string tagsFolder;
+    std::unordered_set<std::string> runAddresses;
+
+    // Whether `row` is a bookmark that copies one read before it: the same
+    // parent, title and address. The query orders rows by parent, type and
+    // title, so copies stand in one run. Folders are never copies: two
+    // folders of one name are two folders.
+    bool IsCopy(const FFBOOKMARK_T& row)
+    {
+        if (!rows.empty()) {
+            const FFBOOKMARK_T before = rows[rows.size() - 1];
+            if (row.strType != before.strType || row.strParent != before.strParent
+                || row.strTitle != before.strTitle)
+                runAddresses.clear();
+        }
+        return row.strType == kBookmarkType && !runAddresses.emplace(row.strUrl).second;
+    }
+};
 
 int placesRowCallback(void* pArg, int nColumns, char** ppValues, char** ppNames)
 {
@@ -97,30 +125,41 @@ int placesRowCallback(void* pArg, int nColumns, char** ppValues, char** ppNames)
         else if (name == "url")
             row.strUrl = rowText(ppValues[i], held[4]);
     }
-    // A row equal to the one before it never comes in, so it is not held.
-    auto& rows = *static_cast<FFBOOKMARK_LIST*>(pArg);
-    if (rows.empty() || !isRepeat(row, rows[rows.size() - 1]))
-        rows.push_back(row);
+    // The tags folder holds a folder per tag, whose rows repeat bookmarks
+    // kept elsewhere: left out, nothing below it is reached.
+    auto& reader = *static_cast<RowReader*>(pArg);
+    if (row.strId != reader.tagsFolder && !reader.IsCopy(row))
+        reader.rows.push_back(row);
     return 0;
+}
+
+// The id of the first row of a one-column query.
+int firstValueCallback(void* pArg, int nColumns, char** ppValues, char**)
+{
+    if (nColumns > 0 && ppValues[0])
+        *static_cast<std::string*>(pArg) = ppValues[0];
+    return 1;
 }
 
 // Copies `from` into the new file `to`, writable by its owner so that SQLite
 // may replay or roll back into the copy also when the profile's files are
 // read-only. The copy is thrown away after the read, so unlike QFile::copy
-// this does not wait for it to reach the disk.
-bool copyWritable(const QString& from, const QString& to)
+// this does not wait for it to reach the disk. Empty when copied, else why not.
+QString copyWritable(const QString& from, const QString& to)
 {
     QFile in(from);
     QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)
         || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return false;
+        return out.errorString();
     for (;;) {
         const ssize_t sent = ::sendfile(out.handle(), in.handle(), nullptr, kCopyPieceBytes);
         if (sent == 0)
-            return true;
+            return {};
         if (sent < 0 && errno != EINTR)
-            return false;
+            return QString::fromLocal8Bit(std::strerror(errno));
     }
 }
 
@@ -129,20 +168,34 @@ bool copyWritable(const QString& from, const QString& to)
 // rollback journal, which undoes the rows of a transaction that never
 // committed. Both lie beside the real file, so a link is resolved first. The
 // copy is what gets opened: nothing is created or changed beside the original.
-// False when the file cannot be copied.
-bool copyDatabase(const QString& file, const QString& folder, QString& copy)
+// Empty when copied, else why the file cannot be.
+QString copyDatabase(const QString& file, const QString& folder, QString& copy)
 {
     const QString original = QFileInfo(file).canonicalFilePath();
-    if (original.isEmpty() || !QFileInfo(original).isFile())
-        return false;
+    if (original.isEmpty())
+        return QString::fromLocal8Bit(std::strerror(ENOENT));
+    if (!QFileInfo(original).isFile())
+        return QStringLiteral("not a regular file");
     copy = folder + QStringLiteral("/places.sqlite");
-    if (!copyWritable(original, copy))
-        return false;
+    QString error = copyWritable(original, copy);
     for (const QLatin1StringView suffix : {QLatin1StringView("-wal"), QLatin1StringView("-journal")}) {
-        if (QFileInfo(original + suffix).isFile() && !copyWritable(original + suffix, copy + suffix))
-            return false;
+        if (error.isEmpty() && QFileInfo(original + suffix).isFile())
+            error = copyWritable(original + suffix, copy + suffix);
     }
-    return true;
+    return error;
+}
+
+// The error of a database that cannot be opened, or whose query fails: the
+// library's words first, then the file, and why when the first line does not
+// say.
+PlacesError cannotOpen(const QString& file, const QString& reason)
+{
+    return PlacesError(QStringLiteral("%1\n\"%2\": %3").arg(kCannotOpen, file, reason).toStdString());
+}
+
+PlacesError queryFailed(const QString& file, const QString& error)
+{
+    return PlacesError(QStringLiteral("SQL error: %1\nin \"%2\"").arg(error, file).toStdString());
 }
 
 class Database
@@ -153,8 +206,10 @@ public:
     {
         if (sqlite3_open_v2(file.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
                             nullptr)
-            != SQLITE_OK)
+            != SQLITE_OK) {
+            m_openError = QString::fromUtf8(sqlite3_errmsg(m_db));
             return;
+        }
         m_open = true;
         sqlite3_limit(m_db, SQLITE_LIMIT_LENGTH, kMaxTextBytes);
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -167,32 +222,43 @@ public:
     Database& operator=(const Database&) = delete;
 
     bool IsOpen() const { return m_open; }
+    // Why it could not be opened.
+    const QString& OpenError() const { return m_openError; }
 
     // Runs the query; the library's error text when it fails.
-    QString Exec(const char* statement, FFBOOKMARK_LIST& rows)
+    QString Exec(const char* statement, RowReader& reader)
     {
         char* error = nullptr;
-        if (sqlite3_exec(m_db, statement, placesRowCallback, &rows, &error) == SQLITE_OK)
+        if (sqlite3_exec(m_db, statement, placesRowCallback, &reader, &error) == SQLITE_OK)
             return {};
         QString text = QString::fromUtf8(error ? error : sqlite3_errmsg(m_db));
         sqlite3_free(error);
         return text;
     }
 
+    // The first value the first of `statements` that yields one yields;
+    // empty when none does (a statement that fails counts as none).
+    std::string FirstValue(std::initializer_list<const char*> statements)
+    {
+        std::string value;
+        for (const char* statement : statements) {
+            sqlite3_exec(m_db, statement, firstValueCallback, &value, nullptr);
+            if (!value.empty())
+                break;
+        }
+        return value;
+    }
+
 private:
     sqlite3* m_db = nullptr;
     bool m_open = false;
+    QString m_openError;
     StepBudget m_budget {0};
 };
 
 bool hasTitle(const FFBOOKMARK_T& row)
 {
     return !row.strTitle.empty() && row.strTitle != kNull;
-}
-
-bool isNewTitledFolder(const FFBOOKMARK_T& row)
-{
-    return row.strType == kFolderType && hasTitle(row);
 }
 
 // Builds the folders below `root` from the rows grouped by their parent id.
@@ -239,10 +305,9 @@ private:
     {
         for (std::size_t index = children.first; index != kNoRow; index = m_next[index]) {
             const FFBOOKMARK_T row = m_rows[index];
-            if (isNewTitledFolder(row))
+            if (row.strType == kFolderType)
                 AddFolder(row, folder, depth);
-            else if (takeItems && row.strType == kBookmarkType && hasTitle(row)
-                     && !row.strUrl.starts_with(kPlaceScheme))
+            else if (takeItems && row.strType == kBookmarkType && !row.strUrl.starts_with(kPlaceScheme))
                 folder->lstItems.push_back(m_rows.takeItem(index, m_blocks));
         }
     }
@@ -253,7 +318,7 @@ private:
             return;
         ImportedRecords records(m_blocks);
         URLFOLDER_T* folder = records.Folder();
-        folder->strName = records.Utf8Text(row.strTitle);
+        folder->strName = records.Utf8Text(hasTitle(row) ? row.strTitle : kUntitledFolder);
         parent->lstFolders.push_back(folder);
         // A damaged table may give two folders one id, or link a folder below
         // itself: each id's contents come in once.
@@ -301,15 +366,19 @@ QString commandName(const QString& processDir)
 void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows)
 {
     const QTemporaryDir folder;
+    if (!folder.isValid())
+        throw cannotOpen(file, folder.errorString());
     QString copy;
-    if (!folder.isValid() || !copyDatabase(file, folder.path(), copy))
-        throw PlacesError(kCannotOpen.toStdString());
+    const QString copyError = copyDatabase(file, folder.path(), copy);
+    if (!copyError.isEmpty())
+        throw cannotOpen(file, copyError);
     Database db(copy);
     if (!db.IsOpen())
-        throw PlacesError(kCannotOpen.toStdString());
-    const QString error = db.Exec(kBookmarkQuery, rows);
+        throw cannotOpen(file, db.OpenError());
+    RowReader reader {rows, db.FirstValue({kTagsFolderQuery, kOldTagsFolderQuery}), {}};
+    const QString error = db.Exec(kBookmarkQuery, reader);
     if (!error.isEmpty())
-        throw PlacesError((QStringLiteral("SQL error: ") + error).toStdString());
+        throw queryFailed(file, error);
 }
 
 FFBOOKMARK_LIST::FFBOOKMARK_LIST() = default;
@@ -370,7 +439,8 @@ URLITEM_T* FFBOOKMARK_LIST::takeItem(std::size_t index, BookBlocks* blocks)
         return nullptr;
     ImportedRecords records(blocks);
     URLITEM_T* item = records.Item();
-    item->strTitle = records.Utf8Text(row.strTitle);
+    // A bookmark without a title shows its address.
+    item->strTitle = records.Utf8Text(hasTitle(row) ? row.strTitle : row.strUrl);
     item->strAddress = records.Utf8Text(row.strUrl);
     m_rows[index].taken = true;
     return item;

@@ -64,9 +64,9 @@ private:
     std::string m_joined; // a row's texts on their way to the blocks
 };
 
-// Raised when the database cannot be opened ("Can't open database!") or the
-// query fails ("SQL error: " and the library's text); what() is the text to
-// show.
+// Raised when the database cannot be opened ("Can't open database!", then the
+// file and why) or the query fails ("SQL error: " and the library's text, then
+// the file); what() is the text to show.
 class PlacesError : public std::runtime_error
 {
 public:
@@ -74,9 +74,9 @@ public:
 };
 
 // Appends the bookmark and folder rows of the database `file` to `rows`, in
-// the query's order (parent, type, title, id), leaving out each row whose
-// type, parent and title equal those of the row before it: a run of equal
-// rows shrinks to its first row. The profile is never touched: the database
+// the query's order (parent, type, title, id), leaving out the tags folder
+// (its folders only repeat bookmarks kept elsewhere) and each bookmark that
+// copies one before it (the same parent, title and address). The profile is never touched: the database
 // is read from a private copy of the file (a link resolved) with its
 // write-ahead log and its rollback journal, so what a running or crashed
 // browser committed comes in, what it left unfinished does not, and no
@@ -84,9 +84,11 @@ public:
 // the rows that arrived before the failure stay in `rows`.
 void ReadPlacesRows(const QString& file, FFBOOKMARK_LIST& rows);
 
-// Builds the folders of `rows` below `root`: the titled folders whose parent
-// is "1" at the top, then, for each folder, its titled sub-folders and its
-// titled items (no "place:" addresses), in row order. Rows not reached from a
+// Builds the folders of `rows` below `root`: the folders whose parent is "1"
+// at the top, then, for each folder, its sub-folders and its items (no
+// "place:" addresses), in row order. A folder without a title is named
+// "(no title)", as Firefox shows it; an item without a title takes its
+// address as its title. A title of "NULL" counts as none. Rows not reached from a
 // built folder are left out. A folder id is expanded once and folders nest at
 // most kMaxPlacesDepth levels, so damaged parent links cannot loop.
 // The items built are handed over by their rows. Given `blocks`, the folders,

@@ -1,10 +1,12 @@
 // The bookmark HTML reader: a scanner of tags over the file's lines.
 #include "core/exchange/HtmlImport.h"
 
+#include "core/exchange/HtmlCharset.h"
 #include "core/exchange/ImportedRecords.h"
 #include "core/platform/CodePage.h"
 #include "core/platform/Utf8Lines.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <array>
@@ -237,12 +239,44 @@ std::string decodeText(QByteArrayView utf8)
     return decoded;
 }
 
-// A name, title or address as the book stores it, made with `records`.
-BookText bookText(ImportedRecords& records, QByteArrayView utf8)
+// Where the comment or tag whose "<" stands at `at` ends; -1 when that "<"
+// is text.
+qsizetype endOfMarkup(QByteArrayView html, qsizetype at)
 {
-    if (!utf8.contains('&'))
-        return records.Utf8Text({utf8.data(), static_cast<std::size_t>(utf8.size())});
-    return records.Utf8Text(decodeText(utf8));
+    if (html.sliced(at).startsWith("<!--")) {
+        const qsizetype close = html.indexOf("-->", at + 2);
+        return close < 0 ? html.size() : close + 3;
+    }
+    const std::optional<Tag> tag = readTag(html, at);
+    return tag ? tag->end : -1;
+}
+
+// The text a browser shows for `html`: without its tags and comments, with
+// its character references decoded.
+std::string shownText(QByteArrayView html)
+{
+    QByteArray text;
+    qsizetype copied = 0;
+    for (qsizetype at = html.indexOf('<'); at >= 0;) {
+        const qsizetype end = endOfMarkup(html, at);
+        if (end < 0) {
+            at = html.indexOf('<', at + 1);
+            continue;
+        }
+        text.append(html.sliced(copied, at - copied));
+        copied = end;
+        at = html.indexOf('<', end);
+    }
+    text.append(html.sliced(copied));
+    return decodeText(text);
+}
+
+// A name or title as the book stores it, made with `records`.
+BookText shownBookText(ImportedRecords& records, QByteArrayView html)
+{
+    if (!html.contains('&') && !html.contains('<'))
+        return records.Utf8Text({html.data(), static_cast<std::size_t>(html.size())});
+    return records.Utf8Text(shownText(html));
 }
 
 // Reads the lines of one file into folders of its own, handed over whole at
@@ -304,13 +338,27 @@ private:
         const std::optional<Tag> tag = readTag(line, at);
         if (!tag)
             return at + 1;
+        noteDescription(*tag);
         if (isNamed(tag->name, "DL"))
             tag->closing ? closeList() : openList();
         else if (!tag->closing && isNamed(tag->name, "H3"))
             return addFolder(line, tag->end);
-        else if (!tag->closing && tag->href && isNamed(tag->name, "A"))
+        else if (!tag->closing && tag->href && !m_inDescription && isNamed(tag->name, "A"))
             return addItem(line, *tag);
         return tag->end;
+    }
+
+    // A <DD> holds the description of the entry before it, up to the next
+    // entry or list: a link in it is part of that text, not a bookmark.
+    void noteDescription(const Tag& tag)
+    {
+        if (tag.name.size() != 2) // every tag below has a name of two letters
+            return;
+        if (isNamed(tag.name, "DD"))
+            m_inDescription = !tag.closing;
+        else if (isNamed(tag.name, "DT") || isNamed(tag.name, "DL") || isNamed(tag.name, "H3")
+                 || isNamed(tag.name, "LI") || isNamed(tag.name, "UL") || isNamed(tag.name, "OL"))
+            m_inDescription = false;
     }
 
     void openList()
@@ -340,7 +388,7 @@ private:
         m_named = nullptr;
         if (list.depth < kMaxHtmlFolderDepth) {
             m_named = m_records.Folder();
-            m_named->strName = bookText(m_records, line.sliced(nameStart, nameEnd - nameStart));
+            m_named->strName = shownBookText(m_records, line.sliced(nameStart, nameEnd - nameStart));
             list.folder->lstFolders.push_back(m_named);
         }
         return next;
@@ -353,7 +401,7 @@ private:
         if (!address.starts_with(kPlaceScheme)) {
             URLITEM_T* item = m_records.Item();
             m_lists.back().folder->lstItems.push_back(item);
-            item->strTitle = bookText(m_records, line.sliced(tag.end, titleEnd - tag.end));
+            item->strTitle = shownBookText(m_records, line.sliced(tag.end, titleEnd - tag.end));
             item->strAddress = m_records.Utf8Text(address);
         }
         return next;
@@ -364,22 +412,48 @@ private:
     std::vector<OpenList> m_lists; // the outermost first: what was read
     URLFOLDER_T* m_named = nullptr; // the last folder read whose list is not open yet
     bool m_inComment = false;
+    bool m_inDescription = false;
 };
+
+// The file's first bytes, where its charset is declared. Nothing when it
+// cannot be read: the read itself then refuses it with the reason.
+QByteArray fileHead(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(kCharsetPrescanBytes);
+}
+
+bool isUtf8File(const QString& path)
+{
+    Utf8Decoder check("UTF-8");
+    ReadUtf8FileLines(
+        path, [](QByteArrayView) {},
+        [&check](QByteArrayView bytes, bool last, QByteArray& utf8) { check.Decode(bytes, last, utf8); });
+    return check.Replaced() == 0;
+}
 
 } // namespace
 
-void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
+qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks)
 {
+    Utf8Decoder decoder(ChosenHtmlCharset(fileHead(path), [&path] { return isUtf8File(path); }));
     ImportedRecords(blocks).Expect(QFileInfo(path).size());
     BookmarkScanner scanner(blocks);
-    ReadUtf8FileLines(path, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
+    ReadUtf8FileLines(
+        path, [&scanner](QByteArrayView line) { scanner.scanLine(line); },
+        [&decoder](QByteArrayView bytes, bool last, QByteArray& utf8) { decoder.Decode(bytes, last, utf8); });
     scanner.moveInto(root);
+    return decoder.Replaced();
 }
 
-void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
+qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks)
 {
+    const DecodedHtml decoded = DecodeHtmlBytes(bytes);
     ImportedRecords(blocks).Expect(bytes.size());
     BookmarkScanner scanner(blocks);
-    SplitUtf8Lines(bytes, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
+    SplitUtf8Lines(decoded.utf8, [&scanner](QByteArrayView line) { scanner.scanLine(line); });
     scanner.moveInto(root);
+    return decoded.replaced;
 }

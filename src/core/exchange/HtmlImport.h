@@ -12,9 +12,11 @@
 // folder holds what stands between the <DL> after its <H3> and the matching
 // </DL>, as browsers read the format; indentation does not count. Tag and
 // attribute names may be in any letter case, and any number of tags may share
-// a line. A name or title is the text from the end of its tag to its closing
-// tag (or the line's end); it and the address have their character references
-// decoded. Items whose address begins with "place:" are skipped.
+// a line. A name or title is the text a browser shows from the end of its
+// tag to its closing tag (or the line's end): its tags left out and its
+// character references decoded, as the address's are. A link in a <DD>
+// description is part of that text, not an item; links outside <DT> (lists
+// of <LI>) are items. Items whose address begins with "place:" are skipped.
 //
 // Folders and items read are appended to `root`'s lists (and below), in file
 // order; texts are stored in the system code page.
@@ -23,12 +25,13 @@
 // made: its contents come into the deepest folder, so only its name is lost.
 inline constexpr int kMaxHtmlFolderDepth = 256;
 
-// Throws std::runtime_error naming the file when it cannot be read or is not
-// valid UTF-8; nothing is added to `root` then. Given `blocks`, the folders,
-// items and texts are made there, and the book that receives them adopts the
-// blocks (exchange/ImportedRecords.h).
-void ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+// The file is read in the charset a browser reads it in (exchange/HtmlCharset.h);
+// returns how many byte sequences that were no text in that charset were read
+// as U+FFFD. Throws std::runtime_error naming the file and the reason when it
+// cannot be read; nothing is added to `root` then. Given `blocks`, the
+// folders, items and texts are made there, and the book that receives them
+// adopts the blocks (exchange/ImportedRecords.h).
+qint64 ReadBookmarkHTML(const QString& path, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
 
-// The same from the bytes of such a file; the error says only that they are
-// not valid UTF-8.
-void ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks = nullptr);
+// The same from the bytes of such a file.
+qint64 ReadBookmarkHTMLText(QByteArrayView bytes, URLFOLDER_T* root, BookBlocks* blocks = nullptr);

@@ -1,11 +1,10 @@
-// File writes that replace a file whole, its bytes on the disk, or leave it as it was.
+// File writes that replace a file whole, on the disk, or leave it as it was.
 #pragma once
 
 // Writing a file so that it is either replaced whole, its bytes on the disk,
 // or left exactly as it was.
 
 #include <QFileDevice>
-#include <QSaveFile>
 #include <QString>
 
 #include <cstddef>
@@ -23,9 +22,14 @@ public:
 };
 
 // The new content of a file goes to a temporary file beside it, which
-// replaces the file only once every byte has been written and synced. A
-// DurableFile dropped without commit() leaves the file as it was and removes
-// its temporary file. Every failure throws DurableFileError.
+// replaces the file only once every byte has been written and synced; the
+// folder is synced after the rename, so that a power cut cannot bring the old
+// file back. A DurableFile dropped without commit() leaves the file as it was
+// and removes its temporary file. Every failure throws DurableFileError.
+//
+// The temporary file is named after the file and the writing process:
+// "Record.QVL.quarvel-1234.tmp". One that a killed run left behind is removed
+// by RemoveAbandonedTemporaries at a later start.
 class DurableFile
 {
 public:
@@ -50,8 +54,17 @@ public:
     void setPermissions(QFileDevice::Permissions permissions);
     void commit();
 
+    // Removes the temporary files of `path` whose writer is no running copy
+    // of this program: their writer was killed before it could finish.
+    // Nothing else is touched.
+    static void RemoveAbandonedTemporaries(const QString& path);
+
 private:
-    QSaveFile m_file;
+    // The file written to at the end, symbolic links followed.
+    QString m_target;
+    // The temporary file; empty when the file is written in place.
+    QString m_temporary;
+    int m_fd = -1;
     qint64 m_written = 0;
     // Started once the file is large enough to gain from it; ends before the
     // file closes.

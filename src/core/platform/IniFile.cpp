@@ -64,17 +64,25 @@ IniText readForLookup(const QString& path)
     return parseText(file.readAll());
 }
 
-// A file that exists but cannot be read must not be replaced by the few lines
-// a write would produce.
+[[noreturn]] void failToRead(const QString& path, const QFile& file)
+{
+    throw std::runtime_error(
+        QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
+}
+
+// A file that exists but cannot be opened or read to its end must not be
+// replaced by the few lines a write would produce.
 IniText readForUpdate(const QString& path)
 {
     QFile file(path);
     if (!file.exists())
         return {};
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot read \"%1\": %2").arg(path, file.errorString()).toStdString());
-    return parseText(file.readAll());
+        failToRead(path, file);
+    const QByteArray raw = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        failToRead(path, file);
+    return parseText(raw);
 }
 
 QByteArray joined(const IniText& text)
@@ -85,9 +93,8 @@ QByteArray joined(const IniText& text)
     return raw;
 }
 
-void saveText(const QString& path, const IniText& text)
+void saveText(const QString& path, const QByteArray& raw)
 {
-    const QByteArray raw = joined(text);
     // The whole file is written anew each time: either every line lands or
     // the old file stays as it was.
     try {
@@ -273,7 +280,7 @@ TIniFile::TIniFile(const QString& path)
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& defaultValue) const
 {
-    return lookUp(readForLookup(m_path), section, key, defaultValue);
+    return lookUp(m_batch ? parseText(*m_batch) : readForLookup(m_path), section, key, defaultValue);
 }
 
 int TIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) const
@@ -296,15 +303,19 @@ QDate TIniFile::ReadDate(const QString& section, const QString& key, const QDate
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return findKeyLine(readForLookup(m_path), section, key) != nullptr;
+    return findKeyLine(m_batch ? parseText(*m_batch) : readForLookup(m_path), section, key) != nullptr;
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     checkEntry(section, key, value);
+    if (m_batch) {
+        *m_batch = IniWriteString(*m_batch, section, key, value);
+        return;
+    }
     IniText text = readForUpdate(m_path);
     setValue(text, section, key, value);
-    saveText(m_path, text);
+    saveText(m_path, joined(text));
 }
 
 void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -320,6 +331,18 @@ void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 void TIniFile::WriteDate(const QString& section, const QString& key, const QDate& value)
 {
     WriteString(section, key, QLocale().toString(value, dateFormat()));
+}
+
+void TIniFile::BeginBatch()
+{
+    m_batch = joined(readForUpdate(m_path));
+}
+
+void TIniFile::CommitBatch()
+{
+    const QByteArray text = std::move(m_batch).value();
+    m_batch.reset();
+    saveText(m_path, text);
 }
 
 QString IniReadString(const QByteArray& text, const QString& section, const QString& key,

@@ -5,10 +5,13 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 // A plain ini text file: "[SECTION]" lines and "key=value" lines. Every write
 // reaches the file at once; lines the object does not touch are kept as they
 // are. Values are stored as written: no quoting or escaping, so commas,
 // semicolons and quotes survive. Section and key names match ignoring case.
+// A run of writes can be held and written at once (BeginBatch).
 class TIniFile
 {
 public:
@@ -26,10 +29,20 @@ public:
     void WriteBool(const QString& section, const QString& key, bool value);
     void WriteDate(const QString& section, const QString& key, const QDate& value);
 
+    // Holds the writes made through this object until CommitBatch, which
+    // writes the file once, byte for byte as the writes one by one would have
+    // left it; reads see the writes held. A batch never committed writes
+    // nothing. BeginBatch throws std::runtime_error when the file exists but
+    // cannot be read, CommitBatch when it cannot be written.
+    void BeginBatch();
+    void CommitBatch();
+
     const QString& FileName() const { return m_path; }
 
 private:
     QString m_path;
+    // The file's bytes with the writes of the batch, while one runs.
+    std::optional<QByteArray> m_batch;
 };
 
 // ReadString and WriteString over the bytes of an ini file held in memory, for

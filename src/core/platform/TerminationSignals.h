@@ -9,9 +9,11 @@ class QSocketNotifier;
 // shutdown, SIGHUP when the terminal goes, SIGINT from Ctrl+C) into a Qt
 // signal on the event loop, where the program can end the way a user ends it.
 // The handler only writes the signal's number into a pipe; the event loop
-// reads it. From the first signal on, the signals end the program at once
-// again, so a second one is never held up by a close that is still running.
-// One object at a time.
+// reads it. Once one has come, the three are the same request: a session's
+// end sends SIGTERM and SIGHUP together, and the close they ask for must not
+// be cut short by the second. Only Ctrl+C typed again at the terminal, or a
+// signal 2 s or more after the first, ends the program at once. One object at
+// a time; its end leaves the signals to their default action.
 class TerminationSignals : public QObject
 {
     Q_OBJECT
@@ -20,11 +22,8 @@ public:
     explicit TerminationSignals(QObject* parent = nullptr);
     ~TerminationSignals() override;
 
-    // Catches the signals; done by the constructor, and again after a close
-    // that did not end the run.
-    void Arm();
-    // Leaves the signals to their default action: the program ends at once.
-    static void Disarm();
+    // After a close that did not end the run: the next signal is a new request.
+    void Rearm();
 
 signals:
     void terminationRequested(int signal);

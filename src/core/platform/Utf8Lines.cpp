@@ -52,8 +52,11 @@ bool holdsLineBreak(QByteArrayView bytes)
 class LineSplitter
 {
 public:
-    explicit LineSplitter(const Utf8LineSink& take)
+    // `checked`: the text comes from a decoder that gives valid UTF-8 only,
+    // so it is not checked again.
+    explicit LineSplitter(const Utf8LineSink& take, bool checked = false)
         : m_take(take)
+        , m_checked(checked)
     { }
 
     // Hands over the lines that end in `bytes` (with `last`, the rest too)
@@ -74,7 +77,7 @@ public:
                 ++start;
         }
         const qsizetype end = last ? bytes.size() : endOfLastBreak(bytes);
-        if (!bytes.sliced(start, std::max(start, end) - start).isValidUtf8())
+        if (!m_checked && !bytes.sliced(start, std::max(start, end) - start).isValidUtf8())
             throwNotUtf8();
         for (qsizetype i = start; i < end; ++i) {
             if (!isLineBreak(bytes[i]))
@@ -101,6 +104,7 @@ private:
     }
 
     const Utf8LineSink& m_take;
+    const bool m_checked;
     bool m_atStart = true;
     bool m_afterCR = false;
 };
@@ -139,20 +143,28 @@ void SplitUtf8Lines(QByteArrayView bytes, const Utf8LineSink& take)
     LineSplitter(take).takeLines(bytes, true);
 }
 
-void ReadUtf8FileLines(const QString& path, const Utf8LineSink& take)
+void ReadUtf8FileLines(const QString& path, const Utf8LineSink& take, const Utf8PieceDecoder& decode)
 {
     QFile file(path);
     openRegularFile(file, QIODevice::ReadOnly | QIODevice::Unbuffered);
-    LineSplitter splitter(take);
-    QByteArray buffer;
+    LineSplitter splitter(take, bool(decode));
+    QByteArray buffer; // the text, as read or as decoded
+    QByteArray piece; // a piece as read, when it is decoded
     qsizetype kept = 0; // the start of a line whose end has not been read yet
     for (;;) {
-        buffer.resize(kept + kUtf8PieceBytes);
-        const qint64 count = file.read(buffer.data() + kept, kUtf8PieceBytes);
+        const qint64 at = file.pos();
+        QByteArray& into = decode ? piece : buffer;
+        const qsizetype offset = decode ? 0 : kept;
+        into.resize(offset + kUtf8PieceBytes);
+        const qint64 count = file.read(into.data() + offset, kUtf8PieceBytes);
         if (count < 0)
-            throwFileError(path, file.errorString());
-        buffer.resize(kept + count);
+            throwFileError(path, QStringLiteral("%1 (reading from byte %2)").arg(file.errorString()).arg(at));
+        into.resize(offset + count);
         const bool last = count == 0;
+        if (decode) {
+            buffer.resize(kept);
+            decode(piece, last, buffer);
+        }
         // A long line is gathered until its end has been read.
         if (!last && !holdsLineBreak(QByteArrayView(buffer).sliced(kept))) {
             kept = buffer.size();

@@ -27,10 +27,17 @@ using Utf8LineSink = std::function<void(QByteArrayView line)>;
 // are not valid UTF-8.
 void SplitUtf8Lines(QByteArrayView bytes, const Utf8LineSink& take);
 
+// Turns a piece of a file's bytes into UTF-8, appended to `utf8`; `last` when
+// the piece ends the file. It keeps a character cut by the piece's end until
+// the next piece, and gives valid UTF-8 only.
+using Utf8PieceDecoder = std::function<void(QByteArrayView bytes, bool last, QByteArray& utf8)>;
+
 // Reads the file in pieces of kUtf8PieceBytes (a line longer than that is
 // gathered whole), so the file is never held whole. Throws std::runtime_error
 // naming the file when it cannot be read (a device or a pipe included: those
-// could stream forever) or is not valid UTF-8; the lines of the pieces
-// before the one holding a fault have been handed over by then.
-void ReadUtf8FileLines(const QString& path, const Utf8LineSink& take);
+// could stream forever; a failed read names the byte it started at) or is
+// not valid UTF-8; the lines of the pieces before the one holding a fault
+// have been handed over by then. Given `decode`, the file's bytes are read
+// through it.
+void ReadUtf8FileLines(const QString& path, const Utf8LineSink& take, const Utf8PieceDecoder& decode = {});
 inline constexpr qsizetype kUtf8PieceBytes = 256 * 1024;

@@ -54,10 +54,9 @@ QString BackupFileName(const QString& dataFile)
     return dataFile.left(kept) + QStringLiteral("_bak.QVL");
 }
 
-void BackupDataFile(const QString& iniFile, const QString& dataFile, bool loaded)
+void BackupDataFile(TIniFile& ini, const QString& dataFile, bool loaded)
 {
     const QDate today = Clock::Today();
-    TIniFile ini(iniFile);
     if (!ini.ValueExists(ImprintSection, LastDateKey))
         ini.WriteDate(ImprintSection, LastDateKey, today);
 

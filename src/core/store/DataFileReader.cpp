@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,12 +33,16 @@ namespace {
 }
 
 // A failure of the input itself, such as the disk's: never a sign of a
-// damaged file, whatever part of it was being read.
+// damaged file, whatever part of it was being read. Says why, in the system's
+// words, as the writer does.
 class InputError : public DataFileError
 {
 public:
-    InputError()
-        : DataFileError(kStreamError)
+    explicit InputError(const char* reason)
+        : DataFileError(std::string(kStreamError) + ": " + reason)
+    { }
+    explicit InputError(int error)
+        : InputError(std::strerror(error))
     { }
 };
 
@@ -78,7 +83,7 @@ public:
             if (got >= 0)
                 return static_cast<std::size_t>(got);
             if (errno != EINTR)
-                throw InputError();
+                throw InputError(errno);
         }
     }
 
@@ -580,29 +585,32 @@ BookPtr readBook(RawInput& input)
 // Opens `path` for reading when it names a regular file: a device or pipe
 // could stream forever. The open does not wait (a FIFO would block it until a
 // writer came), and the kind is taken from the open handle. Answers the
-// descriptor, or -1.
+// descriptor; throws InputError saying why there is none.
 int openRegularFile(const QString& path)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return -1;
+        throw InputError(errno);
     struct stat status
     { };
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-        && ::fcntl(fd, F_SETFL, 0) == 0) // reads wait for the disk again
+    int error = 0;
+    if (::fstat(fd, &status) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) // reads wait for the disk again
+        error = errno;
+    else if (S_ISDIR(status.st_mode))
+        error = EISDIR;
+    else if (S_ISREG(status.st_mode))
         return fd;
     ::close(fd);
-    return -1;
+    if (error != 0)
+        throw InputError(error);
+    throw InputError("Not a regular file");
 }
 
 } // namespace
 
 BookPtr ReadDataFile(const QString& path)
 {
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        fail(kStreamError);
-    FileInput input(fd);
+    FileInput input(openRegularFile(path));
     return readBook(input);
 }
 

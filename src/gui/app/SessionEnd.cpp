@@ -21,6 +21,9 @@ SessionEnd::SessionEnd(QWidget* mainWindow, QObject* parent)
 {
     connect(&m_signals, &TerminationSignals::terminationRequested, this, &SessionEnd::Request);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &SessionEnd::Request);
+    // Once the run's loop has ended the window is on its way out, writing its
+    // settings: there is nothing left to close.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_closing = true; });
 }
 
 void SessionEnd::Request()
@@ -28,7 +31,6 @@ void SessionEnd::Request()
     if (m_closing)
         return;
     m_closing = true;
-    TerminationSignals::Disarm();
     CloseWhenIdle();
 }
 
@@ -44,7 +46,7 @@ void SessionEnd::CloseWhenIdle()
     }
     if (!m_window->close()) {
         m_closing = false;
-        m_signals.Arm();
+        m_signals.Rearm();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/store/DataFile.h"
 #include "gui/app/Application.h"
 #include "gui/mainwindow/DropTarget.h"
+#include "gui/platform/ModalReturn.h"
 #include "gui/platform/Prompts.h"
 
 #include <QAction>
@@ -25,6 +26,8 @@ const QString kFolder = QStringLiteral("FOLDER");
 const QString kURLColumn = QStringLiteral("URLCOLUMN");
 const QString kFont = QStringLiteral("FONT");
 
+constexpr int kFolderWidth = 186; // the folder panel's width by default
+
 const char* const kColumnKeys[] = {"TITLE_WIDTH", "ADDRESS_WIDTH", "REMARK_WIDTH"};
 
 QString userDataFolder()
@@ -42,6 +45,7 @@ TfrmMain::TfrmMain(QWidget* parent)
 {
     BuildControls();
     ConnectCommands();
+    ReturnKeyboardAfterDialogs(this);
     FormCreate();
 }
 
@@ -130,7 +134,11 @@ void TfrmMain::ApplySettings()
 {
     const TIniFile ini(m_strIniFile);
 
-    const int folderWidth = ini.ReadInteger(kFolder, QStringLiteral("WIDTH"), 186);
+    // A width of none is a panel squeezed away, not one the user chose.
+    int folderWidth = ini.ReadInteger(kFolder, QStringLiteral("WIDTH"), kFolderWidth);
+    if (folderWidth <= 0)
+        folderWidth = kFolderWidth;
+    m_nFolderWidth = folderWidth;
     m_plFolder->resize(folderWidth, m_plFolder->height());
     m_spl1->setSizes({folderWidth, folderWidth, qMax(0, width() - folderWidth)});
 
@@ -215,12 +223,13 @@ void TfrmMain::closeEvent(QCloseEvent* event)
 
 void TfrmMain::WriteExitSettings()
 {
+    // The keys are set one by one; the file is written once, at the end.
     TIniFile ini(m_strIniFile);
+    ini.BeginBatch();
     ini.WriteString(kSettings, QStringLiteral("DATAFILE"), m_strDataFile);
-    ini.WriteInteger(kForm, QStringLiteral("NODE"),
-                     m_bBookOpen ? AbsoluteIndex(SelectedNode()) : m_nExitNode);
+    ini.WriteInteger(kForm, QStringLiteral("NODE"), m_bBookOpen ? NodeForNextStart() : m_nExitNode);
 
-    BackupDataFile();
+    BackupDataFile(ini);
 
     const bool minimized = windowState() & Qt::WindowMinimized;
     const bool maximized = !minimized && (windowState() & Qt::WindowMaximized);
@@ -233,9 +242,10 @@ void TfrmMain::WriteExitSettings()
     ini.WriteInteger(kForm, QStringLiteral("WIDTH"), bounds.width());
     ini.WriteInteger(kForm, QStringLiteral("HEIGHT"), bounds.height());
 
-    ini.WriteInteger(kFolder, QStringLiteral("WIDTH"), m_plFolder->width());
+    ini.WriteInteger(kFolder, QStringLiteral("WIDTH"), FolderPanelWidth());
     for (int column = 0; column < 3; ++column)
         ini.WriteInteger(kURLColumn, QLatin1String(kColumnKeys[column]), m_lvURL->columnWidth(column));
 
     ini.WriteBool(kSettings, QStringLiteral("HIDESTATUS"), m_muiHide->isChecked() && minimized);
+    ini.CommitBatch();
 }

@@ -27,10 +27,10 @@ class QSystemTrayIcon;
 class QToolBar;
 class QToolButton;
 class CDropTarget;
+class TIniFile;
 
-// A tree view that reports a mouse press and release after it has handled
-// them, so the handler sees the selection each made (a press on a selected row
-// changes the selection only at the release).
+// A tree view that reports a mouse press after it has handled it, so the
+// handler sees the selection it made.
 class TViewTree : public QTreeView
 {
     Q_OBJECT
@@ -39,13 +39,11 @@ public:
 
 signals:
     void mousePressed(Qt::MouseButton button, const QPoint& pos);
-    void mouseReleased(Qt::MouseButton button, const QPoint& pos);
     // Raised in place of the view's own drag: the window decides what it carries.
     void dragStarting();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
 };
 
@@ -72,6 +70,8 @@ public:
     const URLBOOK_T& Book() const { return m_book; }
     // The data file the book is written to.
     const QString& DataFile() const { return m_strDataFile; }
+    // The settings file.
+    const QString& IniFile() const { return m_strIniFile; }
     // Makes the data file at `path` current. False when its password was
     // refused; throws DataFileError (its text ready to show) when the file
     // cannot be read or, on a switch, the current book cannot be written.
@@ -86,6 +86,8 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Keeps the folder panel's width while it is shown (see FolderPanelWidth).
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -207,7 +209,7 @@ private:
     // has been shown) and the window must stay open.
     bool FormClose();
     void m_muiOpenClick();
-    bool BackupDataFile();
+    bool BackupDataFile(TIniFile& ini);
     void m_muiChangPwdClick();
 
     // ---- folder tree and URL list ----
@@ -219,16 +221,30 @@ private:
     void m_tvFolderMouseDown(Qt::MouseButton button, const QPoint& pos);
     void m_pmuFolderPopup();
     void m_pmuURLPopup();
-    void m_lvURLMouseDown(Qt::MouseButton button, const QPoint& pos);
+    // The URL list's status text, from its rows and selection as they are.
+    void ShowListStatus();
 
     QModelIndex SelectedNode() const; // the tree's selected node, or invalid
+    // Widens the tree's column to the rows in view, the node among them, and
+    // scrolls sideways so that the node's picture and name show, from its
+    // branch sign on where there is room.
+    void ShowNodeName(const QModelIndex& node);
     void SortFolderTree(); // every level of the tree, keeping selection and expansion
-    int AbsoluteIndex(const QModelIndex& node) const; // -1 for invalid
+    // The selected node's absolute index as the next start, sorting the
+    // written book, will show the tree; -1 when no node is selected.
+    int NodeForNextStart() const;
     QModelIndex NodeByAbsoluteIndex(int index) const; // invalid when out of range
     void FillURLList(); // refill for the selected node
     QList<ListRecord> SelectedRows() const; // in list order
     ListRecord SelectedRow() const; // the first selected in list order, or none
     void SetStatusText(const QString& text);
+    // How many rows of a flat list view are selected, and the first of them.
+    struct RowSelection
+    {
+        qsizetype count = 0;
+        int first = -1; // none
+    };
+    static RowSelection SelectedRowsOf(const QAbstractItemView* view);
     QString StatusText() const;
     void SetFolderCommandsEnabled(bool enabled);
 
@@ -311,6 +327,9 @@ private:
     // Shows the folder panel, the search panel or neither, and sets the tool
     // buttons and View items to match.
     void ShowLeftArea(LeftArea area);
+    // The folder panel's width: its present one while shown, the one it last
+    // had while hidden (the splitter lays a hidden panel out at no width).
+    int FolderPanelWidth() const;
 
     // ---- browsers: the Default Browser submenu, opening and copying items ----
     QPointer<QAction> m_muiCheckIE; // the layout's first items of the submenu,
@@ -335,7 +354,8 @@ private:
     void m_btnSearchClick();
     void m_muiSearchDupClick();
     void m_lvFindDblClick();
-    void m_lvFindMouseDown(Qt::MouseButton button, const QPoint& pos);
+    // The results list's status text, from its rows and selection as they are.
+    void ShowResultsStatus();
     void m_pmuFindPopup();
     void m_muiVSearchClick();
     void m_muiResultsClick();
@@ -370,7 +390,8 @@ private:
     bool m_bShowMainForm = true;
     bool m_bWorkPathReady = false; // InitWorkPath succeeded: the settings file may be used
     bool m_bBookOpen = false; // the views show a book that FormClose must write
-    int m_nExitNode = -1; // the selected node's absolute index when FormClose closed the book
+    int m_nExitNode = -1; // NodeForNextStart when FormClose closed the book
+    int m_nFolderWidth = 0; // the folder panel's width when last shown
     Qt::WindowStates m_startState = Qt::WindowNoState;
     QList<QPointer<QWidget>> m_hiddenWindows; // hidden to the tray, in hiding order
     FolderTreeModel* m_folderModel = nullptr; // what m_tvFolder shows

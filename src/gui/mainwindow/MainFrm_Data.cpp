@@ -75,8 +75,8 @@ bool TfrmMain::LoadDataFile(const QString& path, bool bSwitch)
         m_tvFolder->scrollTo(node);
     }
 
-    m_tbnFolder->setChecked(true);
-    m_tbnSearch->setChecked(false);
+    // Every load shows the folders, with all their indicators.
+    ShowLeftArea(LeftArea::Folders);
     // The tree's keys work at once, at start and after a switch.
     if (m_tvFolder->isVisibleTo(this))
         m_tvFolder->setFocus();
@@ -99,15 +99,21 @@ bool TfrmMain::FormClose()
 {
     if (!m_bBookOpen)
         return true;
+    // Whatever stops the write (the disk, memory, no thread to sync with),
+    // the user hears of it and the book stays open, to be saved by the next close.
     try {
         WriteDataFile(m_strDataFile, m_book);
     } catch (const DataFileError& e) {
         MessageDlg(DataFileWriteErrorText(m_strDataFile, e), MsgKind::Error, MsgButtons::Ok, this);
         return false;
+    } catch (const std::exception& e) {
+        MessageDlg(DataFileWriteErrorText(m_strDataFile, DataFileError(e.what())), MsgKind::Error,
+                   MsgButtons::Ok, this);
+        return false;
     }
     // The views follow the book as it goes: the selection saved at exit is
     // taken first; rows pointing into the book go before it.
-    m_nExitNode = AbsoluteIndex(SelectedNode());
+    m_nExitNode = NodeForNextStart();
     m_bBookOpen = false;
     m_urlModel->ShowFolder(nullptr);
     m_editor.Clear();
@@ -125,9 +131,9 @@ void TfrmMain::m_muiOpenClick()
     frmOpen = nullptr;
 }
 
-bool TfrmMain::BackupDataFile()
+bool TfrmMain::BackupDataFile(TIniFile& ini)
 {
-    ::BackupDataFile(m_strIniFile, m_strDataFile, m_bLoaded);
+    ::BackupDataFile(ini, m_strDataFile, m_bLoaded);
     return true;
 }
 

@@ -23,6 +23,7 @@ void TfrmMain::m_muiImportClick()
     frmImport = dialog.get();
     connect(dialog.get(), &TfrmImport::rootImported, this,
             [this](URLFOLDER_T* root) { m_tvFolder->setCurrentIndex(NodeOf(root)); });
+    connect(dialog.get(), &TfrmImport::importNotice, this, &TfrmMain::SetStatusText);
     const auto forget = qScopeGuard([] { frmImport = nullptr; });
     dialog->exec();
 }

@@ -259,31 +259,25 @@ void TfrmMain::DeleteResultRows()
     if (!Confirmed(DeleteItemsQuestion))
         return;
 
-    // A row's item is freed only when the folder it was found in is still in
-    // the book and still holds it; a row whose item moved is only removed.
-    // Rows of freed records never stay behind (see ForgetResultRows).
-    // The items go through the editor first, which takes their rows out;
-    // the rest of the selected rows (items moved or already gone) follow in
-    // one step.
+    // The selected rows leave the results first, all in one step; then each
+    // folder's items go through the editor, whose announcements take out any
+    // other row of a freed item. A row's item is freed only when the folder
+    // it was found in is still in the book and still holds it; a row whose
+    // item moved is only removed.
     QHash<URLFOLDER_T*, QSet<URLITEM_T*>> doomed;
+    QList<int> rows;
     const QModelIndexList selected = m_lvFind->selectionModel()->selectedRows();
-    QList<QPersistentModelIndex> rows;
     rows.reserve(selected.size());
     for (const QModelIndex& index : selected) {
-        rows.append(index);
+        rows.append(index.row());
         doomed[m_resultsModel->Folder(index.row())].insert(m_resultsModel->Item(index.row()));
     }
+    m_resultsModel->RemoveRows(rows);
     const std::unordered_set<const URLFOLDER_T*> folders = FoldersOf(m_book);
     for (auto it = doomed.cbegin(); it != doomed.cend(); ++it) {
         if (folders.contains(it.key()))
             m_editor.DeleteItems(it.key(), it.value());
     }
-    QList<int> left;
-    for (const QPersistentModelIndex& row : rows) {
-        if (row.isValid())
-            left.append(row.row());
-    }
-    m_resultsModel->RemoveRows(left);
     if (const QModelIndex node = SelectedNode(); node.isValid())
         m_tvFolderChange(node);
 }

@@ -169,6 +169,19 @@ void TfrmMain::ShowLeftArea(LeftArea area)
     m_muiVSearch->setChecked(search);
 }
 
+int TfrmMain::FolderPanelWidth() const
+{
+    return m_plFolder->isHidden() ? m_nFolderWidth : m_plFolder->width();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_plFolder && event->type() == QEvent::Resize && !m_plFolder->isHidden()
+        && m_plFolder->width() > 0)
+        m_nFolderWidth = m_plFolder->width();
+    return QMainWindow::eventFilter(watched, event);
+}
+
 void TfrmMain::m_muiSearchClick()
 {
     ShowLeftArea(LeftArea::Search);

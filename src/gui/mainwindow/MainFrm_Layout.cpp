@@ -203,6 +203,7 @@ void TfrmMain::BuildViews()
     setCentralWidget(m_spl1);
 
     m_plFolder = named(new QWidget(m_spl1), "m_plFolder");
+    m_plFolder->installEventFilter(this);
     auto* folderLayout = new QVBoxLayout(m_plFolder);
     folderLayout->setContentsMargins(0, 0, 0, 0);
     folderLayout->setSpacing(0);
@@ -214,6 +215,12 @@ void TfrmMain::BuildViews()
                                nodeIcon(ImageLists::TreeImage(1), ImageLists::TreeImage(2)));
     m_tvFolder->setModel(m_folderModel);
     m_tvFolder->setHeaderHidden(true);
+    // A deep folder's name scrolls into view sideways instead of being cut,
+    // so a node the keys reach always lies inside its column. The column
+    // fits the rows in view: measuring a long tree's rows would slow a load.
+    m_tvFolder->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_tvFolder->header()->setStretchLastSection(false);
+    m_tvFolder->header()->setResizeContentsPrecision(0);
     m_tvFolder->setUniformRowHeights(true);
     m_tvFolder->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tvFolder->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -357,6 +364,9 @@ void TfrmMain::ConnectCommands()
 
     connect(m_tvFolder->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { m_tvFolderChange(current); });
+    // After the view's own scroll, which shows only the node's row.
+    connect(m_tvFolder->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TfrmMain::ShowNodeName);
     connect(m_folderModel, &QAbstractItemModel::rowsInserted, this, &TfrmMain::m_tvFolderAddition);
     connect(m_folderModel, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::m_tvFolderCustomDraw);
     connect(m_folderModel, &QAbstractItemModel::modelReset, this, [this] {
@@ -366,9 +376,14 @@ void TfrmMain::ConnectCommands()
             m_tvFolderCustomDraw();
     });
     connect(m_tvFolder, &TViewTree::mousePressed, this, &TfrmMain::m_tvFolderMouseDown);
-    connect(m_lvURL, &TViewTree::mousePressed, this, &TfrmMain::m_lvURLMouseDown);
-    // The status count is read again once a click's selection is complete.
-    connect(m_lvURL, &TViewTree::mouseReleased, this, &TfrmMain::m_lvURLMouseDown);
+    // The URL list's status follows its rows and selection whatever changed
+    // them; a press shows it again after the results have shown theirs.
+    connect(m_lvURL, &TViewTree::mousePressed, this, &TfrmMain::ShowListStatus);
+    connect(m_lvURL->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfrmMain::ShowListStatus);
+    connect(m_urlModel, &QAbstractItemModel::rowsInserted, this, &TfrmMain::ShowListStatus);
+    connect(m_urlModel, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::ShowListStatus);
+    connect(m_urlModel, &QAbstractItemModel::modelReset, this, &TfrmMain::ShowListStatus);
     connect(m_pmuFolder, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFolderPopup);
     connect(m_pmuURL, &QMenu::aboutToShow, this, &TfrmMain::m_pmuURLPopup);
     connect(m_tvFolder, &QWidget::customContextMenuRequested, this,

@@ -184,7 +184,11 @@ void TfrmMain::ConnectSearchCommands()
     connect(m_spbClose3, &QToolButton::clicked, this, &TfrmMain::m_spbClose3Click);
     connect(m_lvFind, &QAbstractItemView::doubleClicked, this, &TfrmMain::m_lvFindDblClick);
     connect(m_pmuiFOpen, &QAction::triggered, this, &TfrmMain::m_lvFindDblClick);
-    connect(m_lvFind, &TViewTree::mousePressed, this, &TfrmMain::m_lvFindMouseDown);
+    // A press shows the list's status again; its selection's changes show
+    // it whatever made them. A search's own texts stay until then.
+    connect(m_lvFind, &TViewTree::mousePressed, this, &TfrmMain::ShowResultsStatus);
+    connect(m_lvFind->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TfrmMain::ShowResultsStatus);
     connect(m_pmuFind, &QMenu::aboutToShow, this, &TfrmMain::m_pmuFindPopup);
     connect(m_lvFind, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_pmuFind->popup(m_lvFind->viewport()->mapToGlobal(pos)); });
@@ -242,13 +246,15 @@ void TfrmMain::m_lvFindDblClick()
     OpenInBrowser(m_resultsModel->Text(row, ResultsModel::AddressColumn));
 }
 
-void TfrmMain::m_lvFindMouseDown(Qt::MouseButton, const QPoint& pos)
+void TfrmMain::ShowResultsStatus()
 {
-    const qsizetype selected = SearchCommands::selectedResultCount(*this);
-    if (selected >= 2)
-        SetStatusText(QString::number(selected) + QStringLiteral(" item(s) selected"));
-    else if (const QModelIndex row = m_lvFind->indexAt(pos); row.isValid())
-        SetStatusText(m_resultsModel->Text(row.row(), ResultsModel::AddressColumn));
+    const RowSelection selected = SelectedRowsOf(m_lvFind);
+    if (selected.count >= 2)
+        SetStatusText(QString::number(selected.count) + QStringLiteral(" item(s) selected"));
+    else if (selected.count == 1)
+        SetStatusText(m_resultsModel->Text(selected.first, ResultsModel::AddressColumn));
+    else
+        SetStatusText(QString::number(m_resultsModel->rowCount()) + QStringLiteral(" item(s)"));
 }
 
 void TfrmMain::m_pmuFindPopup()

@@ -2,10 +2,12 @@
 #include "core/platform/CodePage.h"
 #include "gui/mainwindow/MainFrm.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -22,12 +24,6 @@ void TViewTree::mousePressEvent(QMouseEvent* event)
 {
     QTreeView::mousePressEvent(event);
     emit mousePressed(event->button(), event->position().toPoint());
-}
-
-void TViewTree::mouseReleaseEvent(QMouseEvent* event)
-{
-    QTreeView::mouseReleaseEvent(event);
-    emit mouseReleased(event->button(), event->position().toPoint());
 }
 
 void TViewTree::startDrag(Qt::DropActions)
@@ -69,9 +65,27 @@ QModelIndex TfrmMain::SelectedNode() const
     return m_tvFolder->currentIndex();
 }
 
-int TfrmMain::AbsoluteIndex(const QModelIndex& node) const
+void TfrmMain::ShowNodeName(const QModelIndex& node)
 {
-    return m_folderModel->AbsoluteIndex(node);
+    if (!node.isValid())
+        return;
+    // The column fits the rows in view; the view has just scrolled the node
+    // into it, and a key press selects the node where its column shows it.
+    m_tvFolder->header()->resizeSections(QHeaderView::ResizeToContents);
+    const int start = m_tvFolder->visualRect(node).left(); // where the picture starts
+    const int left = start - m_tvFolder->indentation();
+    const int right = start + m_tvFolder->sizeHintForIndex(node).width();
+    const int room = m_tvFolder->viewport()->width();
+    QScrollBar* bar = m_tvFolder->horizontalScrollBar();
+    if (left < 0 || right - left > room)
+        bar->setValue(bar->value() + left);
+    else if (right > room)
+        bar->setValue(bar->value() + right - room);
+}
+
+int TfrmMain::NodeForNextStart() const
+{
+    return m_folderModel->AbsoluteIndexAfterLoad(SelectedNode());
 }
 
 QModelIndex TfrmMain::NodeByAbsoluteIndex(int index) const
@@ -102,7 +116,7 @@ void TfrmMain::m_pmuFolderPopup()
 void TfrmMain::m_tvFolderChange(const QModelIndex& node)
 {
     m_urlModel->ShowFolder(m_bBookOpen ? NodeFolder(node) : nullptr);
-    SetStatusText(itemsText(m_urlModel->rowCount()));
+    ShowListStatus();
 }
 
 void TfrmMain::FillURLList()
@@ -143,17 +157,35 @@ QString TfrmMain::StatusText() const
     return m_lblStatus->text();
 }
 
-void TfrmMain::m_lvURLMouseDown(Qt::MouseButton, const QPoint& pos)
+TfrmMain::RowSelection TfrmMain::SelectedRowsOf(const QAbstractItemView* view)
 {
-    const qsizetype selected = m_lvURL->selectionModel()->selectedRows().size();
-    if (selected >= 2) {
-        SetStatusText(QString::number(selected) + QStringLiteral(" item(s) selected"));
-        return;
+    // The selection's ranges may overlap; each row counts once.
+    std::vector<std::pair<int, int>> spans;
+    for (const QItemSelectionRange& range : view->selectionModel()->selection())
+        spans.emplace_back(range.top(), range.bottom());
+    std::sort(spans.begin(), spans.end());
+    RowSelection rows;
+    int counted = 0; // every selected row above this one is counted
+    for (const auto& [top, bottom] : spans) {
+        const int from = std::max(top, counted);
+        if (bottom >= from) {
+            rows.count += bottom - from + 1;
+            counted = bottom + 1;
+        }
     }
-    const QModelIndex row = m_lvURL->indexAt(pos);
-    if (!row.isValid())
+    if (!spans.empty())
+        rows.first = spans.front().first;
+    return rows;
+}
+
+void TfrmMain::ShowListStatus()
+{
+    const RowSelection selected = SelectedRowsOf(m_lvURL);
+    if (selected.count >= 2)
+        SetStatusText(QString::number(selected.count) + QStringLiteral(" item(s) selected"));
+    else if (selected.count == 0)
         SetStatusText(itemsText(m_urlModel->rowCount()));
-    else if (const URLITEM_T* item = m_urlModel->RowItem(row.row()))
+    else if (const URLITEM_T* item = m_urlModel->RowItem(selected.first))
         SetStatusText(FromAnsi(item->strAddress));
     else
         SetStatusText(QStringLiteral("1 item(s) selected"));

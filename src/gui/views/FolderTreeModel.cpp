@@ -4,6 +4,8 @@
 #include "core/platform/CodePage.h"
 #include "gui/views/CaptionOrder.h"
 
+#include <algorithm>
+
 struct FolderTreeModel::Node
 {
     URLFOLDER_T* folder = nullptr; // null for the hidden top
@@ -17,6 +19,20 @@ namespace {
 QString captionOf(const URLFOLDER_T* folder)
 {
     return FromAnsi(folder->strName);
+}
+
+// The folders of the subtree of `top`, top included.
+int foldersIn(const URLFOLDER_T* top)
+{
+    int count = 0;
+    std::vector<const URLFOLDER_T*> pending {top};
+    while (!pending.empty()) {
+        const URLFOLDER_T* folder = pending.back();
+        pending.pop_back();
+        ++count;
+        pending.insert(pending.end(), folder->lstFolders.begin(), folder->lstFolders.end());
+    }
+    return count;
 }
 
 } // namespace
@@ -162,6 +178,36 @@ QModelIndex FolderTreeModel::IndexAtAbsolute(int absolute) const
         pending.insert(pending.end(), node->children.rbegin(), node->children.rend());
     }
     return {};
+}
+
+int FolderTreeModel::AbsoluteIndexAfterLoad(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return -1;
+    std::vector<const URLFOLDER_T*> path; // from the root down to the node's folder
+    for (const Node* node = NodeOf(index); node != m_top.get(); node = node->parent)
+        path.push_back(node->folder);
+    std::reverse(path.begin(), path.end());
+    // At each level the siblings before the path's folder come first, each
+    // with its subtree; each folder on the way precedes its descendants.
+    int absolute = 0;
+    const URLFOLDER_T* parent = nullptr;
+    for (const URLFOLDER_T* folder : path) {
+        const URLFOLDER_LIST& list = m_editor.SubFolders(parent);
+        // As a load orders them: its nodes come in list order, then sorted.
+        std::vector<const URLFOLDER_T*> siblings(list.begin(), list.end());
+        SortByCaption(siblings,
+                      [](const URLFOLDER_T* sibling) { return std::string_view(sibling->strName); });
+        for (const URLFOLDER_T* sibling : siblings) {
+            if (sibling == folder)
+                break;
+            absolute += foldersIn(sibling);
+        }
+        if (folder != path.back())
+            ++absolute;
+        parent = folder;
+    }
+    return absolute;
 }
 
 int FolderTreeModel::NodeCount() const

@@ -43,6 +43,10 @@ public:
     // of its descendants, counted from 0; -1 for an invalid index.
     int AbsoluteIndex(const QModelIndex& index) const;
     QModelIndex IndexAtAbsolute(int absolute) const; // invalid when out of range
+    // The absolute index the node's folder will have when the book, as its
+    // lists hold it now, is loaded again: every level sorted as a load sorts
+    // it, whatever was added, moved or renamed since; -1 for an invalid index.
+    int AbsoluteIndexAfterLoad(const QModelIndex& index) const;
     int NodeCount() const;
 
     // Every level in caption order.

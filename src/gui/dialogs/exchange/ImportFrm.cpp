@@ -487,9 +487,13 @@ void TfrmImport::ImportFirefoxPlaces()
 void TfrmImport::ImportBookmarkHTML()
 {
     const QString file = m_edtCommonFile->text();
-    RunImport(RootNameOf(file), [this, &file](URLFOLDER_T* root) {
-        readIntoBlocks(m_editor, [&](BookBlocks* blocks) { ReadBookmarkHTML(file, root, blocks); });
+    qint64 replaced = 0;
+    RunImport(RootNameOf(file), [this, &file, &replaced](URLFOLDER_T* root) {
+        readIntoBlocks(m_editor,
+                       [&](BookBlocks* blocks) { replaced = ReadBookmarkHTML(file, root, blocks); });
     });
+    if (replaced > 0)
+        emit importNotice(QStringLiteral("%1 invalid byte sequence(s) replaced").arg(replaced));
 }
 
 void TfrmImport::ImportDataFile()

@@ -88,6 +88,9 @@ signals:
     // A run added `root` to the book and the dialog shows again: the window
     // selects it.
     void rootImported(URLFOLDER_T* root);
+    // What the window's status bar says at a run's end, after the selection:
+    // a file's bytes that were read as no text.
+    void importNotice(const QString& text);
 
 protected:
     void showEvent(QShowEvent* event) override;

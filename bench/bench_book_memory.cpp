@@ -20,7 +20,8 @@
 #include "core/exchange/HtmlImport.h"
 #include "core/store/BookEditor.h"
 #include "core/store/DataFile.h"
-#include "core/store/Search.h"
+#include "core/store/DuplicateSearch.h"
+#include "core/store/TextSearch.h"
 
 #include <QSet>
 

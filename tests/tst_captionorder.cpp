@@ -165,8 +165,15 @@ int sign(int value)
     return (value > 0) - (value < 0);
 }
 
-// The order as it was known to be right: QCollator of the default locale on
-// the shown text.
+// The collator whose order the captions take: QCollator of the default
+// locale, and in the plain C locale, which has no collation of its own, the
+// root collation, which English adds nothing to.
+QCollator expectedCollator()
+{
+    return QLocale().language() == QLocale::C ? QCollator(QLocale(QStringLiteral("en_US"))) : QCollator();
+}
+
+// The order as it is known to be right: that collator on the shown text.
 int expectedComparison(const QCollator& collator, const std::string& a, const std::string& b)
 {
     return sign(collator.compare(FromAnsi(a), FromAnsi(b)));
@@ -177,7 +184,7 @@ std::vector<size_t> expectedOrder(const std::vector<std::string>& captions)
     std::vector<QString> shown;
     for (const std::string& caption : captions)
         shown.push_back(FromAnsi(caption));
-    const QCollator collator;
+    const QCollator collator = expectedCollator();
     std::vector<size_t> order(captions.size());
     std::iota(order.begin(), order.end(), size_t {0});
     std::stable_sort(order.begin(), order.end(),
@@ -289,6 +296,8 @@ private slots:
     void mergesAndPlacesAsASort_data() { comparesAsTheCollator_data(); }
     void mergesAndPlacesAsASort();
     void followsTheDefaultLocale();
+    void plainLocaleOrdersAsAnyLocale_data();
+    void plainLocaleOrdersAsAnyLocale();
     void rootWeighsAsciiAlone();
 };
 
@@ -306,7 +315,7 @@ void TestCaptionOrder::comparesAsTheCollator()
     QVERIFY(CodePage::IsUtf8(CodePage::System()));
 
     const CaptionCollation collation;
-    const QCollator collator;
+    const QCollator collator = expectedCollator();
     std::vector<std::string> captions = hardCaptions();
     const std::vector<std::string> random = randomCaptions(300, 7);
     captions.insert(captions.end(), random.begin(), random.end());
@@ -348,7 +357,7 @@ void TestCaptionOrder::mergesAndPlacesAsASort()
     const std::vector<std::string> hard = hardCaptions();
     captions.insert(captions.end(), hard.begin(), hard.end());
     const std::vector<size_t> whole = captionOrderOf(captions);
-    const QCollator collator;
+    const QCollator collator = expectedCollator();
     const auto captionOf = [&](size_t position) {
         return std::string_view(captions[position]);
     };
@@ -382,16 +391,48 @@ void TestCaptionOrder::mergesAndPlacesAsASort()
 
 void TestCaptionOrder::followsTheDefaultLocale()
 {
-    // "ä" sorts after "z" in Swedish and before it in German, and in UTF-16
-    // order after both.
+    // "ä" sorts after "z" in Swedish and before it in German.
     const std::string aUmlaut = "\xc3\xa4";
     QLocale::setDefault(QLocale(QStringLiteral("sv_SE")));
     QVERIFY(CaptionCollation().Compare(aUmlaut, "z") > 0);
     QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
     QVERIFY(CaptionCollation().Compare(aUmlaut, "z") < 0);
-    QLocale::setDefault(QLocale::c());
-    QVERIFY(CaptionCollation().Compare(aUmlaut, "\xc3\xa5") < 0);
-    QVERIFY(CaptionCollation().Compare(aUmlaut, "z") > 0);
+}
+
+// A session without a locale (LANG unset: the C or POSIX locale) orders
+// plain names as any locale does: a capital beside its small letter, and an
+// accented letter beside its base letter, not after "z".
+void TestCaptionOrder::plainLocaleOrdersAsAnyLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    for (const char* locale : {"C", "POSIX"}) {
+        QTest::addRow("%s: apple, Banana", locale)
+            << QString::fromLatin1(locale) << QByteArray("apple") << QByteArray("Banana");
+        QTest::addRow("%s: apple, Zebra", locale)
+            << QString::fromLatin1(locale) << QByteArray("apple") << QByteArray("Zebra");
+        QTest::addRow("%s: \u00e9t\u00e9, fall", locale)
+            << QString::fromLatin1(locale) << QByteArray("\xc3\xa9t\xc3\xa9") << QByteArray("fall");
+        QTest::addRow("%s: \u00e4, z", locale)
+            << QString::fromLatin1(locale) << QByteArray("\xc3\xa4") << QByteArray("z");
+        QTest::addRow("%s: \u00c5ngstr\u00f6m, Berlin", locale)
+            << QString::fromLatin1(locale) << QByteArray("\xc3\x85ngstr\xc3\xb6m") << QByteArray("Berlin");
+    }
+}
+
+void TestCaptionOrder::plainLocaleOrdersAsAnyLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(QLocale().language(), QLocale::C);
+    QVERIFY(CaptionCollation().Compare(first.toStdString(), second.toStdString()) < 0);
+    QVERIFY(CaptionCollation().Compare(second.toStdString(), first.toStdString()) > 0);
+    std::vector<std::string> captions {second.toStdString(), first.toStdString()};
+    SortByCaption(captions, [](const std::string& caption) { return std::string_view(caption); });
+    QCOMPARE(captions.front(), first.toStdString());
 }
 
 // What the order of ASCII captions takes from the root collation that

@@ -1,7 +1,7 @@
 // The program's pictures come from the binary itself: each one is there at
 // its size, drawn, and told apart from the others, with no icon theme.
 
-#include "gui/mainwindow/ImageLists.h"
+#include "gui/platform/ImageLists.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The folder tree and the URL list of the main window.
 
 #include "common/MainWindowFixture.h"
-#include "gui/mainwindow/ImageLists.h"
+#include "gui/platform/ImageLists.h"
 
 #include <QAction>
 #include <QApplication>

@@ -30,12 +30,6 @@ std::string patterned(size_t length)
     return text;
 }
 
-bool allZero(const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::all_of(bytes, bytes + size, [](unsigned char b) { return b == 0; });
-}
-
 } // namespace
 
 class TestMd5 : public QObject
@@ -113,7 +107,9 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(Md5OfString(message)), digest);
     }
 
-    void finalWipesWorkingStateAndKeepsDigest()
+    // Final keeps the digest and leaves nothing of the message behind: the
+    // next bytes are digested on their own, without another Init.
+    void finalKeepsDigestAndStartsAfresh()
     {
         CMd5 md5;
         md5.Init();
@@ -121,11 +117,11 @@ private slots:
         md5.Update(reinterpret_cast<const unsigned char*>(message.data()),
                    static_cast<uint32_t>(message.size()));
         md5.Final();
-
-        QVERIFY(allZero(md5.m_state, sizeof md5.m_state));
-        QVERIFY(allZero(md5.m_count, sizeof md5.m_count));
-        QVERIFY(allZero(md5.m_buffer, sizeof md5.m_buffer));
         QCOMPARE(Md5DigestToHex(md5.m_digest), Md5OfString(message));
+
+        md5.Update(reinterpret_cast<const unsigned char*>("abc"), 3);
+        md5.Final();
+        QCOMPARE(Md5DigestToHex(md5.m_digest), std::string("900150983cd24fb0d6963f7d28e17f72"));
     }
 
     void digestTextIsLowercaseHex()

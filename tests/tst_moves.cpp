@@ -6,7 +6,7 @@
 #include "common/MainWindowFixture.h"
 #include "core/platform/CodePage.h"
 #include "gui/dialogs/folder/MoveToFrm.h"
-#include "gui/mainwindow/ImageLists.h"
+#include "gui/platform/ImageLists.h"
 #include "gui/platform/Prompts.h"
 #include "gui/views/ResultsModel.h"
 #include "gui/views/URLListModel.h"

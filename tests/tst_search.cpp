@@ -1,16 +1,16 @@
 // Finding items by text and by duplicate addresses, without a window.
 
+#include "common/SearchReference.h"
 #include "core/platform/CodePage.h"
-#include "core/store/Search.h"
+#include "core/store/DuplicateSearch.h"
+#include "core/store/TextSearch.h"
 
-#include <QCollator>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <algorithm>
 #include <memory>
-#include <numeric>
 #include <set>
 
 namespace {
@@ -70,12 +70,6 @@ const QStringList Locales {QStringLiteral("C"), QStringLiteral("en_US")};
 const QStringList CollationLocales {"C",     "en_US", "de_DE", "tr_TR", "da_DK",
                                     "hu_HU", "sv_SE", "fr_FR", "ja_JP"};
 
-// The search as it always ran: both texts widened and upper-cased whole.
-bool ReferenceContains(const std::string& stored, const QString& text)
-{
-    return FromAnsi(stored).toUpper().contains(text.toUpper());
-}
-
 // Pieces of texts whose upper case or collation is not that of their bytes.
 const QStringList TrickyPieces {"a",
                                 "S",
@@ -101,42 +95,6 @@ const QStringList TrickyPieces {"a",
                                 QStringLiteral("Ａ"),
                                 QStringLiteral("å"),
                                 QStringLiteral("日")};
-
-// The duplicate search as it always ran, kept as the reference: every entry
-// sorted by its normalised address, an empty one first, then by the locale's
-// collation with case ignored (in the plain C locale by the case-folded text),
-// ties in book order; then each run of equal neighbours listed whole.
-QStringList ReferenceDuplicates(const std::vector<URLDUP_T>& entries)
-{
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    const bool plainC = QLocale().language() == QLocale::C;
-    std::vector<QString> addresses;
-    for (const URLDUP_T& entry : entries)
-        addresses.push_back(NormalizedAddress(FromAnsi(entry.pItem->strAddress)));
-    const auto order = [&](size_t a, size_t b) {
-        const QString& x = addresses[a];
-        const QString& y = addresses[b];
-        if (x.isEmpty() || y.isEmpty())
-            return int(y.isEmpty()) - int(x.isEmpty());
-        return plainC ? x.toCaseFolded().compare(y.toCaseFolded()) : collator.compare(x, y);
-    };
-    std::vector<size_t> sorted(entries.size());
-    std::iota(sorted.begin(), sorted.end(), 0);
-    std::stable_sort(sorted.begin(), sorted.end(), [&](size_t a, size_t b) { return order(a, b) < 0; });
-
-    QStringList labels;
-    bool currentListed = false;
-    for (size_t i = 1; i < sorted.size(); ++i) {
-        const bool equal = order(sorted[i - 1], sorted[i]) == 0;
-        if (equal && !currentListed)
-            labels << entries[sorted[i - 1]].strFolderPath;
-        if (equal)
-            labels << entries[sorted[i]].strFolderPath;
-        currentListed = equal;
-    }
-    return labels;
-}
 
 // "label|address" lines for the addresses, labelled by their position.
 QStringList Labelled(const QStringList& addresses)
@@ -438,6 +396,80 @@ private slots:
         }
     }
 
+    // Every printable ASCII character searched for against every other, in
+    // texts from shorter than one block of the scan to several blocks long,
+    // at the start, in the middle and at the end: case is ignored for the
+    // letters alone, so "@" and "`", "[" and "{", "Z" and "z" are told right.
+    void textSearchOverPrintableAscii_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("length"); // of the stored text
+        for (const char* locale : {"C", "en_US"}) {
+            for (const int length : {3, 17, 18, 19, 33, 100})
+                QTest::addRow("%s: %d bytes", locale, length) << QString::fromLatin1(locale) << length;
+        }
+    }
+
+    void textSearchOverPrintableAscii()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, length);
+        const DefaultLocale scoped(locale);
+        for (char wanted = ' '; wanted < '\x7f'; ++wanted) {
+            // The character alone, between two letters (the scan compares the
+            // first and last bytes first, then the middle), and at both ends.
+            const QStringList searched {QString(QLatin1Char(wanted)), QStringLiteral("k%1k").arg(wanted),
+                                        QStringLiteral("%1k%1").arg(wanted)};
+            std::vector<TextSearch> searches;
+            for (const QString& text : searched)
+                searches.emplace_back(text, SearchFields {true, false, false});
+            for (char stored = ' '; stored < '\x7f'; ++stored) {
+                for (const std::string& piece :
+                     {std::string {'k', stored, 'k'}, std::string {stored, 'k', stored}}) {
+                    for (const size_t at : {size_t(0), (size_t(length) - 3) / 2, size_t(length) - 3}) {
+                        std::string title(size_t(length), '-');
+                        title.replace(at, 3, piece);
+                        URLITEM_T item;
+                        item.strTitle = title;
+                        for (size_t i = 0; i < searches.size(); ++i) {
+                            QVERIFY2(searches[i].Matches(item)
+                                         == ReferenceContains(item.strTitle, searched[i]),
+                                     qPrintable(searched[i] + QStringLiteral(" in ")
+                                                + QString::fromStdString(title)));
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // Addresses that differ in one printable ASCII character, at every
+    // place of an eight-byte word and past it, with each letter also in the
+    // other case: the duplicate search groups exactly the addresses that
+    // differ in the case of a letter.
+    void duplicatesOverPrintableAscii_data()
+    {
+        QTest::addColumn<QString>("locale");
+        for (const char* locale : {"C", "en_US", "de_DE", "da_DK"})
+            QTest::newRow(locale) << QString::fromLatin1(locale);
+    }
+
+    void duplicatesOverPrintableAscii()
+    {
+        QFETCH(QString, locale);
+        const DefaultLocale scoped(locale);
+        QStringList addresses;
+        for (char c = ' '; c < '\x7f'; ++c) {
+            for (const int before : {0, 3, 7, 8, 9, 15, 16, 17}) {
+                const QString front = QStringLiteral("example.com/").left(before);
+                for (const QChar each : {QChar::fromLatin1(c), QChar::fromLatin1(c).toUpper()})
+                    addresses << QStringLiteral("http://") + front + each + QStringLiteral("/x");
+            }
+        }
+        const DupBook book(Labelled(addresses));
+        QCOMPARE(Labels(ListDuplicates(book.entries)), Labels(ReferenceDuplicates(book.entries)));
+    }
+
     void normalizedAddress_data()
     {
         QTest::addColumn<QString>("address");
@@ -607,8 +639,8 @@ private slots:
 
     // Addresses that are level in some collations though their bytes differ,
     // or differ though their letters fold alike: the duplicate search lists
-    // exactly what it always did, in the same order.
-    void listDuplicatesAsBefore_data()
+    // exactly what the plain sort by the collation lists, in the same order.
+    void listDuplicatesAsReference_data()
     {
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("addresses");
@@ -667,24 +699,24 @@ private slots:
         }
     }
 
-    void listDuplicatesAsBefore()
+    void listDuplicatesAsReference()
     {
         QFETCH(QString, locale);
         QFETCH(QStringList, addresses);
         const DefaultLocale scoped(locale);
         const DupBook book(Labelled(addresses));
-        QCOMPARE(Labels(ListDuplicates(book.entries)), ReferenceDuplicates(book.entries));
+        QCOMPARE(Labels(ListDuplicates(book.entries)), Labels(ReferenceDuplicates(book.entries)));
     }
 
     // Random addresses of tricky pieces behind the five prefixes.
-    void listDuplicatesAsBeforeAtRandom_data()
+    void listDuplicatesAsReferenceAtRandom_data()
     {
         QTest::addColumn<QString>("locale");
         for (const QString& locale : CollationLocales)
             QTest::newRow(qPrintable(locale)) << locale;
     }
 
-    void listDuplicatesAsBeforeAtRandom()
+    void listDuplicatesAsReferenceAtRandom()
     {
         QFETCH(QString, locale);
         const DefaultLocale scoped(locale);
@@ -699,7 +731,7 @@ private slots:
             addresses << address + QString(random.bounded(3), QLatin1Char('/'));
         }
         const DupBook book(Labelled(addresses));
-        QCOMPARE(Labels(ListDuplicates(book.entries)), ReferenceDuplicates(book.entries));
+        QCOMPARE(Labels(ListDuplicates(book.entries)), Labels(ReferenceDuplicates(book.entries)));
     }
 };
 

@@ -4,8 +4,8 @@
 #include "gui/app/Application.h"
 #include "gui/app/SessionEnd.h"
 #include "gui/app/SingleInstance.h"
-#include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
+#include "gui/platform/ImageLists.h"
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,13 @@
 // MD5, which digests the book's password.
 #pragma once
 
+#include <QCryptographicHash>
+
 #include <cstdint>
 #include <string>
 
-// MD5 (RFC 1321) in the form of its reference design.
+// One MD5 (RFC 1321) computation: Init, any number of Updates, then Final,
+// which leaves the digest in m_digest and the computation empty again.
 class CMd5
 {
 public:
@@ -12,15 +15,10 @@ public:
     void Update(const unsigned char* input, uint32_t length);
     void Final();
 
-    uint32_t m_state[4];
-    uint32_t m_count[2];
-    unsigned char m_buffer[64];
-    unsigned char m_digest[16];
+    unsigned char m_digest[16] = {};
 
 private:
-    void Transform(const unsigned char block[64]);
-    static void Encode(unsigned char* output, const uint32_t* input, uint32_t length);
-    static void Decode(uint32_t* output, const unsigned char* input, uint32_t length);
+    QCryptographicHash m_hash {QCryptographicHash::Md5};
 };
 
 // The 16 digest bytes as 32 lowercase hexadecimal characters.

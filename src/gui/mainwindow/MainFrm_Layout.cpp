@@ -1,6 +1,7 @@
 // The main window's controls, menus, tool bar and popup menus, made and laid out.
-#include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
+#include "gui/platform/ImageLists.h"
+#include "gui/platform/Named.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -21,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template <typename T>
-T* named(T* object, const char* name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption)
 {

@@ -3,8 +3,8 @@
 // and the "Move to..." command.
 
 #include "gui/dialogs/folder/MoveToFrm.h"
-#include "gui/mainwindow/ImageLists.h"
 #include "gui/mainwindow/MainFrm.h"
+#include "gui/platform/ImageLists.h"
 #include "gui/platform/Prompts.h"
 
 #include <QAction>

@@ -2,7 +2,8 @@
 // and the View menu's toggles of the search and results panels.
 
 #include "core/platform/Trim.h"
-#include "core/store/Search.h"
+#include "core/store/DuplicateSearch.h"
+#include "core/store/TextSearch.h"
 #include "gui/mainwindow/MainFrm.h"
 
 #include <QAction>

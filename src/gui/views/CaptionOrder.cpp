@@ -25,13 +25,15 @@ using CollatorHandle = std::unique_ptr<UCollator, CloseCollator>;
 
 // An ICU collator for `locale`, set as QCollator sets its own: normalizing,
 // the locale's own strength, digits compared one by one, punctuation counted.
-// Null for the C locale, or where ICU has none, which QCollator then
-// compares in UTF-16 order.
+// The C locale, which has no collation of its own (a session without LANG),
+// gets the root collation, ICU's language-neutral order that every locale
+// builds on, so plain names sort there as in any locale. Null where ICU has
+// none at all.
 CollatorHandle openCollator(const QLocale& locale)
 {
-    if (locale.language() == QLocale::C)
-        return nullptr;
-    const QByteArray name = locale.bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
+    const QByteArray name = locale.language() == QLocale::C
+        ? QByteArray("root")
+        : locale.bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1();
     UErrorCode status = U_ZERO_ERROR;
     CollatorHandle collator(ucol_open(name.constData(), &status));
     if (U_FAILURE(status))
@@ -127,16 +129,6 @@ AsciiPrimaryRanks primaryRanksOf(const UCollator* collator)
     return ranks;
 }
 
-// In UTF-16 order the ASCII characters but NUL, which no order here reads
-// alone, rank by their codes.
-AsciiPrimaryRanks codeUnitRanks()
-{
-    AsciiPrimaryRanks ranks {};
-    for (size_t c = 1; c < 128; ++c)
-        ranks[c] = static_cast<uint8_t>(c);
-    return ranks;
-}
-
 // The default locale's collation as a QCollator made now would use it;
 // made again only when the default locale has changed.
 struct DefaultCollation
@@ -149,7 +141,7 @@ struct DefaultCollation
     {
         locale = current;
         collator = openCollator(current.collation());
-        ranks = collator ? primaryRanksOf(collator.get()) : codeUnitRanks();
+        ranks = collator ? primaryRanksOf(collator.get()) : AsciiPrimaryRanks {};
     }
 };
 
@@ -175,26 +167,6 @@ std::string_view readingOf(std::string_view caption, std::string& storage)
         return caption;
     storage = FromAnsi(caption).toStdString();
     return storage;
-}
-
-// Valid UTF-8 compared as its UTF-16 code units compare. The bytes keep the
-// order of the characters, and so of the code units but for one pair of
-// ranges: a character above U+FFFF (lead byte F0-F4) is a surrogate pair,
-// below the units U+E000-U+FFFF (lead bytes EE and EF). The first differing
-// byte shows it: past a common prefix both texts are at the same place in a
-// character, and only lead bytes tell the ranges apart.
-int compareInUtf16Order(std::string_view a, std::string_view b)
-{
-    const auto [inA, inB] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    if (inA == a.end() || inB == b.end())
-        return int(inA != a.end()) - int(inB != b.end());
-    const auto x = static_cast<unsigned char>(*inA);
-    const auto y = static_cast<unsigned char>(*inB);
-    const bool xAbove = x >= 0xF0;
-    const bool yAbove = y >= 0xF0;
-    if (xAbove != yAbove && x >= 0xEE && y >= 0xEE)
-        return xAbove ? -1 : 1;
-    return x < y ? -1 : 1;
 }
 
 // Whether the byte after `at` in `text`, if any, is ASCII.
@@ -243,7 +215,7 @@ int CaptionCollation::Compare(std::string_view a, std::string_view b) const
 int CaptionCollation::CompareReadings(std::string_view a, std::string_view b) const
 {
     if (!m_collator)
-        return compareInUtf16Order(a, b);
+        return a.compare(b);
     // An empty text goes first without asking ICU, as in QCollator, which
     // would find it equal to a text of ignorable characters.
     if (a.empty() || b.empty())

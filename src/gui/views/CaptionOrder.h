@@ -11,8 +11,8 @@
 struct UCollator;
 
 // For each byte, the rank of its character's one primary weight among those of
-// the ASCII characters that have one of their own in a collation (in UTF-16
-// order, its code); 0 for the others.
+// the ASCII characters that have one of their own in a collation; 0 for the
+// others.
 using AsciiPrimaryRanks = std::array<uint8_t, 256>;
 
 // The ranks of a reading's first sixteen characters, one byte each and the
@@ -28,9 +28,10 @@ struct CaptionPrefix
 // default locale: locale-aware and case-sensitive, as
 // QString::localeAwareCompare is. It compares their readings: a caption's
 // text in UTF-8, which for UTF-8 stored in a UTF-8 code page is the stored
-// bytes themselves, so no caption needs a UTF-16 copy. The locale's ICU
-// collator reads UTF-8 as it is; the C locale's order, that of UTF-16 code
-// units, is compared on the bytes.
+// bytes themselves, so no caption needs a UTF-16 copy, and ICU's collator
+// reads UTF-8 as it is. The C locale, where QCollator would compare UTF-16
+// code units, takes ICU's root collation instead, the order every locale
+// builds on.
 class CaptionCollation
 {
 public:
@@ -56,7 +57,7 @@ private:
 
     static constexpr uint64_t kUnknown = 0xFF; // a prefix's byte that does not decide
 
-    UCollator* m_collator; // the locale's, or null for UTF-16 order
+    UCollator* m_collator; // the locale's; null without ICU data, then the bytes' order
     const AsciiPrimaryRanks& m_ranks;
 };
 

@@ -1,7 +1,7 @@
 // The About box: picture, texts, and the link to the maker's page.
 #include "gui/dialogs/about/AboutFrm.h"
 
-#include "gui/mainwindow/ImageLists.h"
+#include "gui/platform/ImageLists.h"
 #include "gui/platform/Prompts.h"
 
 #include <QDesktopServices>

@@ -4,6 +4,7 @@
 #include "core/platform/Trim.h"
 #include "core/store/BrowserLine.h"
 #include "gui/platform/DialogButtons.h"
+#include "gui/platform/Named.h"
 #include "gui/platform/Prompts.h"
 
 #include <QCheckBox>
@@ -15,17 +16,6 @@
 #include <QVBoxLayout>
 
 TfrmAddBrowser* frmAddBrowser = nullptr;
-
-namespace {
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 TfrmAddBrowser::TfrmAddBrowser(QWidget* owner)
     : QDialog(owner)

@@ -6,6 +6,7 @@
 #include "core/store/BrowserLine.h"
 #include "gui/dialogs/browser/AddBrowserFrm.h"
 #include "gui/platform/DialogButtons.h"
+#include "gui/platform/Named.h"
 #include "gui/platform/Prompts.h"
 
 #include <QCheckBox>
@@ -35,13 +36,6 @@ enum Column
 };
 
 constexpr int kLineRole = Qt::UserRole;
-
-template <typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 int subItemCount(const QTreeWidgetItem* row)
 {

@@ -4,6 +4,7 @@
 
 #include "core/store/DataFile.h"
 #include "gui/platform/DialogButtons.h"
+#include "gui/platform/Named.h"
 #include "gui/platform/Prompts.h"
 
 #include <QGridLayout>
@@ -18,17 +19,6 @@
 #include <utility>
 
 TfrmOpen* frmOpen = nullptr;
-
-namespace {
-
-template <typename T>
-T* named(T* object, const char* name)
-{
-    object->setObjectName(QLatin1String(name));
-    return object;
-}
-
-} // namespace
 
 TfrmOpen::TfrmOpen(QWidget* owner, const QString& currentDataFile, LoadDataFileFn loadDataFile)
     : QDialog(owner)

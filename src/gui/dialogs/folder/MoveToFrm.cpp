@@ -1,8 +1,8 @@
 // The "Move to..." dialog: a copy of the folder tree to choose where the selected rows go.
 #include "gui/dialogs/folder/MoveToFrm.h"
 
-#include "gui/mainwindow/ImageLists.h"
 #include "gui/platform/DialogButtons.h"
+#include "gui/platform/ImageLists.h"
 #include "gui/views/FolderTreeModel.h"
 
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // The program's pictures, drawn into the binary, as the views and the tool bar use them.
-#include "gui/mainwindow/ImageLists.h"
+#include "gui/platform/ImageLists.h"
 
 #include <QString>
 

@@ -1,59 +1,32 @@
-// The text search and the duplicate search: their matching and address keys.
-#include "core/store/Search.h"
+// The duplicate search: addresses of printable ASCII grouped by their
+// collation weights in a hash table, the rest sorted by the collator, and the
+// runs of equal addresses listed in collation order.
+#include "core/store/DuplicateSearch.h"
 
 #include "core/platform/CodePage.h"
-#include "core/store/BookBlocks.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace {
-
-// ---- Bytes ----
 
 constexpr std::uint64_t EachByte = 0x0101010101010101;
 constexpr std::uint64_t HighBits = 0x8080808080808080;
 
-std::uint64_t loadWord(const char* bytes)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
 unsigned char lowerAscii(unsigned char c)
 {
     return static_cast<unsigned>(c - 'A') < 26 ? static_cast<unsigned char>(c | 0x20) : c;
-}
-
-bool isAscii(std::string_view text)
-{
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        if (loadWord(text.data() + i) & HighBits)
-            return false;
-    }
-    for (; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 bool isPrintableAscii(unsigned char c)
@@ -100,267 +73,6 @@ bool codePageKeepsAscii()
         printable += c;
     return FromAnsi(printable) == QLatin1String(printable.data(), static_cast<qsizetype>(printable.size()));
 }
-
-// ---- Text search ----
-
-// Sorted; tst_search holds it against Qt's upper case of every character.
-constexpr std::array<char32_t, 17> UpperCaseWithAscii {0x00DF, 0x0131, 0x0149, 0x017F, 0x01F0, 0x1E96,
-                                                       0x1E97, 0x1E98, 0x1E99, 0x1E9A, 0xFB00, 0xFB01,
-                                                       0xFB02, 0xFB03, 0xFB04, 0xFB05, 0xFB06};
-
-// The characters of UpperCaseWithAscii below U+0800 as bits: most text other
-// than ASCII is of characters of two bytes in UTF-8, each then told by one look.
-constexpr std::array<std::uint64_t, 0x800 / 64> TwoByteCapitalsWithAscii = [] {
-    std::array<std::uint64_t, 0x800 / 64> bits {};
-    for (const char32_t character : UpperCaseWithAscii) {
-        if (character < 0x800)
-            bits[character / 64] |= std::uint64_t(1) << (character % 64);
-    }
-    return bits;
-}();
-
-// The first bytes in UTF-8 of the characters of UpperCaseWithAscii.
-constexpr std::array<bool, 256> LeadsOfCapitalsWithAscii = [] {
-    std::array<bool, 256> leads {};
-    for (const char32_t character : UpperCaseWithAscii) {
-        const char32_t lead = character < 0x800 ? 0xc0 | (character >> 6)
-            : character < 0x10000               ? 0xe0 | (character >> 12)
-                                                : 0xf0 | (character >> 18);
-        leads[lead] = true;
-    }
-    return leads;
-}();
-
-// What a scan for an ASCII search text found in a stored text.
-enum class FoldedScan
-{
-    Found,
-    AbsentAscii, // not there, and every byte is ASCII
-    AbsentNonAscii, // not there, and some byte is not ASCII
-};
-
-// Whether `folded`, ASCII in lower case, is at `at` with ASCII case ignored.
-bool foldedAt(const char* at, std::string_view folded)
-{
-    return std::equal(folded.begin(), folded.end(), at, [](char wanted, char c) {
-        return wanted == static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
-    });
-}
-
-// One byte at a time, for what is too short for a block or has no vectors.
-FoldedScan scanFoldedBytes(std::string_view text, std::string_view folded)
-{
-    for (size_t at = 0; at + folded.size() <= text.size(); ++at) {
-        if (foldedAt(text.data() + at, folded))
-            return FoldedScan::Found;
-    }
-    return isAscii(text) ? FoldedScan::AbsentAscii : FoldedScan::AbsentNonAscii;
-}
-
-#ifdef __SSE2__
-// A byte of the search text as a block compare wants it: a letter matches
-// both cases once bit 0x20 is set on the text's bytes, as a letter and its
-// capital differ in that bit alone; any other byte matches only itself.
-struct FoldedByte
-{
-    explicit FoldedByte(char folded)
-        : value(_mm_set1_epi8(folded))
-        , caseBit(_mm_set1_epi8(static_cast<unsigned>(folded - 'a') < 26 ? 0x20 : 0))
-    { }
-
-    // A mask with 0xff at each byte of `block` that is this byte in either case.
-    __m128i Matches(__m128i block) const { return _mm_cmpeq_epi8(_mm_or_si128(block, caseBit), value); }
-
-    __m128i value;
-    __m128i caseBit;
-};
-
-// Sixteen starts at a time: the text's bytes under the search text's first
-// and last bytes are compared for all of them at once, and only the starts
-// where both match are compared whole. The same loads tell whether any byte
-// is not ASCII, so a text is read once.
-FoldedScan scanFolded(std::string_view text, std::string_view folded)
-{
-    if (folded.empty())
-        return FoldedScan::Found;
-    if (text.size() < folded.size())
-        return isAscii(text) ? FoldedScan::AbsentAscii : FoldedScan::AbsentNonAscii;
-    const size_t starts = text.size() - folded.size() + 1;
-    if (starts < 16)
-        return scanFoldedBytes(text, folded);
-    const size_t lastOffset = folded.size() - 1;
-    const FoldedByte first(folded.front());
-    const FoldedByte last(folded.back());
-    const std::string_view middle = folded.substr(1, folded.size() < 2 ? 0 : folded.size() - 2);
-    __m128i highBits = _mm_setzero_si128();
-    // Checks the 16 starts from `at` on, of which the first `skipped` were checked before.
-    const auto block = [&](size_t at, unsigned skipped) {
-        const auto* data = reinterpret_cast<const __m128i*>(text.data() + at);
-        const __m128i head = _mm_loadu_si128(data);
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + lastOffset));
-        highBits = _mm_or_si128(highBits, _mm_or_si128(head, tail));
-        auto candidates = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(first.Matches(head), last.Matches(tail))));
-        candidates &= ~0u << skipped;
-        for (; candidates != 0; candidates &= candidates - 1) {
-            const char* start = text.data() + at + static_cast<unsigned>(__builtin_ctz(candidates));
-            if (foldedAt(start + 1, middle))
-                return true;
-        }
-        return false;
-    };
-    size_t at = 0;
-    for (; at + 16 <= starts; at += 16) {
-        if (block(at, 0))
-            return FoldedScan::Found;
-    }
-    // The last starts in one block that overlaps those checked.
-    if (at < starts && block(starts - 16, static_cast<unsigned>(at + 16 - starts)))
-        return FoldedScan::Found;
-    return _mm_movemask_epi8(highBits) == 0 ? FoldedScan::AbsentAscii : FoldedScan::AbsentNonAscii;
-}
-#else
-FoldedScan scanFolded(std::string_view text, std::string_view folded)
-{
-    return scanFoldedBytes(text, folded);
-}
-#endif
-
-// The code point of the well-formed UTF-8 sequence at text[at], which is not
-// ASCII, and its length; a length of 0 for anything else.
-inline std::pair<char32_t, size_t> decodeUtf8(std::string_view text, size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    const size_t length = lead >= 0xf5 ? 0 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc2 ? 2 : 0;
-    if (length == 0 || at + length > text.size())
-        return {0, 0};
-    char32_t code = lead & (0x7f >> length);
-    for (size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xc0) != 0x80)
-            return {0, 0};
-        code = (code << 6) | (next & 0x3f);
-    }
-    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
-    if (overlong || (code >= 0xd800 && code < 0xe000) || code > 0x10ffff)
-        return {0, 0};
-    return {code, length};
-}
-
-// The place of the first byte from `from` on that is not ASCII, else the
-// text's size. Eight bytes at a time.
-size_t nextNonAscii(std::string_view text, size_t from)
-{
-    size_t at = from;
-    for (; at + 8 <= text.size(); at += 8) {
-        const std::uint64_t high = loadWord(text.data() + at) & HighBits;
-        if (high != 0) {
-            const int bits = std::endian::native == std::endian::little ? std::countr_zero(high)
-                                                                        : std::countl_zero(high);
-            return at + static_cast<size_t>(bits / 8);
-        }
-    }
-    while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80)
-        ++at;
-    return at;
-}
-
-// Whether the ASCII characters of a UTF-8 text alone decide if it holds an
-// ASCII search text after upper-casing: no character's capitals hold ASCII,
-// and the text is well-formed where that matters. A malformed byte is read as
-// "?", so it matters only to a search text holding "?"; otherwise only the
-// characters starting with one of the few bytes that start those need to be
-// decoded.
-bool asciiDecidesUtf8(std::string_view text, bool malformedMatters)
-{
-    for (size_t at = nextNonAscii(text, 0); at < text.size(); at = nextNonAscii(text, at)) {
-        if (!malformedMatters && !LeadsOfCapitalsWithAscii[static_cast<unsigned char>(text[at])]) {
-            ++at;
-            continue;
-        }
-        const auto [code, length] = decodeUtf8(text, at);
-        if (length == 0) {
-            if (malformedMatters)
-                return false;
-            ++at;
-            continue;
-        }
-        if (UpperCaseHoldsAscii(code))
-            return false;
-        at += length;
-    }
-    return true;
-}
-
-// Stands for a character other than ASCII in a folded text: no ASCII search
-// text holds it.
-constexpr char NotAscii = '\x80';
-
-// The capitals of each character of UpperCaseWithAscii, taken from Qt's own
-// mapping, as a scan reads them: ASCII in lower case, anything else NotAscii.
-const std::array<std::string, UpperCaseWithAscii.size()>& foldedCapitals()
-{
-    static const auto capitals = [] {
-        std::array<std::string, UpperCaseWithAscii.size()> folded;
-        for (size_t i = 0; i < folded.size(); ++i) {
-            for (const QChar unit : QString::fromUcs4(&UpperCaseWithAscii[i], 1).toUpper()) {
-                const char16_t code = unit.unicode();
-                folded[i] += code < 0x80 ? static_cast<char>(lowerAscii(static_cast<unsigned char>(code)))
-                                         : NotAscii;
-            }
-        }
-        return folded;
-    }();
-    return capitals;
-}
-
-// The upper case of a UTF-8 text as a scan for an ASCII search text reads
-// it: ASCII in lower case, each other character as its folded capitals when
-// they hold ASCII, else as NotAscii. An ASCII search text is in the upper
-// case exactly where its folded form is in this. None when the text is not
-// well-formed, as a malformed byte is read as "?".
-std::optional<std::string> foldedUpperUtf8(std::string_view text)
-{
-    std::string folded;
-    folded.reserve(text.size());
-    for (size_t at = 0; at < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[at]);
-        if (byte < 0x80) {
-            folded += static_cast<char>(lowerAscii(byte));
-            ++at;
-            continue;
-        }
-        const auto [code, length] = decodeUtf8(text, at);
-        if (length == 0)
-            return std::nullopt;
-        const auto* special = std::lower_bound(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(), code);
-        if (special != UpperCaseWithAscii.end() && *special == code)
-            folded += foldedCapitals()[static_cast<size_t>(special - UpperCaseWithAscii.begin())];
-        else
-            folded += NotAscii;
-        at += length;
-    }
-    return folded;
-}
-
-// Whether the locale upper-cases as Unicode's default mapping does. Turkish
-// and Azerbaijani give the letter i a dotted capital, Lithuanian keeps dots
-// over i and j, Greek drops accents and Armenian splits a ligature otherwise.
-bool hasDefaultCasing(const QLocale& locale)
-{
-    switch (locale.language()) {
-    case QLocale::Turkish:
-    case QLocale::Azerbaijani:
-    case QLocale::Lithuanian:
-    case QLocale::Greek:
-    case QLocale::Armenian:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// ---- Duplicate search ----
 
 constexpr std::array<std::string_view, 5> AddressPrefixes {"http://www.", "https://www.", "https://",
                                                            "http://", "www."};
@@ -413,7 +125,7 @@ public:
         return m_collator.compare(a, b);
     }
 
-    // What the old order sorted by, for addresses without weights.
+    // The keys that order addresses without weights: compare() as sort keys.
     QString foldedKey(const QString& address) const { return address.toCaseFolded(); }
     QCollatorSortKey sortKey(const QString& address) const { return m_collator.sortKey(address); }
 
@@ -565,18 +277,15 @@ const AddressCollation& addressCollation()
 // Every duplicate group of one search. Entries with equal keys are chained
 // through `next` from the latest one, which the hash table holds; a chain
 // holding more than one entry is a run. Runs are put in book order when
-// listed. The first touch of fresh memory costs more than all the hashing,
-// so the large arrays live in blocks on huge pages.
+// listed.
 class DuplicateGroups
 {
 public:
     DuplicateGroups(const std::vector<URLDUP_T>& entries, const AddressCollation& collation)
         : m_entries(entries)
         , m_collation(collation)
-        , m_next(m_scratch.MakeArray<std::uint32_t>(entries.size()), entries.size())
-    {
-        std::fill(m_next.begin(), m_next.end(), None);
-    }
+        , m_next(entries.size(), None)
+    { }
 
     std::vector<const URLDUP_T*> List()
     {
@@ -687,7 +396,7 @@ private:
         size_t tableSize = 16;
         while (tableSize < 2 * m_entries.size())
             tableSize *= 2;
-        m_table = {m_scratch.MakeArray<TableSlot>(tableSize), tableSize};
+        m_table.assign(tableSize, TableSlot {});
 
         std::vector<std::uint32_t> widened;
         for (size_t i = 0; i < m_entries.size(); ++i) {
@@ -728,30 +437,34 @@ private:
         struct Ranked
         {
             std::uint64_t front; // the first eight weights, a zero for each missing one
-            std::string_view rest; // the weights after those
+            size_t restStart; // the weights after those, in `weights`
+            size_t restSize;
             Run run;
         };
-        const std::span<Ranked> ranked(m_scratch.MakeArray<Ranked>(m_runs), m_runs);
-        auto next = ranked.begin();
+        std::vector<Ranked> ranked;
+        ranked.reserve(m_runs);
+        std::string weights;
         for (const TableSlot& slot : m_table) {
             if (slot.hash & 1) {
                 const auto [nonEmpty, key] = KeyOf(slot.latest);
-                char* weights = m_scratch.MakeArray<char>(key.size());
-                std::transform(key.begin(), key.end(), weights,
-                               [&](char c) { return static_cast<char>(m_collation.weight(c)); });
                 std::uint64_t front = 0;
                 for (size_t i = 0; i < 8; ++i)
-                    front = (front << 8) | (i < key.size() ? static_cast<unsigned char>(weights[i]) : 0);
-                const size_t frontSize = std::min<size_t>(8, key.size());
-                *next++ = {front, {weights + frontSize, key.size() - frontSize}, {slot.latest, nonEmpty}};
+                    front = (front << 8) | (i < key.size() ? m_collation.weight(key[i]) : 0);
+                for (size_t i = 8; i < key.size(); ++i)
+                    weights += static_cast<char>(m_collation.weight(key[i]));
+                const size_t restSize = key.size() > 8 ? key.size() - 8 : 0;
+                ranked.push_back({front, weights.size() - restSize, restSize, {slot.latest, nonEmpty}});
             }
         }
-        std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
+        const auto rest = [&](const Ranked& each) {
+            return std::string_view(weights).substr(each.restStart, each.restSize);
+        };
+        std::sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
             if (a.run.bNonEmpty != b.run.bNonEmpty)
                 return b.run.bNonEmpty;
             if (a.front != b.front)
                 return a.front < b.front;
-            return a.rest < b.rest; // as unsigned bytes, a shorter one first
+            return rest(a) < rest(b); // as unsigned bytes, a shorter one first
         });
         std::vector<Run> runs;
         runs.reserve(ranked.size());
@@ -767,9 +480,9 @@ private:
         return m_collation.compare(address, entryAddress(m_entries[run.latest]));
     }
 
-    // Sorts the entries in `exact` as the collation orders them, the way the
-    // search always did, and puts each class of equal ones into the runs:
-    // into a run it is level with, else at its place.
+    // Sorts the entries in `exact` by their collation keys, and puts each
+    // class of equal ones into the runs: into a run it is level with, else at
+    // its place.
     void AddExactClasses(std::vector<Run>& runs, const std::vector<std::uint32_t>& exact)
     {
         if (exact.empty())
@@ -838,9 +551,8 @@ private:
 
     const std::vector<URLDUP_T>& m_entries;
     const AddressCollation& m_collation;
-    BookBlocks m_scratch;
-    std::span<std::uint32_t> m_next; // the entry before each in its chain
-    std::span<TableSlot> m_table; // open addressing on the weighed hash
+    std::vector<std::uint32_t> m_next; // the entry before each in its chain
+    std::vector<TableSlot> m_table; // open addressing on the weighed hash
     size_t m_runs = 0; // weighed chains of more than one entry
     size_t m_inRuns = 0; // entries in them
     std::deque<std::string> m_asciiKeys; // ASCII equals of widened addresses
@@ -848,87 +560,6 @@ private:
 };
 
 } // namespace
-
-bool UpperCaseHoldsAscii(char32_t character)
-{
-    if (character < 0x800)
-        return (TwoByteCapitalsWithAscii[character / 64] >> (character % 64)) & 1;
-    return std::binary_search(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(), character);
-}
-
-TextSearch::TextSearch(const QString& text, SearchFields fields)
-    : m_bDefaultCasing(hasDefaultCasing(m_locale))
-    , m_bAsciiShortcut(m_bDefaultCasing && codePageKeepsAscii())
-    , m_bUtf8(CodePage::System() == "UTF-8")
-    , m_upperText(ToUpper(text))
-    , m_fields(fields)
-{
-    const auto isAsciiChar = [](QChar c) {
-        return c.unicode() < 0x80;
-    };
-    m_bAsciiText = std::all_of(m_upperText.begin(), m_upperText.end(), isAsciiChar);
-    if (m_bAsciiText) {
-        for (const QChar c : m_upperText)
-            m_foldedText += static_cast<char>(lowerAscii(static_cast<unsigned char>(c.unicode())));
-        m_bFoldedHoldsQuestionMark = m_foldedText.find('?') != std::string::npos;
-    }
-}
-
-bool TextSearch::Matches(const URLITEM_T& item) const
-{
-    return (m_fields.bTitle && Contains(item.strTitle)) || (m_fields.bAddress && Contains(item.strAddress))
-        || (m_fields.bRemark && Contains(item.strRemark));
-}
-
-void TextSearch::PrefetchTexts(const URLITEM_T& item) const
-{
-    if (m_fields.bTitle)
-        item.strTitle.Prefetch();
-    if (m_fields.bAddress)
-        item.strAddress.Prefetch();
-    if (m_fields.bRemark)
-        item.strRemark.Prefetch();
-}
-
-bool TextSearch::Contains(std::string_view ansiText) const
-{
-    // With the default casing the capitals of ASCII are ASCII, and only a few
-    // other characters have capitals holding ASCII. So the bytes decide,
-    // ignoring ASCII case, unless the text holds one of those characters or
-    // bytes of a code page that are not characters of their own. In UTF-8 the
-    // capitals of those few are put in their place.
-    if (m_bAsciiShortcut) {
-        if (!m_bAsciiText) {
-            if (isAscii(ansiText))
-                return false;
-        } else {
-            switch (scanFolded(ansiText, m_foldedText)) {
-            case FoldedScan::Found:
-                if (m_bUtf8 || isAscii(ansiText))
-                    return true;
-                break;
-            case FoldedScan::AbsentAscii:
-                return false;
-            case FoldedScan::AbsentNonAscii:
-                if (m_bUtf8 && asciiDecidesUtf8(ansiText, m_bFoldedHoldsQuestionMark))
-                    return false;
-                if (m_bUtf8) {
-                    if (const std::optional<std::string> folded = foldedUpperUtf8(ansiText))
-                        return scanFolded(*folded, m_foldedText) == FoldedScan::Found;
-                }
-                break;
-            }
-        }
-    }
-    return ToUpper(FromAnsi(ansiText)).contains(m_upperText);
-}
-
-QString TextSearch::ToUpper(const QString& text) const
-{
-    // Qt's own mapping is Unicode's default one, and much faster than asking
-    // the locale each time.
-    return m_bDefaultCasing ? text.toUpper() : m_locale.toUpper(text);
-}
 
 QString NormalizedAddress(const QString& address)
 {

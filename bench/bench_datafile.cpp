@@ -1,18 +1,19 @@
 // Writing and reading the data file over generated books of 10k, 100k and 1M
 // URL items, beside Boost's text archive on the same book in the same run;
 // and what durable writes cost (a book save, settings writes, the backup
-// copy) beside the plain writes they replaced.
+// copy) beside plain writes of the same bytes.
 //
 // Every measurement runs in a child process forked from this lean parent, so
 // each is a first run on a fresh heap, and its peak memory is its own: the
 // growth of the child's peak resident set over its size just before the
 // measured work. The two sides take turns at going first, so that neither
 // always meets the machine as the other left it. A write saves a book read
-// from its data file, as a user's save does. Reported per size: our time (the benchmark's time), Boost's
-// time (its writes end synced to the disk, as ours do), the speed-up, both
-// peaks and their ratio, for reads the time of a plain read of the file, and
-// for writes the floor: as many bytes written to a new file from a small
-// buffer, synced and renamed over the old one.
+// from its data file, as a user's save does. Reported per size: our time
+// (the benchmark's time), Boost's time (its writes end synced to the disk,
+// as ours do), the speed-up, both peaks and their ratio, for reads the time
+// of a plain read of the file, and for writes the floor: as many bytes
+// written to a new file from a small buffer, synced and renamed over the old
+// one.
 
 #include "ChildProcess.h"
 #include "CrLfBuffers.h"
@@ -226,11 +227,11 @@ void BM_WriteDataFile(benchmark::State& state)
     state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
 }
 
-// The price of durability. Each pair is our write beside the plain write it
-// replaced, on the same bytes, in the same run, each in a fresh process that
-// starts after a sync() has left no dirty pages from the run before. The
-// ratios say how many times longer ours took: their range over the runs and
-// the ratio of the sums.
+// The price of durability. Each pair is our write beside a plain write of
+// the same bytes, in the same run, each in a fresh process that starts after
+// a sync() has left no dirty pages from the run before. The ratios say how
+// many times longer ours took: their range over the runs and the ratio of
+// the sums.
 struct PricePair
 {
     double oursSeconds = 0;
@@ -287,9 +288,9 @@ std::string_view mappedFile(const std::string& path)
 
 constexpr std::size_t kSaveChunk = std::size_t(1) << 20;
 
-// Saving the bytes of a book: through DurableFile, as WriteDataFile now does,
-// beside the unbuffered QSaveFile it used before (whose commit syncs without
-// looking at the result). The formatting, the same on both sides, is left out.
+// Saving the bytes of a book: through DurableFile, as WriteDataFile does,
+// beside an unbuffered QSaveFile (whose commit syncs without looking at the
+// result). The formatting, the same on both sides, is left out.
 void BM_SaveBookBytes(benchmark::State& state)
 {
     const std::string book = ScratchBookFile(static_cast<int>(state.range(0)));
@@ -352,8 +353,8 @@ QString settingsFile()
 }
 
 // Settings writes, one key or the twelve that end a run: each rewrites the
-// whole file through DurableFile, as TIniFile now does, beside the buffered
-// QSaveFile it used before. Reading and editing the lines, the same on both
+// whole file through DurableFile, as TIniFile does, beside a buffered
+// QSaveFile. Reading and editing the lines, the same on both
 // sides, are left out.
 void BM_SettingsWrites(benchmark::State& state)
 {
@@ -391,9 +392,8 @@ void BM_SettingsWrites(benchmark::State& state)
 }
 
 // The backup copy at the end of a run, with its settings reads and the
-// LASTDATE write: BackupDataFile beside the same steps around
-// std::filesystem::copy_file, the copy it used before (no sync, the old
-// backup truncated first).
+// LASTDATE write: BackupDataFile beside the same steps around a plain
+// std::filesystem::copy_file (no sync, the old backup truncated first).
 void BM_BackupCopy(benchmark::State& state)
 {
     const QString data = QString::fromStdString(ScratchBookFile(static_cast<int>(state.range(0))));

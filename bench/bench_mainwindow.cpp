@@ -5,17 +5,13 @@
 // bench_start's, the searches bench_search's.)
 
 #include "FirstRuns.h"
+#include "WindowRuns.h"
 #include "common/BookGenerator.h"
-#include "core/store/DataFile.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 #include "gui/views/FolderTreeModel.h"
 #include "gui/views/URLListModel.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
@@ -31,49 +27,6 @@ int countFolders(const URLFOLDER_LIST& folders)
     for (const URLFOLDER_T* folder : folders)
         count += countFolders(folder->lstFolders);
     return count;
-}
-
-// The data file of a work folder inside `home`, as the window looks for it.
-QString dataFileIn(const QTemporaryDir& home)
-{
-    const QString folder = home.path() + QStringLiteral("/Halvory/Quarvel");
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/Record.QVL");
-}
-
-// A main window started over `roots` written as the data file of a work
-// folder inside a new home, as the program's start makes it. The records
-// stay the caller's; the window and its home last to the run's end.
-TfrmMain* windowOver(const URLFOLDER_LIST& roots, QString* dataFile = nullptr)
-{
-    auto* home = new QTemporaryDir;
-    URLBOOK_T book;
-    book.lstFolders = roots;
-    WriteDataFile(dataFileIn(*home), book);
-    book.lstFolders.clear();
-    if (dataFile)
-        *dataFile = dataFileIn(*home);
-    qputenv("XDG_DATA_HOME", home->path().toUtf8());
-    auto* frm = new TfrmMain;
-    frm->ShowAsCreated();
-    QCoreApplication::processEvents();
-    return frm;
-}
-
-template <typename Widget>
-Widget* control(const TfrmMain& frm, const char* name)
-{
-    return frm.findChild<Widget*>(QLatin1String(name));
-}
-
-QTreeView* view(const TfrmMain& frm, const char* name)
-{
-    return control<QTreeView>(frm, name);
-}
-
-void trigger(const TfrmMain& frm, const char* action)
-{
-    control<QAction>(frm, action)->trigger();
 }
 
 // A folder listing the first `rows` items of a generated book, which stays

@@ -1,25 +1,26 @@
 // Deleting every row of the search results through the main window, as a
 // user does it: a generated book (its rows spread over thousands of
-// folders) read from its data file, a search or a duplicate search run, all
-// results selected, Delete answered Yes, timed until the window has
-// repainted. Each size runs once: run the program more than once and quote
-// ranges.
+// folders) read from its data file at the window's start, a text search or
+// a duplicate search run, all results selected, Delete answered Yes, timed
+// until the window has repainted. Each measured run is a first run in a
+// process of its own (FirstRuns.h).
 
+#include "FirstRuns.h"
+#include "WindowRuns.h"
 #include "common/BookGenerator.h"
-#include "core/store/DataFile.h"
-#include "gui/mainwindow/MainFrm.h"
 #include "gui/platform/Prompts.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTreeView>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <memory>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,7 +34,6 @@ constexpr int kEvery = 5;
 URLBOOK_T* bookForResults(int items)
 {
     URLBOOK_T* book = GenerateBook(items, 7);
-    book->strPwdHash.clear(); // no prompt at the window's start
     std::vector<URLITEM_T*> all;
     std::vector<URLFOLDER_T*> pending(book->lstFolders.begin(), book->lstFolders.end());
     while (!pending.empty()) {
@@ -52,26 +52,6 @@ URLBOOK_T* bookForResults(int items)
     return book;
 }
 
-// A main window started over `book` written as the data file of a work
-// folder inside `home`, as the program's start makes it.
-std::unique_ptr<TfrmMain> windowOver(const QTemporaryDir& home, const URLBOOK_T& book)
-{
-    const QString folder = home.path() + QStringLiteral("/Halvory/Quarvel");
-    QDir().mkpath(folder);
-    WriteDataFile(folder + QStringLiteral("/Record.QVL"), book);
-    qputenv("XDG_DATA_HOME", home.path().toUtf8());
-    auto frm = std::make_unique<TfrmMain>();
-    frm->ShowAsCreated();
-    QCoreApplication::processEvents();
-    return frm;
-}
-
-template <typename Widget>
-Widget* control(const TfrmMain& frm, const char* name)
-{
-    return frm.findChild<Widget*>(QLatin1String(name));
-}
-
 void textSearch(const TfrmMain& frm)
 {
     control<QLineEdit>(frm, "m_edtFind")->setText(QString::fromStdString(kSearchedWord));
@@ -80,54 +60,52 @@ void textSearch(const TfrmMain& frm)
 
 void duplicateSearch(const TfrmMain& frm)
 {
-    control<QAction>(frm, "m_muiSearchDup")->trigger();
+    trigger(frm, "m_muiSearchDup");
 }
 
-// Runs `search` in a window over a book of `state.range(0)` items, then
-// times the delete of all its results.
-template <typename Search>
-void deleteAllResults(benchmark::State& state, Search search)
+// A window over a book of `state.range(0)` items with every result of
+// `search` selected; the timed work is the delete, answered Yes, and the
+// repaint after it. A run that finds nothing to delete, or leaves rows,
+// ends without a measure, which FirstRuns reports as a failed run.
+void deleteAllResults(benchmark::State& state, const char* name, void (*search)(const TfrmMain&))
 {
-    const BookPtr book(bookForResults(static_cast<int>(state.range(0))));
-    Prompts::StartScript();
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir home;
-        auto frm = windowOver(home, *book);
+    const Side ours = [&state, search] {
+        const URLBOOK_T* book = bookForResults(static_cast<int>(state.range(0))); // kept to the run's end
+        TfrmMain* frm = windowOver(book->lstFolders);
         search(*frm);
         QCoreApplication::processEvents();
-        QTreeView* results = control<QTreeView>(*frm, "m_lvFind");
+        QTreeView* results = view(*frm, "m_lvFind");
         const int rows = results->model()->rowCount();
         results->setFocus();
         results->selectAll();
+        Prompts::StartScript();
         Prompts::QueueAnswer(MsgResult::Yes);
-        state.ResumeTiming();
-        control<QAction>(*frm, "m_muiDelete")->trigger();
-        QCoreApplication::processEvents(); // the one repaint
-        state.PauseTiming();
-        state.counters["rows"] = rows;
-        if (rows == 0 || results->model()->rowCount() != 0)
-            state.SkipWithError("no rows found, or rows left");
-        frm.reset();
-        state.ResumeTiming();
-    }
-    Prompts::StopScript();
+        return [frm, results, rows] {
+            trigger(*frm, "m_muiDelete");
+            QCoreApplication::processEvents(); // the one repaint
+            if (rows == 0 || results->model()->rowCount() != 0)
+                std::_Exit(EXIT_FAILURE);
+            return static_cast<std::uint64_t>(rows);
+        };
+    };
+    FirstRuns(state, name, 1, {ours});
 }
 
 void BM_DeleteAllDuplicateResults(benchmark::State& state)
 {
-    deleteAllResults(state, duplicateSearch);
+    deleteAllResults(state, "BM_DeleteAllDuplicateResults", duplicateSearch);
 }
-BENCHMARK(BM_DeleteAllDuplicateResults)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
 
 void BM_DeleteAllSearchResults(benchmark::State& state)
 {
-    deleteAllResults(state, textSearch);
+    deleteAllResults(state, "BM_DeleteAllSearchResults", textSearch);
 }
-BENCHMARK(BM_DeleteAllSearchResults)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void bookSizes(benchmark::internal::Benchmark* bench)
+{
+    bench->Arg(100000)->Arg(1000000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_DeleteAllDuplicateResults)->Apply(bookSizes);
+BENCHMARK(BM_DeleteAllSearchResults)->Apply(bookSizes);
 
 } // namespace

@@ -7,6 +7,7 @@
 // also a first run in a process of its own, and both must find as many items.
 
 #include "FirstRuns.h"
+#include "WindowRuns.h"
 #include "common/BookGenerator.h"
 #include "common/SearchReference.h"
 #include "core/platform/CodePage.h"
@@ -54,31 +55,13 @@ URLBOOK_T* generateBook(int items)
     return book;
 }
 
-// The folder holding the homes of one benchmark run: made by the measuring
-// process, found by the runs it starts.
-QString homesFolder()
-{
-    const pid_t owner = std::getenv(FirstRunsDetail::RunVariable) ? ::getppid() : ::getpid();
-    return QDir::temp().filePath(QStringLiteral("quarvel-bench-search-%1").arg(owner));
-}
-
-struct HomesCleanUp
-{
-    ~HomesCleanUp()
-    {
-        if (!std::getenv(FirstRunsDetail::RunVariable))
-            QDir(homesFolder()).removeRecursively();
-    }
-};
-
 // The home whose work folder holds a book of `items` items; the measuring
 // process writes it once, from a forked child, so it never holds a book.
 QString homeWith(int items)
 {
-    static HomesCleanUp cleanUp;
-    const QString home = QDir(homesFolder()).filePath(QStringLiteral("home-%1").arg(items));
+    const QString home = QDir(RunsFolder()).filePath(QStringLiteral("home-%1").arg(items));
     const QString dataFile = home + QStringLiteral("/Halvory/Quarvel/Record.QVL");
-    if (!std::getenv(FirstRunsDetail::RunVariable) && !QFile::exists(dataFile)) {
+    if (!InMeasuredRun() && !QFile::exists(dataFile)) {
         QDir().mkpath(QFileInfo(dataFile).path());
         Measure unused;
         InChild([] { return 0; },

@@ -117,35 +117,6 @@ BENCHMARK(BM_DeleteAllRowsOfFolder)
     ->UseManualTime()
     ->Iterations(3);
 
-// Deleting every row of a duplicate search, answered Yes. Answers the rows
-// and items left.
-void BM_DeleteAllDuplicateResults(benchmark::State& state)
-{
-    const Side ours = [&state] {
-        TfrmMain* frm = windowWithFolder(static_cast<int>(state.range(0)));
-        trigger(*frm, "m_muiSearchDup");
-        QCoreApplication::processEvents();
-        QTreeView* results = view(*frm, "m_lvFind");
-        results->selectAll();
-        Prompts::StartScript();
-        Prompts::QueueAnswer(MsgResult::Yes);
-        return [frm, results] {
-            trigger(*frm, "m_pmuiFDelete");
-            QCoreApplication::processEvents();
-            return static_cast<std::uint64_t>(results->model()->rowCount())
-                + frm->Book().lstFolders.front()->lstItems.size();
-        };
-    };
-    FirstRuns(state, "BM_DeleteAllDuplicateResults", 1, {ours});
-}
-BENCHMARK(BM_DeleteAllDuplicateResults)
-    ->Arg(1000)
-    ->Arg(18000)
-    ->Arg(200000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(3);
-
 // A click from an empty folder to a big one, the big folder's first showing:
 // its rows sorted by caption, laid out and painted. The order follows the
 // locale: run with LANG=C.UTF-8 and with LANG=en_US.UTF-8.

@@ -37,6 +37,10 @@ class TViewTree : public QTreeView
 public:
     using QTreeView::QTreeView;
 
+    // The view's one column as wide as its widest row in view, and never
+    // narrower than the view, so that a row can be clicked anywhere across it.
+    void FitColumnToRowsInView();
+
 signals:
     void mousePressed(Qt::MouseButton button, const QPoint& pos);
     // Raised in place of the view's own drag: the window decides what it carries.

@@ -179,6 +179,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_plFolder && event->type() == QEvent::Resize && !m_plFolder->isHidden()
         && m_plFolder->width() > 0)
         m_nFolderWidth = m_plFolder->width();
+    else if (event->type() == QEvent::Resize && m_tvFolder && watched == m_tvFolder->viewport())
+        m_tvFolder->FitColumnToRowsInView();
     return QMainWindow::eventFilter(watched, event);
 }
 

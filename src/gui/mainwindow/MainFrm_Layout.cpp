@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -216,11 +217,13 @@ void TfrmMain::BuildViews()
     m_tvFolder->setModel(m_folderModel);
     m_tvFolder->setHeaderHidden(true);
     // A deep folder's name scrolls into view sideways instead of being cut,
-    // so a node the keys reach always lies inside its column. The column
-    // fits the rows in view: measuring a long tree's rows would slow a load.
-    m_tvFolder->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // so a node the keys reach always lies inside its column. The column is
+    // fitted to the rows in view when they change (FitColumnToRowsInView), not by
+    // the header at every change of the model, which would measure the rows
+    // of a long tree again and again while a book loads.
     m_tvFolder->header()->setStretchLastSection(false);
     m_tvFolder->header()->setResizeContentsPrecision(0);
+    m_tvFolder->viewport()->installEventFilter(this);
     m_tvFolder->setUniformRowHeights(true);
     m_tvFolder->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tvFolder->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
@@ -367,6 +370,9 @@ void TfrmMain::ConnectCommands()
     // After the view's own scroll, which shows only the node's row.
     connect(m_tvFolder->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TfrmMain::ShowNodeName);
+    connect(m_tvFolder->verticalScrollBar(), &QScrollBar::valueChanged, m_tvFolder,
+            &TViewTree::FitColumnToRowsInView);
+    connect(m_tvFolder, &QTreeView::expanded, m_tvFolder, &TViewTree::FitColumnToRowsInView);
     connect(m_folderModel, &QAbstractItemModel::rowsInserted, this, &TfrmMain::m_tvFolderAddition);
     connect(m_folderModel, &QAbstractItemModel::rowsRemoved, this, &TfrmMain::m_tvFolderCustomDraw);
     connect(m_folderModel, &QAbstractItemModel::modelReset, this, [this] {

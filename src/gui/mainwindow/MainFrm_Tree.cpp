@@ -2,7 +2,6 @@
 #include "core/platform/CodePage.h"
 #include "gui/mainwindow/MainFrm.h"
 
-#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +23,14 @@ void TViewTree::mousePressEvent(QMouseEvent* event)
 {
     QTreeView::mousePressEvent(event);
     emit mousePressed(event->button(), event->position().toPoint());
+}
+
+void TViewTree::FitColumnToRowsInView()
+{
+    // The header measures only the rows in view (its precision is 0).
+    const int fitted = std::max(sizeHintForColumn(0), viewport()->width());
+    if (columnWidth(0) != fitted)
+        setColumnWidth(0, fitted);
 }
 
 void TViewTree::startDrag(Qt::DropActions)
@@ -69,9 +76,9 @@ void TfrmMain::ShowNodeName(const QModelIndex& node)
 {
     if (!node.isValid())
         return;
-    // The column fits the rows in view; the view has just scrolled the node
-    // into it, and a key press selects the node where its column shows it.
-    m_tvFolder->header()->resizeSections(QHeaderView::ResizeToContents);
+    // The view has just scrolled the node's row into view, and a key press
+    // selects the node where its column shows it.
+    m_tvFolder->FitColumnToRowsInView();
     const int start = m_tvFolder->visualRect(node).left(); // where the picture starts
     const int left = start - m_tvFolder->indentation();
     const int right = start + m_tvFolder->sizeHintForIndex(node).width();

@@ -322,6 +322,8 @@ void TestSingleInstance::stoppedFirstComesToFrontWhenResumed()
 {
     auto first = StartPeer();
     QCOMPARE(NextLine(*first), QStringLiteral("first"));
+    // A peer that has died has no number: kill(0, ...) would stop this test's whole group.
+    QVERIFY(first->processId() > 0);
     QCOMPARE(::kill(pid_t(first->processId()), SIGSTOP), 0);
     QTRY_VERIFY_WITH_TIMEOUT(isStopped(first->processId()), WaitMs);
 

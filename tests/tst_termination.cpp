@@ -234,6 +234,8 @@ void TestTermination::signalsWhileClosingAreOneRequest()
 
     Send(*peer, SIGTERM);
     std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+    // A peer that has died has no number: kill(0, ...) would signal this test's whole group.
+    QVERIFY(peer->processId() > 0);
     QCOMPARE(::kill(pid_t(peer->processId()), second), 0);
 
     QVERIFY(peer->waitForFinished(WaitMs));

@@ -454,6 +454,13 @@ void TestHtmlImport::readsTheCharsetBrowsersRead_data()
         << "<meta charset=x-unheard-of>" + item + "\xE9</A>" << QStringLiteral("\u00e9<u>") << qint64(0);
     QTest::newRow("a label with an iconv suffix is unknown")
         << "<meta charset=\"utf-8//IGNORE\">" + item + "\xE9</A>" << QStringLiteral("\u00e9<u>") << qint64(0);
+    QTest::newRow("a wide charset is no label of a file of bytes: UCS-4")
+        << "<meta charset=ucs-4>" + item + "caf\xC3\xA9 \x7F\xFF\xFF\xFF</A>"
+        << QStringLiteral("caf\u00c3\u00a9 \u007f\u00ff\u00ff\u00ff<u>") << qint64(0);
+    QTest::newRow("a wide charset is no label of a file of bytes: WCHAR_T")
+        << "<meta charset=wchar_t>" + item + "caf\xC3\xA9</A>" << QStringLiteral("caf\u00e9<u>") << qint64(0);
+    QTest::newRow("a wide charset is no label of a file of bytes: UTF-32")
+        << "<meta charset=utf-32>" + item + "caf\xC3\xA9</A>" << QStringLiteral("caf\u00e9<u>") << qint64(0);
     QTest::newRow("a META past the file's start is not read")
         << QByteArray(kCharsetPrescanBytes, ' ') + "<meta charset=koi8-r>" + item + "\xC3\xA9</A>"
         << QStringLiteral("\u00e9<u>") << qint64(0);

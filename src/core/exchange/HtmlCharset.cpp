@@ -1,6 +1,8 @@
 // The charset a bookmark HTML file is read in, and the decoding into UTF-8 (iconv).
 #include "core/exchange/HtmlCharset.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -70,6 +72,18 @@ bool isPlainLabel(QByteArrayView label)
     });
 }
 
+// Whether `name` is one of the charsets of bytes that a bookmark file may
+// declare. Wide charsets (UCS-4, UTF-32, UTF-7, WCHAR_T, ...) are refused:
+// iconv would read the file's ASCII as other characters, and some of them
+// give bytes that are no UTF-8.
+bool isByteCharset(const std::string& name)
+{
+    static const QRegularExpression byteCharsets(QRegularExpression::anchoredPattern(QStringLiteral(
+        "ISO[-_]?8859-([1-9]|1[0-6])|WINDOWS-125[0-8]|CP125[0-8]|KOI8-[RU]|EUC-(JP|KR)|ISO-2022-JP"
+        "|GB18030|BIG5(-HKSCS)?|MACINTOSH|IBM866|CP866|WINDOWS-874|TIS-620|UTF-8")));
+    return byteCharsets.match(QString::fromStdString(name)).hasMatch();
+}
+
 // The iconv name of a lower-case label; empty for a label iconv cannot read.
 std::string charsetOfLabel(QByteArrayView label)
 {
@@ -82,7 +96,7 @@ std::string charsetOfLabel(QByteArrayView label)
     std::string name = label.toByteArray().toUpper().toStdString();
     if (name == "UTF8")
         name = "UTF-8";
-    return iconvKnows(name) ? name : std::string();
+    return isByteCharset(name) && iconvKnows(name) ? name : std::string();
 }
 
 bool isBlank(char c)

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <optional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -558,9 +559,28 @@ private slots:
         QCOMPARE(TIniFile(m_path).ReadInteger(QStringLiteral("FORM"), QStringLiteral("TOP"), 0), 7);
     }
 
+    // The new copy of a private file is never open to others while it is
+    // written: someone who opened it then would read all that follows.
+    void temporaryIsNoMoreOpenThanTheFile()
+    {
+        writeAll(m_path, "[SETTINGS]\r\n");
+        QVERIFY(QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner));
+        DurableFile file(m_path, DurableFile::Fallback::None);
+        file.write("secret", 6);
+        const QString temporary
+            = m_path + QStringLiteral(".quarvel-") + QString::number(::getpid()) + QStringLiteral(".tmp");
+        struct stat written
+        { };
+        QCOMPARE(::stat(QFile::encodeName(temporary).constData(), &written), 0);
+        QCOMPARE(written.st_mode & 077, mode_t(0));
+        file.commit();
+        QCOMPARE(QFile::permissions(m_path),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    }
+
     // Temporary files that a killed writer left beside a file go at the next
-    // start; those of a running copy of the program, of other files and of
-    // other programs stay.
+    // start; those of a writer still running, of other files and of other
+    // programs stay.
     void removesAbandonedTemporaries()
     {
         const pid_t gone = ::fork();
@@ -568,7 +588,7 @@ private slots:
             ::_exit(0);
         QVERIFY(gone > 0);
         QCOMPARE(::waitpid(gone, nullptr, 0), gone);
-        // A running copy: a process of this very program.
+        // A writer still running.
         const pid_t running = ::fork();
         if (running == 0) {
             ::pause();

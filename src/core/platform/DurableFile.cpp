@@ -72,6 +72,9 @@ mode_t modeOf(QFileDevice::Permissions permissions)
 void syncFolder(const QString& folder)
 {
     const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // EACCES: a folder the user may write but not read cannot be synced.
+    if (fd < 0 && errno == EACCES)
+        return;
     if (fd < 0)
         failWithErrno(errno);
     const int result = ::fsync(fd);
@@ -81,21 +84,15 @@ void syncFolder(const QString& folder)
         failWithErrno(error);
 }
 
-QString executableOf(const QString& pid)
-{
-    return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-}
-
-// Whether the process `pid` is a running copy of this program. A process of
-// another user that cannot be looked at counts as one.
-bool isRunningCopy(qint64 pid)
+// Whether the process that wrote a temporary file may still be writing it.
+// Any live process of that number counts: a copy started from another path,
+// or whose program was replaced by an upgrade, is still the writer, and a
+// file left a little longer costs nothing. This process has written none yet.
+bool writerMayRun(qint64 pid)
 {
     if (pid == ::getpid())
         return false;
-    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
-        return false;
-    const QString executable = executableOf(QString::number(pid));
-    return executable.isEmpty() || executable == executableOf(QStringLiteral("self"));
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 // The writer's process number in a temporary file's name, 0 for a name that
@@ -134,9 +131,11 @@ DurableFile::DurableFile(const QString& path, Fallback fallback)
     // A file of this name is this process's own: left by a run before that
     // had the same number.
     ::unlink(temporary.constData());
-    m_fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    // Made with no more permissions than the file it replaces has, so that
+    // no one else can open it meanwhile; the bits the umask took are put back.
+    const mode_t mode = exists ? existing.st_mode & 0777 : 0666;
+    m_fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (m_fd >= 0) {
-        // The new file keeps the permissions of the one it replaces.
         if (exists)
             ::fchmod(m_fd, existing.st_mode & 07777);
         return;
@@ -214,7 +213,7 @@ void DurableFile::RemoveAbandonedTemporaries(const QString& path)
     const auto kinds = QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks;
     for (const QString& name : folder.entryList(kinds)) {
         const qint64 writer = writerOf(name, target.fileName());
-        if (writer > 0 && !isRunningCopy(writer))
+        if (writer > 0 && !writerMayRun(writer))
             QFile::remove(folder.filePath(name));
     }
 }

@@ -54,9 +54,8 @@ public:
     void setPermissions(QFileDevice::Permissions permissions);
     void commit();
 
-    // Removes the temporary files of `path` whose writer is no running copy
-    // of this program: their writer was killed before it could finish.
-    // Nothing else is touched.
+    // Removes the temporary files of `path` whose writing process is gone:
+    // it was killed before it could finish. Nothing else is touched.
     static void RemoveAbandonedTemporaries(const QString& path);
 
 private:

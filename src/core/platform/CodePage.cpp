@@ -57,6 +57,14 @@ bool SystemIsUtf8()
     return systemIsUtf8;
 }
 
+bool SystemKeepsAscii()
+{
+    std::string printable;
+    for (char c = ' '; c < '\x7f'; ++c)
+        printable += c;
+    return FromAnsi(printable) == QLatin1String(printable.data(), static_cast<qsizetype>(printable.size()));
+}
+
 const std::string& System()
 {
     // Read from the environment rather than the process locale, which is

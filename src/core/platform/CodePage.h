@@ -24,6 +24,16 @@ bool IsUtf8(const std::string& codePage);
 // Whether the system's code page is UTF-8: its text is then the UTF-8 bytes themselves.
 bool SystemIsUtf8();
 
+// Whether the system's code page reads printable ASCII as ASCII, so that such
+// bytes can be compared and case-folded as they are.
+bool SystemKeepsAscii();
+
+// A byte of such text with an ASCII capital made small.
+inline unsigned char LowerAscii(unsigned char c)
+{
+    return static_cast<unsigned>(c - 'A') < 26 ? static_cast<unsigned char>(c | 0x20) : c;
+}
+
 std::string FromUnicode(const QString& text, const std::string& codePage);
 QString ToUnicode(std::string_view bytes, const std::string& codePage);
 

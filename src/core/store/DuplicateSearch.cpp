@@ -24,11 +24,6 @@ namespace {
 constexpr std::uint64_t EachByte = 0x0101010101010101;
 constexpr std::uint64_t HighBits = 0x8080808080808080;
 
-unsigned char lowerAscii(unsigned char c)
-{
-    return static_cast<unsigned>(c - 'A') < 26 ? static_cast<unsigned char>(c | 0x20) : c;
-}
-
 bool isPrintableAscii(unsigned char c)
 {
     return c >= 0x20 && c < 0x7f;
@@ -65,15 +60,6 @@ std::optional<std::uint64_t> printableFoldedHash(std::string_view text)
     return hash;
 }
 
-// Whether the system code page reads printable ASCII as ASCII.
-bool codePageKeepsAscii()
-{
-    std::string printable;
-    for (char c = ' '; c < '\x7f'; ++c)
-        printable += c;
-    return FromAnsi(printable) == QLatin1String(printable.data(), static_cast<qsizetype>(printable.size()));
-}
-
 constexpr std::array<std::string_view, 5> AddressPrefixes {"http://www.", "https://www.", "https://",
                                                            "http://", "www."};
 
@@ -107,7 +93,7 @@ public:
     explicit AddressCollation(const QLocale& locale)
         : m_locale(locale)
         , m_bPlainC(locale.language() == QLocale::C)
-        , m_bAsciiBytes(codePageKeepsAscii())
+        , m_bAsciiBytes(CodePage::SystemKeepsAscii())
     {
         m_collator.setLocale(locale);
         m_collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -180,7 +166,7 @@ private:
     bool WeighFolded()
     {
         for (int c = 0x20; c < 0x7f; ++c)
-            m_weights[c] = lowerAscii(static_cast<unsigned char>(c));
+            m_weights[c] = CodePage::LowerAscii(static_cast<unsigned char>(c));
         return true;
     }
 
@@ -205,8 +191,8 @@ private:
             const char c = characters[i];
             if (i == 0 || compare(text(characters[i - 1]), text(c)) != 0)
                 ++next;
-            else if (lowerAscii(static_cast<unsigned char>(characters[i - 1]))
-                     != lowerAscii(static_cast<unsigned char>(c)))
+            else if (CodePage::LowerAscii(static_cast<unsigned char>(characters[i - 1]))
+                     != CodePage::LowerAscii(static_cast<unsigned char>(c)))
                 return false;
             m_weights[static_cast<unsigned char>(c)] = next;
         }

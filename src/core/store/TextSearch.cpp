@@ -14,20 +14,6 @@
 
 namespace {
 
-unsigned char lowerAscii(unsigned char c)
-{
-    return static_cast<unsigned>(c - 'A') < 26 ? static_cast<unsigned char>(c | 0x20) : c;
-}
-
-// Whether the system code page reads printable ASCII as ASCII.
-bool codePageKeepsAscii()
-{
-    std::string printable;
-    for (char c = ' '; c < '\x7f'; ++c)
-        printable += c;
-    return FromAnsi(printable) == QLatin1String(printable.data(), static_cast<qsizetype>(printable.size()));
-}
-
 // Whether the locale upper-cases as Unicode's default mapping does. Turkish
 // and Azerbaijani give the letter i a dotted capital, Lithuanian keeps dots
 // over i and j, Greek drops accents and Armenian splits a ligature otherwise.
@@ -64,8 +50,9 @@ const std::array<std::string, UpperCaseWithAscii.size()>& foldedCapitals()
         for (size_t i = 0; i < folded.size(); ++i) {
             for (const QChar unit : QString::fromUcs4(&UpperCaseWithAscii[i], 1).toUpper()) {
                 const char16_t code = unit.unicode();
-                folded[i] += code < 0x80 ? static_cast<char>(lowerAscii(static_cast<unsigned char>(code)))
-                                         : NotAscii;
+                folded[i] += code < 0x80
+                    ? static_cast<char>(CodePage::LowerAscii(static_cast<unsigned char>(code)))
+                    : NotAscii;
             }
         }
         return folded;
@@ -89,7 +76,7 @@ bool foldUtf8(std::string_view text, std::string& folded)
         if (code < 0)
             return false;
         if (code < 0x80) {
-            folded += static_cast<char>(lowerAscii(static_cast<unsigned char>(code)));
+            folded += static_cast<char>(CodePage::LowerAscii(static_cast<unsigned char>(code)));
             continue;
         }
         const auto* special = std::lower_bound(UpperCaseWithAscii.begin(), UpperCaseWithAscii.end(),
@@ -119,7 +106,7 @@ enum class FoldedScan
 bool foldedAt(const char* at, std::string_view folded)
 {
     return std::equal(folded.begin(), folded.end(), at, [](char wanted, char c) {
-        return wanted == static_cast<char>(lowerAscii(static_cast<unsigned char>(c)));
+        return wanted == static_cast<char>(CodePage::LowerAscii(static_cast<unsigned char>(c)));
     });
 }
 
@@ -228,7 +215,7 @@ bool UpperCaseHoldsAscii(char32_t character)
 
 TextSearch::TextSearch(const QString& text, SearchFields fields)
     : m_bDefaultCasing(hasDefaultCasing(m_locale))
-    , m_bAsciiShortcut(m_bDefaultCasing && codePageKeepsAscii())
+    , m_bAsciiShortcut(m_bDefaultCasing && CodePage::SystemKeepsAscii())
     , m_bUtf8(CodePage::SystemIsUtf8())
     , m_upperText(ToUpper(text))
     , m_fields(fields)
@@ -237,7 +224,7 @@ TextSearch::TextSearch(const QString& text, SearchFields fields)
         = std::all_of(m_upperText.begin(), m_upperText.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (m_bAsciiText) {
         for (const QChar c : m_upperText)
-            m_foldedText += static_cast<char>(lowerAscii(static_cast<unsigned char>(c.unicode())));
+            m_foldedText += static_cast<char>(CodePage::LowerAscii(static_cast<unsigned char>(c.unicode())));
     }
 }
 

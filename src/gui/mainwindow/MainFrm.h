@@ -249,6 +249,7 @@ private:
         int first = -1; // none
     };
     static RowSelection SelectedRowsOf(const QAbstractItemView* view);
+    static QString ItemsText(qsizetype count); // the status text of a list's row count
     QString StatusText() const;
     void SetFolderCommandsEnabled(bool enabled);
 

@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -156,23 +155,6 @@ struct TfrmMain::SearchCommands
         main.m_lvFind->setUpdatesEnabled(true);
         main.SetStatusText(QStringLiteral("Search complete"));
     }
-
-    static qsizetype selectedResultCount(const TfrmMain& main)
-    {
-        return main.m_lvFind->selectionModel()->selectedRows().size();
-    }
-
-    // The first selected results row in list order, or -1.
-    static int firstSelectedResult(const TfrmMain& main)
-    {
-        const QModelIndexList indexes = main.m_lvFind->selectionModel()->selectedRows();
-        if (indexes.isEmpty())
-            return -1;
-        const auto first
-            = std::min_element(indexes.begin(), indexes.end(),
-                               [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
-        return first->row();
-    }
 };
 
 void TfrmMain::ConnectSearchCommands()
@@ -240,7 +222,7 @@ void TfrmMain::m_muiSearchDupClick()
 
 void TfrmMain::m_lvFindDblClick()
 {
-    const int row = SearchCommands::firstSelectedResult(*this);
+    const int row = SelectedRowsOf(m_lvFind).first;
     if (row < 0)
         return;
     OpenInBrowser(m_resultsModel->Text(row, ResultsModel::AddressColumn));
@@ -254,13 +236,13 @@ void TfrmMain::ShowResultsStatus()
     else if (selected.count == 1)
         SetStatusText(m_resultsModel->Text(selected.first, ResultsModel::AddressColumn));
     else
-        SetStatusText(QString::number(m_resultsModel->rowCount()) + QStringLiteral(" item(s)"));
+        SetStatusText(ItemsText(m_resultsModel->rowCount()));
 }
 
 void TfrmMain::m_pmuFindPopup()
 {
     const bool focused = HasKeyboardFocus(m_lvFind);
-    const qsizetype selected = SearchCommands::selectedResultCount(*this);
+    const qsizetype selected = SelectedRowsOf(m_lvFind).count;
     m_pmuiFDelete->setEnabled(focused && selected >= 1);
     m_pmuiFOpen->setEnabled(focused && selected == 1);
 }

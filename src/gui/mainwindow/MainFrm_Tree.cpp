@@ -10,15 +10,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QString itemsText(qsizetype count)
-{
-    return QString::number(count) + QStringLiteral(" item(s)");
-}
-
-} // namespace
-
 void TViewTree::mousePressEvent(QMouseEvent* event)
 {
     QTreeView::mousePressEvent(event);
@@ -164,6 +155,11 @@ QString TfrmMain::StatusText() const
     return m_lblStatus->text();
 }
 
+QString TfrmMain::ItemsText(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" item(s)");
+}
+
 TfrmMain::RowSelection TfrmMain::SelectedRowsOf(const QAbstractItemView* view)
 {
     // The selection's ranges may overlap; each row counts once.
@@ -191,7 +187,7 @@ void TfrmMain::ShowListStatus()
     if (selected.count >= 2)
         SetStatusText(QString::number(selected.count) + QStringLiteral(" item(s) selected"));
     else if (selected.count == 0)
-        SetStatusText(itemsText(m_urlModel->rowCount()));
+        SetStatusText(ItemsText(m_urlModel->rowCount()));
     else if (const URLITEM_T* item = m_urlModel->RowItem(selected.first))
         SetStatusText(FromAnsi(item->strAddress));
     else

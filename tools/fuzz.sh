@@ -29,6 +29,8 @@ for target in build-fuzz/fuzz/fuzz_*; do
     # New inputs go to the first folder only; the seeds are read, never written.
     folders=("$corpus")
     [ -d "fuzz/corpus/${name#fuzz_}" ] && folders+=("fuzz/corpus/${name#fuzz_}")
+    # The tests' bookmark files are seeds of the HTML reader as they stand.
+    [ "$name" = fuzz_htmlimport ] && folders+=("tests/fixtures/import")
     scratch=$(mktemp -d "$scratch_root/quarvel-fuzz.XXXXXX")
     echo "== $name ($seconds s, inputs in $corpus)"
     status=0
